@@ -1,0 +1,87 @@
+#include "console/dialogue.h"
+
+#include <cstdarg>
+
+#include "console/format_text.h"
+#include "console/messages.h"
+#include "console/transcoder.h"
+
+namespace {
+constexpr int half_width_n = 0xDD;  // ﾝ in Shift_JIS, read as "yes"
+
+int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
+}  // namespace
+
+std::optional<std::string> Dialogue::read_line() {
+  for (;;) {
+    // A terminal line is kept whole until it is converted, so the limit
+    // counts Shift_JIS bytes.
+    std::size_t keep = terminal_.typed_to_sjis ? 4 * line_text_max : line_text_max;
+    std::optional<std::string> line = input_.read_line(keep);
+    if (!line) return std::nullopt;
+    if (terminal_.typed_to_sjis != nullptr) {
+      std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_exactly(*line);
+      if (!sjis) {
+        std::string prompt = last_prompt_;
+        say(text::not_in_shift_jis);
+        say(prompt);
+        continue;
+      }
+      line = std::move(sjis);
+    }
+    std::size_t nul = line->find('\0');
+    if (nul != std::string::npos) line->resize(nul);
+    if (line->size() > line_text_max) line->resize(line_text_max);
+    return line;
+  }
+}
+
+int Dialogue::read_answer_byte() {
+  if (terminal_.keys != nullptr) return terminal_.keys->read_key();
+  return input_.next_byte();
+}
+
+bool Dialogue::ask_yes_no() {
+  int byte = read_answer_byte();
+  bool yes = byte != InputStream::end_of_input &&
+             (to_upper_ascii(byte) == 'Y' || byte == half_width_n);
+  say(yes ? text::yes_echo : text::no_echo);
+  return yes;
+}
+
+void Dialogue::remember_prompt(std::string_view text) {
+  std::size_t newline = text.rfind('\n');
+  if (newline == std::string_view::npos) {
+    last_prompt_ += text;
+  } else {
+    last_prompt_.assign(text.substr(newline + 1));
+  }
+}
+
+void Dialogue::say(std::string_view text) {
+  remember_prompt(text);
+  errors_.print(text);
+}
+
+void Dialogue::sayf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = format_text_v(format, arguments);
+  va_end(arguments);
+  say(text);
+}
+
+void Dialogue::show(std::string_view text) { output_.print(text); }
+
+void Dialogue::showf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = format_text_v(format, arguments);
+  va_end(arguments);
+  output_.print(text);
+}
+
+void Dialogue::flush() {
+  output_.flush();
+  errors_.flush();
+}

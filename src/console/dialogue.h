@@ -1,0 +1,66 @@
+// The dialogue primitives every command uses: line input, the one-key yes/no
+// question and the two output streams. Prompts and messages go to the error
+// stream; only listing lines and one layout diagnostic go to the output stream.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+
+class Transcoder;
+
+// What a command handler reports to the command loop.
+enum class CommandResult {
+  done,         // completed, or ended after its own messages
+  cancelled,    // refused or cancelled: the loop prints the cancellation line
+  end_program,  // the run is over with success
+};
+
+// Reads one keystroke from a terminal and gives the first byte of its
+// Shift_JIS form, or InputStream::end_of_input.
+class KeyReader {
+ public:
+  virtual ~KeyReader() = default;
+  virtual int read_key() = 0;
+};
+
+// What a terminal on standard input adds to the dialogue.
+struct TerminalInput {
+  KeyReader* keys = nullptr;                  // null: keys come from the input stream
+  const Transcoder* typed_to_sjis = nullptr;  // null: typed lines are kept as they are
+};
+
+class Dialogue {
+ public:
+  static constexpr std::size_t line_text_max = 80;  // a line buffer holds 80 bytes and a NUL
+
+  Dialogue(InputStream& input, OutputStream& errors, OutputStream& output, TerminalInput terminal = {})
+      : input_(input), errors_(errors), output_(output), terminal_(terminal) {}
+
+  // One line of at most 80 bytes, up to its first NUL; empty at the end of
+  // input or on an input error.
+  std::optional<std::string> read_line();
+  // One keystroke: true for Y, y or half-width katakana ﾝ. Echoes the answer.
+  bool ask_yes_no();
+
+  void say(std::string_view text);
+  void sayf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void show(std::string_view text);
+  void showf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  void flush();
+
+ private:
+  void remember_prompt(std::string_view text);
+  int read_answer_byte();
+
+  InputStream& input_;
+  OutputStream& errors_;
+  OutputStream& output_;
+  TerminalInput terminal_;
+  std::string last_prompt_;  // what follows the last newline on the error stream
+};

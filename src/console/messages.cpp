@@ -1,0 +1,80 @@
+// All texts of the dialogue. The literals are UTF-8 here; this file is
+// compiled with -fexec-charset=CP932, so the program holds and writes them as
+// Shift_JIS. Keep only data in this file.
+#include "console/messages.h"
+
+namespace text {
+
+const char* const banner[] = {
+    "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n",
+    "\t\t\ttamiro: a configuration editor, rebuilt for POSIX hosts\n",
+    "\t\t\tfor\tKX.EXE (VER3.XX)\n",
+    "\n",
+    "",
+};
+
+const char command_prompt[] = "(l,i,d,o,n,e,q,?)->";
+const char input_error[] = "入力時にエラーが検出されました。\n";
+const char command_cancelled[] = "コマンドを取りやめました。\n";
+const char blank_line[] = "\n";
+
+const char* const help[] = {
+    "l[番号]\t指定した番号からの定義名一覧を表示します。\n",
+    "\t\t番号が指定されなければ最初から表示します。\n",
+    "i[番号]\t指定した番号のフィールドにファイル名定義を挿入します。\n",
+    "d[番号]\t指定した番号のフィールドを削除します。\n",
+    "o[番号]\t指定した番号のフィールドを書き換えます。\n",
+    "n\t\tニックネームを変更します。\n",
+    "e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n",
+    "q\t\t中断します。\n",
+    "",
+};
+
+const char yes_echo[] = "y\n";
+const char no_echo[] = "n\n";
+const char confirm[] = "よろしいですか？ (Y/N):";
+const char quit_notice[] = "中断します。\n";
+const char write_back_notice[] = "新しいＫＸを書き込んで終了します。\n";
+
+const char target_open_failed[] = "ＫＸ．ＥＸＥのオープンに失敗しました。\n";
+const char target_size_abnormal[] = "ＫＸのサイズが異常です。\n";
+const char out_of_memory[] = "充分なメモリがありません。\n";
+const char target_read_failed[] = "ＫＸの読み込みに失敗しました。\n";
+
+const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
+const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
+
+const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
+const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";
+const char layout_offsets_format[] = "\n\t%x\t%x\n";
+const char layout_internal[] = "Internal rror\tＫＸの内部が異常です。\n";
+const char layout_exepack[] = "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n";
+const char version_wrong[] = "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n";
+const char version_hint[] = "\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　に使用してください。\n";
+const char count_abnormal[] = "Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n";
+
+const char invalid_number[] = "指定された番号が無効です。\n";
+const char capacity_format[] = "%d 個の定義が可能です。\n";
+const char count_format[] = "現在 %d 個が定義済みです。\n";
+const char slot_line_format[] = "%3d:\t%-*s :%-*s\n";
+const char conference_prompt[] = "会議名を入力してください。\n:";
+const char conference_too_long_format[] = "会議名が長すぎます。最大 %d にしてください。\n";
+const char file_prompt[] = "ファイル名を入力してください。\n:";
+const char file_too_long_format[] = "ファイル名が長すぎます。最大 %d にしてください。\n";
+const char definition_confirm[] = "これでよいですか？\n";
+const char definition_conference_format[] = "会議名　　：%s\n";
+const char definition_file_format[] = "ファイル名：%s\n";
+const char yes_no_prompt[] = "(Y/N):";
+const char list_full[] = "書き込むスペースがありません。\n";
+const char list_full_hint[] = "不必要なものを削除してください。\n";
+const char delete_heading[] = "フィールド\n";
+const char delete_trailer[] = "を削除します。\n";
+
+const char nickname_prompt[] = "あなたのニックネームを入力してください。\n";
+const char nickname_limit_prompt[] = "\t（ＭＩＸのものと同様８字までです。）\n:";
+const char nickname_too_long[] = "長すぎます。\n:";
+const char nickname_confirm_format[] = "%s : これでよろしいですか？ (Y/N):";
+
+const char not_in_shift_jis[] = "シフトJISで表せない文字が含まれています。入力し直してください。\n";
+
+}  // namespace text

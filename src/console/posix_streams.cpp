@@ -1,0 +1,48 @@
+#include "console/posix_streams.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+long FdSource::read(std::uint8_t* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool FdSource::ready_within(int milliseconds) {
+  pollfd request{fd_, POLLIN, 0};
+  for (;;) {
+    int ready = ::poll(&request, 1, milliseconds);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return true;  // let the read report the error
+  }
+}
+
+bool FdSink::write(const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(fd_, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+const char* terminal_charset() {
+  std::setlocale(LC_CTYPE, "");
+  const char* charset = nl_langinfo(CODESET);
+  if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
+    return "UTF-8";
+  }
+  return charset;
+}

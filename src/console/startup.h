@@ -1,0 +1,18 @@
+// The start-up steps that can fail, each printing its own messages.
+#pragma once
+
+#include <optional>
+
+#include "console/dialogue.h"
+#include "target/config_block.h"
+#include "target/file_system.h"
+#include "target/locate_block.h"
+#include "target/target_image.h"
+
+void print_banner(Dialogue& dialogue);
+// False after the load's message.
+bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
+// Empty after the check's messages.
+std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image);
+// False after the save's message.
+bool save_target(Dialogue& dialogue, FileSystem& files, const TargetImage& image);

@@ -1,0 +1,25 @@
+// Inserting, deleting and overwriting definitions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/dialogue.h"
+#include "target/config_block.h"
+
+inline constexpr std::size_t conference_name_max = 30;
+inline constexpr std::size_t file_name_max = 12;
+
+struct Definition {
+  std::string conference_name;
+  std::string file_name;
+};
+
+// Asks for a conference name and a file name within their limits, shows
+// them and asks for confirmation. Empty when cancelled or at the end of input.
+std::optional<Definition> input_definition(Dialogue& dialogue);
+
+CommandResult cmd_insert(Dialogue& dialogue, ConfigBlock& block, std::string_view argument);
+CommandResult cmd_delete(Dialogue& dialogue, ConfigBlock& block, std::string_view argument);
+CommandResult cmd_overwrite(Dialogue& dialogue, ConfigBlock& block, std::string_view argument);

@@ -1,0 +1,86 @@
+#include "target/config_block.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Reaching outside the image or the slots is a fault of the program, never of
+// the file: locating the block has proven every slot lies inside the image.
+// Stop before a wrong byte is touched.
+[[noreturn]] void out_of_bounds(const char* what) {
+  std::fprintf(stderr, "tamiro: internal error: %s outside the block\n", what);
+  std::abort();
+}
+
+std::int16_t read_le16(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+}  // namespace
+
+std::string_view TextField::text() const {
+  const void* nul = std::memchr(bytes_.data(), 0, bytes_.size());
+  std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
+                                                      bytes_.data())
+                           : bytes_.size();
+  return {reinterpret_cast<const char*>(bytes_.data()), length};
+}
+
+void TextField::assign(std::string_view text) {
+  if (text.size() > max_text()) out_of_bounds("text");
+  std::memcpy(bytes_.data(), text.data(), text.size());
+  bytes_[text.size()] = 0;
+}
+
+TextField Slot::conference_name() const {
+  return TextField(bytes_.subspan(layout::conference_name_offset, layout::conference_name_width));
+}
+
+TextField Slot::file_name() const {
+  return TextField(bytes_.subspan(layout::file_name_offset, layout::file_name_width));
+}
+
+std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
+  // 64-bit arithmetic: no sum of these can wrap.
+  std::int64_t start = static_cast<std::int64_t>(base_) + offset;
+  if (offset < 0 || width < 0 || start + width > static_cast<std::int64_t>(image_.size())) {
+    out_of_bounds("field");
+  }
+  return image_.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(width));
+}
+
+std::uint8_t ConfigBlock::version() const { return field(layout::version_offset, 1)[0]; }
+
+std::int16_t ConfigBlock::capacity() const { return read_le16(field(layout::capacity_offset, 2)); }
+
+std::int16_t ConfigBlock::count() const { return read_le16(field(layout::count_offset, 2)); }
+
+void ConfigBlock::set_count(std::int16_t count) {
+  std::span<std::uint8_t> bytes = field(layout::count_offset, 2);
+  auto value = static_cast<std::uint16_t>(count);
+  bytes[0] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+TextField ConfigBlock::nickname() const {
+  return TextField(field(layout::nickname_offset, layout::nickname_width));
+}
+
+std::int64_t ConfigBlock::slot_offset(int number, int slots) const {
+  if (number < 0 || slots < 0 || number + static_cast<std::int64_t>(slots) > capacity()) {
+    out_of_bounds("slot");
+  }
+  return static_cast<std::int64_t>(layout::first_slot_offset) +
+         static_cast<std::int64_t>(layout::slot_size) * number;
+}
+
+Slot ConfigBlock::slot(int number) const {
+  return Slot(field(slot_offset(number, 1), layout::slot_size));
+}
+
+void ConfigBlock::move_slots(int from, int to, int slots) {
+  const std::int64_t width = static_cast<std::int64_t>(layout::slot_size) * slots;
+  std::span<std::uint8_t> source = field(slot_offset(from, slots), width);
+  std::span<std::uint8_t> target = field(slot_offset(to, slots), width);
+  if (width > 0) std::memmove(target.data(), source.data(), source.size());
+}

@@ -1,0 +1,84 @@
+// The configuration block inside the target image, and the view through which
+// every read and write of it goes. Each access checks its whole span against
+// the image before it touches a byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace layout {
+inline constexpr std::string_view signature = "Quorvelmandristakelbonn for MIX by Osk";
+inline constexpr std::string_view end_marker = "End of Filename Definition List";
+inline constexpr std::uint8_t version_3 = '3';
+inline constexpr std::string_view default_nickname{"MIXen\0", 6};  // with its NUL
+
+inline constexpr std::size_t version_offset = 64;
+inline constexpr std::size_t nickname_offset = 68;
+inline constexpr std::size_t nickname_width = 9;
+inline constexpr std::size_t capacity_offset = 77;
+inline constexpr std::size_t count_offset = 79;
+inline constexpr std::size_t first_slot_offset = 81;
+
+inline constexpr std::size_t slot_size = 44;
+inline constexpr std::size_t conference_name_offset = 0;
+inline constexpr std::size_t conference_name_width = 31;
+inline constexpr std::size_t file_name_offset = 31;
+inline constexpr std::size_t file_name_width = 13;
+
+// Where the end marker must stand, from the block's start, for a capacity.
+constexpr std::int64_t end_marker_offset(std::int16_t capacity) {
+  return static_cast<std::int64_t>(first_slot_offset) +
+         static_cast<std::int64_t>(slot_size) * capacity;
+}
+}  // namespace layout
+
+// A text field: its text ends at the first NUL, or at the field's end when it
+// has none (a damaged target); it is never read past its width.
+class TextField {
+ public:
+  explicit TextField(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  std::string_view text() const;
+  std::size_t max_text() const { return bytes_.size() - 1; }
+  // Writes the text and one NUL; the bytes behind the NUL keep their values.
+  // The text must fit: at most max_text() bytes.
+  void assign(std::string_view text);
+
+ private:
+  std::span<std::uint8_t> bytes_;
+};
+
+class Slot {
+ public:
+  explicit Slot(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  TextField conference_name() const;
+  TextField file_name() const;
+
+ private:
+  std::span<std::uint8_t> bytes_;
+};
+
+class ConfigBlock {
+ public:
+  ConfigBlock() = default;
+  // `base` is where the signature starts inside `image`.
+  ConfigBlock(std::span<std::uint8_t> image, std::size_t base) : image_(image), base_(base) {}
+
+  std::uint8_t version() const;
+  std::int16_t capacity() const;
+  std::int16_t count() const;
+  void set_count(std::int16_t count);
+  TextField nickname() const;
+  // Slot `number`, from 0 to capacity() - 1.
+  Slot slot(int number) const;
+  // Moves `slots` whole slots from slot `from` to slot `to`; the ranges may overlap.
+  void move_slots(int from, int to, int slots);
+
+ private:
+  std::span<std::uint8_t> field(std::int64_t offset, std::int64_t width) const;
+  std::int64_t slot_offset(int number, int slots) const;
+
+  std::span<std::uint8_t> image_;
+  std::size_t base_ = 0;
+};

@@ -1,0 +1,54 @@
+#include "target/locate_block.h"
+
+#include <cstring>
+
+#include "target/find_bytes.h"
+
+namespace {
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool holds_default_nickname(std::span<const std::uint8_t> image, std::size_t base) {
+  std::size_t at = base + layout::nickname_offset;
+  std::string_view expected = layout::default_nickname;
+  return at + expected.size() <= image.size() &&
+         std::memcmp(image.data() + at, expected.data(), expected.size()) == 0;
+}
+}  // namespace
+
+LocatedBlock locate_block(std::span<std::uint8_t> image) {
+  LocatedBlock located;
+  std::optional<std::size_t> base = find_bytes(image, bytes_of(layout::signature));
+  if (!base) {
+    located.error = LocateError::no_signature;
+    return located;
+  }
+  std::optional<std::size_t> marker = find_bytes(image.subspan(*base), bytes_of(layout::end_marker));
+  if (!marker) {
+    located.error = LocateError::no_end_marker;
+    return located;
+  }
+  // A marker standing right behind the signature can leave the capacity
+  // field outside a short image; it is then taken as 0, and the layout check
+  // fails on the marker's place all the same.
+  ConfigBlock block(image, *base);
+  bool capacity_inside = *base + layout::capacity_offset + 2 <= image.size();
+  located.marker_found_at = static_cast<std::int64_t>(*marker);
+  located.marker_expected_at = layout::end_marker_offset(capacity_inside ? block.capacity() : 0);
+  if (located.marker_found_at != located.marker_expected_at) {
+    located.error = LocateError::layout_mismatch;
+    return located;
+  }
+  if (block.version() != layout::version_3) {
+    located.error = LocateError::wrong_version;
+    return located;
+  }
+  if (block.count() < 0 || block.count() > block.capacity()) {
+    located.error = LocateError::count_abnormal;
+    return located;
+  }
+  located.nickname_needed = holds_default_nickname(image, *base);
+  located.block = block;
+  return located;
+}

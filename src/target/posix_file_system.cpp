@@ -1,0 +1,96 @@
+// POSIX files for the target image.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "target/file_system.h"
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class PosixReader final : public FileReader {
+ public:
+  explicit PosixReader(int fd) : fd_(fd) {}
+  long read(std::uint8_t* buffer, std::size_t count) override {
+    std::size_t got = 0;
+    while (got < count) {
+      ssize_t n = ::read(fd_.get(), buffer + got, count - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Rewrites the file where it stands: truncated at open, then written.
+class InPlaceReplacement final : public FileReplacement {
+ public:
+  explicit InPlaceReplacement(int fd) : fd_(fd) {}
+  bool write(const std::uint8_t* bytes, std::size_t count) override {
+    return write_all(fd_.get(), bytes, count);
+  }
+  bool commit() override { return ::fsync(fd_.get()) == 0 || errno == EINVAL; }
+
+ private:
+  Descriptor fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::int64_t file_size(const char* name) override {
+    struct stat status;
+    if (::stat(name, &status) != 0) return -1;
+    return status.st_size;
+  }
+
+  std::unique_ptr<FileReader> open_for_reading(const char* name) override {
+    // Non-blocking, so that a FIFO in the target's place cannot hang the open.
+    int fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReader>(fd);
+  }
+
+  std::unique_ptr<FileReplacement> begin_replacing(const char* name) override {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<InPlaceReplacement>(fd);
+  }
+};
+
+}  // namespace
+
+FileSystem& host_file_system() {
+  static PosixFileSystem files;
+  return files;
+}
