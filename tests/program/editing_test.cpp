@@ -1,0 +1,1 @@
+#include "program/program_test.h"

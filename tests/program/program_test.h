@@ -1,0 +1,41 @@
+// Shared pieces of the tests that run the built program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/target_builder.h"
+#include "support/expected.h"
+#include "support/sandbox.h"
+
+// Ten slots, three plain definitions and a nickname of the user's own, so no
+// start-up question comes.
+inline TargetSpec small_spec() {
+  TargetSpec spec;
+  spec.capacity = 10;
+  spec.nickname = "TARO";
+  spec.definitions = {{"AAA", "A.TXT"}, {"BBB", "B.TXT"}, {"CCC", "C.TXT"}};
+  return spec;
+}
+
+// What a run prints when its input ends at the prompt.
+inline std::string ends_at_prompt() { return expect::prompt + expect::input_error; }
+
+// The error stream after the banner; fails the test when the banner is missing.
+inline std::string after_banner(const RunResult& result) {
+  const std::string& banner = expect::banner;
+  EXPECT_EQ(result.err.substr(0, banner.size()), banner) << "no banner";
+  return result.err.size() < banner.size() ? std::string() : result.err.substr(banner.size());
+}
+
+// One slot line as the listing and the delete dialogue show it.
+inline std::string slot_line(int number, const std::string& conference, const std::string& file) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%3d:\t", number);
+  std::string line = head + conference;
+  if (conference.size() < 30) line.append(30 - conference.size(), ' ');
+  line += " :" + file;
+  if (file.size() < 12) line.append(12 - file.size(), ' ');
+  return line + "\n";
+}

@@ -1,0 +1,51 @@
+// 'e': the image goes back to kx.exe only when confirmed, and a failed save
+// keeps both the file and the session.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "program/program_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string write_back_yes = expect::prompt + expect::write_back + "y\n";
+
+TEST(WriteBack, UnchangedImageIsRewrittenByteForByte) {
+  Sandbox sandbox;
+  TargetSpec spec = small_spec();
+  spec.total_size = 60000;  // two chunks each way
+  Bytes target = build_target(spec).bytes;
+  sandbox.write_target(target);
+  RunResult result = sandbox.run("e\nY");
+  EXPECT_EQ(after_banner(result), write_back_yes);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+TEST(WriteBack, EmptyInputAfterEditsWritesNothing) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  RunResult result = sandbox.run("d0\nY");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+TEST(WriteBack, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  RunResult result = sandbox.run("e\nYq\nY", as_nobody());
+  EXPECT_EQ(after_banner(result), write_back_yes + expect::save_open + expect::cancelled + "\n" +
+                                      expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+}  // namespace

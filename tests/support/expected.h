@@ -1,0 +1,76 @@
+// The program's texts as the tests expect them, transcribed here on their own
+// and converted to Shift_JIS by iconv, so that a slip in the program's table
+// shows up as a difference.
+#pragma once
+
+#include <string>
+
+#include "fixtures/sjis.h"
+
+namespace expect {
+
+inline std::string sj(const char* utf8) { return to_sjis(utf8); }
+
+inline const std::string banner = sj(
+    "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"
+    "\t\t\ttamiro: a configuration editor, rebuilt for POSIX hosts\n"
+    "\t\t\tfor\tKX.EXE (VER3.XX)\n"
+    "\n");
+inline const std::string prompt = "(l,i,d,o,n,e,q,?)->";
+inline const std::string input_error = sj("入力時にエラーが検出されました。\n");
+inline const std::string cancelled = sj("コマンドを取りやめました。\n");
+inline const std::string help = sj(
+    "l[番号]\t指定した番号からの定義名一覧を表示します。\n"
+    "\t\t番号が指定されなければ最初から表示します。\n"
+    "i[番号]\t指定した番号のフィールドにファイル名定義を挿入します。\n"
+    "d[番号]\t指定した番号のフィールドを削除します。\n"
+    "o[番号]\t指定した番号のフィールドを書き換えます。\n"
+    "n\t\tニックネームを変更します。\n"
+    "e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n"
+    "q\t\t中断します。\n");
+inline const std::string confirm = sj("よろしいですか？ (Y/N):");
+inline const std::string quit = sj("中断します。\n") + confirm;
+inline const std::string write_back = sj("新しいＫＸを書き込んで終了します。\n") + confirm;
+
+inline const std::string load_open = sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n");
+inline const std::string load_size = sj("ＫＸのサイズが異常です。\n");
+inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
+inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
+inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
+
+inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
+inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");
+inline const std::string layout = sj(
+    "Internal rror\tＫＸの内部が異常です。\n"
+    "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n");
+inline const std::string version = sj(
+    "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n"
+    "\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　に使用してください。\n");
+inline const std::string count_abnormal = sj("Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n");
+
+inline const std::string invalid_number = sj("指定された番号が無効です。\n");
+inline std::string capacity_line(int n) { return std::to_string(n) + sj(" 個の定義が可能です。\n"); }
+inline std::string count_line(int n) { return sj("現在 ") + std::to_string(n) + sj(" 個が定義済みです。\n"); }
+inline const std::string conference_prompt = sj("会議名を入力してください。\n:");
+inline const std::string conference_too_long = sj("会議名が長すぎます。最大 30 にしてください。\n");
+inline const std::string file_prompt = sj("ファイル名を入力してください。\n:");
+inline const std::string file_too_long = sj("ファイル名が長すぎます。最大 12 にしてください。\n");
+inline std::string definition_shown(const std::string& conference, const std::string& file) {
+  return sj("これでよいですか？\n") + sj("会議名　　：") + conference + "\n" + sj("ファイル名：") + file +
+         "\n" + "(Y/N):";
+}
+inline const std::string list_full = sj("書き込むスペースがありません。\n不必要なものを削除してください。\n");
+inline const std::string delete_heading = sj("フィールド\n");
+inline const std::string delete_trailer = sj("を削除します。\n") + confirm;
+
+inline const std::string nickname_question = sj(
+    "あなたのニックネームを入力してください。\n"
+    "\t（ＭＩＸのものと同様８字までです。）\n:");
+inline const std::string nickname_too_long = sj("長すぎます。\n:");
+inline std::string nickname_confirm(const std::string& name) {
+  return name + sj(" : これでよろしいですか？ (Y/N):");
+}
+inline const std::string not_in_shift_jis =
+    sj("シフトJISで表せない文字が含まれています。入力し直してください。\n");
+
+}  // namespace expect
