@@ -1,1 +1,52 @@
+#include "target/find_bytes.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+std::span<const std::uint8_t> bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct FindCase {
+  std::string range;
+  std::string pattern;
+  std::optional<std::size_t> at;
+};
+
+class FindBytes : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindBytes, FindsTheFirstWholeOccurrence) {
+  EXPECT_EQ(find_bytes(bytes(GetParam().range), bytes(GetParam().pattern)), GetParam().at)
+      << GetParam().range << " / " << GetParam().pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindBytes,
+    testing::Values(FindCase{"", "ab", std::nullopt}, FindCase{"a", "ab", std::nullopt},
+                    FindCase{"ab", "ab", 0}, FindCase{"xxab", "ab", 2}, FindCase{"abab", "ab", 0},
+                    FindCase{"aab", "ab", 1}, FindCase{"abxabc", "abc", 3},
+                    FindCase{"ababababc", "ababc", 4}, FindCase{"xxa", "ab", std::nullopt},
+                    FindCase{"xxxxab", "ab", 4},  // the last place it still fits
+                    FindCase{std::string("a\0b\0c", 5), std::string("b\0c", 3), 2}));
+
+TEST(FindBytesSearch, AgreesWithAPlainSearchOnRandomRanges) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> letter('a', 'c');
+  for (int round = 0; round < 2000; ++round) {
+    std::string range(random() % 40, ' ');
+    std::string pattern(2 + random() % 4, ' ');
+    for (char& c : range) c = static_cast<char>(letter(random));
+    for (char& c : pattern) c = static_cast<char>(letter(random));
+    std::size_t plain = range.find(pattern);
+    std::optional<std::size_t> expected;
+    if (plain != std::string::npos) expected = plain;
+    ASSERT_EQ(find_bytes(bytes(range), bytes(pattern)), expected) << range << " / " << pattern;
+  }
+}
+
+}  // namespace

@@ -1,1 +1,37 @@
+// The texts leave the program as Shift_JIS bytes. These are checked against
+// bytes written down by hand, independently of any converter.
+#include "console/messages.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Messages, AreShiftJisBytes) {
+  // ＫＸ = 82 6A 82 77, ． = 81 44, ？ = 81 48, 　 = 81 40.
+  EXPECT_EQ(std::string(text::save_open_failed),
+            "\x82\x6a\x82\x77\x82\xcc\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc9\x8e\xb8\x94\x73"
+            "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n");
+  EXPECT_EQ(std::string(text::confirm), "\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81\x48 (Y/N):");
+  EXPECT_EQ(std::string(text::banner[0]).substr(0, 4), "\x82\x73\x82\x60");  // ＴＡ
+  EXPECT_EQ(std::string(text::definition_conference_format).substr(6, 4), "\x81\x40\x81\x40");
+}
+
+TEST(Messages, ATrailByteOfBackslashSurvives) {
+  // 能 is 94 5C: its second byte is a backslash, which a careless encoding
+  // step would take for an escape.
+  std::string capacity = text::capacity_format;
+  EXPECT_NE(capacity.find("\x89\xc2\x94\x5c"), std::string::npos);  // 可能
+}
+
+TEST(Messages, ListsEndAtTheirEmptyLine) {
+  int help_lines = 0;
+  while (*text::help[help_lines] != '\0') ++help_lines;
+  EXPECT_EQ(help_lines, 8);
+  int banner_lines = 0;
+  while (*text::banner[banner_lines] != '\0') ++banner_lines;
+  EXPECT_EQ(banner_lines, 4);
+}
+
+}  // namespace
