@@ -6,22 +6,10 @@
 #include <cerrno>
 
 #include "target/file_system.h"
+#include "target/posix_descriptor.h"
+#include "target/posix_replacement.h"
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 class PosixReader final : public FileReader {
  public:
@@ -37,30 +25,6 @@ class PosixReader final : public FileReader {
     }
     return static_cast<long>(got);
   }
-
- private:
-  Descriptor fd_;
-};
-
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Rewrites the file where it stands: truncated at open, then written.
-class InPlaceReplacement final : public FileReplacement {
- public:
-  explicit InPlaceReplacement(int fd) : fd_(fd) {}
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    return write_all(fd_.get(), bytes, count);
-  }
-  bool commit() override { return ::fsync(fd_.get()) == 0 || errno == EINVAL; }
 
  private:
   Descriptor fd_;
@@ -82,9 +46,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<FileReplacement> begin_replacing(const char* name) override {
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::make_unique<InPlaceReplacement>(fd);
+    return begin_posix_replacement(name);
   }
 };
 

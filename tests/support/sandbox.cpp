@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #ifndef TAMIRO_BINARY
 #error "TAMIRO_BINARY names the program under test"
@@ -51,8 +52,16 @@ void open_as(int fd, const fs::path& path, int flags) {
   if (options.unprivileged && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
-  char* const argv[] = {const_cast<char*>("tamiro"), nullptr};
-  execv(binary.c_str(), argv);
+  std::vector<char*> argv;
+  for (const std::string& word : options.wrapper) argv.push_back(const_cast<char*>(word.c_str()));
+  std::string program = binary.string();
+  argv.push_back(const_cast<char*>(options.wrapper.empty() ? "tamiro" : program.c_str()));
+  argv.push_back(nullptr);
+  if (options.wrapper.empty()) {
+    execv(binary.c_str(), argv.data());
+  } else {
+    execvp(argv[0], argv.data());
+  }
   _exit(127);
 }
 

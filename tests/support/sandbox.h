@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct RunOptions {
   bool unprivileged = false;                    // run as nobody when the tests run as root
   std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+  std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
 };
 
 inline RunOptions as_nobody() {
