@@ -1,0 +1,117 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#ifndef TAMIRO_BINARY
+#error "TAMIRO_BINARY names the program under test"
+#endif
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+}  // namespace
+
+PtySession::PtySession(const std::filesystem::path& work, std::vector<std::string> environment) {
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = 120;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    close(master_);
+    if (slave_ > 2) close(slave_);
+    if (chdir(work.c_str()) != 0) _exit(126);
+    std::vector<char*> env;
+    for (std::string& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>("tamiro"), nullptr};
+    execve(TAMIRO_BINARY, argv, env.data());
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+void PtySession::type(std::string_view keys) {
+  while (!keys.empty()) {
+    ssize_t written = write(master_, keys.data(), keys.size());
+    if (written <= 0) throw std::runtime_error("write to the terminal failed");
+    keys.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtySession::read_available(int timeout_ms) {
+  pollfd request{master_, POLLIN, 0};
+  if (poll(&request, 1, timeout_ms) <= 0) return;
+  char buffer[4096];
+  ssize_t got = read(master_, buffer, sizeof buffer);
+  if (got > 0) output_.append(buffer, static_cast<std::size_t>(got));
+}
+
+bool PtySession::wait_for(std::string_view text, int timeout_ms) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    std::string shown = screen();
+    std::size_t at = shown.find(text, seen_);
+    if (at != std::string::npos) {
+      seen_ = at + text.size();
+      return true;
+    }
+    if (remaining_ms(deadline) == 0) return false;
+    read_available(std::min(remaining_ms(deadline), 50));
+  }
+}
+
+int PtySession::wait_exit(int timeout_ms) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      child_ = -1;
+      read_available(50);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    if (remaining_ms(deadline) == 0) return 1000;  // still running
+    read_available(20);
+  }
+}
+
+std::string PtySession::screen() const {
+  std::string shown = output_;
+  shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  return shown;
+}
+
+termios PtySession::settings() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
+}

@@ -1,0 +1,40 @@
+// Runs the built tamiro on a pseudo-terminal, as a person at a terminal
+// would: keys go in as typed, and the screen's bytes come back.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PtySession {
+ public:
+  // Starts the program in `work` with exactly these environment entries.
+  PtySession(const std::filesystem::path& work, std::vector<std::string> environment);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void type(std::string_view keys);
+  // Reads until the screen shows `text` after what was already waited for;
+  // false when it does not come in time.
+  bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Waits for the end of the program: its exit status, or -signal.
+  int wait_exit(int timeout_ms = 5000);
+  // Everything the program wrote, carriage returns removed.
+  std::string screen() const;
+  // The terminal's settings as the program left them.
+  termios settings() const;
+
+ private:
+  void read_available(int timeout_ms);
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open, so the settings can be read after the program ends
+  pid_t child_ = -1;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
