@@ -124,6 +124,14 @@ TEST(SafeSave, FolderThatTakesNoNewFileIsRewrittenInPlace) {
 
 // --- faults injected at the system calls of the save (strace) --------------
 
+// The leak checker of a sanitizer build cannot run under a tracer.
+RunOptions under_strace(const std::string& injection) {
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "inject=" + injection};
+  return options;
+}
+
 bool strace_available() { return ::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 struct FaultCase {
@@ -153,10 +161,7 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   Bytes old_bytes = large_target();
   Sandbox sandbox;
   sandbox.write_target(old_bytes);
-  RunOptions options;
-  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-e",
-                     std::string("inject=") + c.injection};
-  RunResult result = sandbox.run(delete_and_save, options);
+  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection));
   EXPECT_EQ(sandbox.target(), c.saved ? saved_bytes(old_bytes, delete_and_save) : old_bytes);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
   if (!c.err_after_dialogue.empty()) {
@@ -174,10 +179,7 @@ TEST(InjectedFaultWindow, KillAtRenameKeepsTheOldBytes) {
   Bytes old_bytes = large_target();
   Sandbox sandbox;
   sandbox.write_target(old_bytes);
-  RunOptions options;
-  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-e",
-                     "inject=renameat:signal=KILL"};
-  sandbox.run(delete_and_save, options);
+  sandbox.run(delete_and_save, under_strace("renameat:signal=KILL"));
   EXPECT_EQ(sandbox.target(), old_bytes);
 }
 

@@ -40,10 +40,11 @@ void open_as(int fd, const fs::path& path, int flags) {
 
 [[noreturn]] void exec_child(const fs::path& binary, const fs::path& work, const fs::path& io,
                              const RunOptions& options) {
-  open_as(0, io / "stdin", O_RDONLY);
+  open_as(0, options.stdin_path.value_or(io / "stdin"), O_RDONLY);
   open_as(1, io / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
   open_as(2, io / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
   if (chdir(work.c_str()) != 0) _exit(126);
+  for (int fd : options.closed_streams) close(fd);
   if (options.file_size_limit) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{*options.file_size_limit, *options.file_size_limit};

@@ -20,6 +20,8 @@ struct RunOptions {
   bool unprivileged = false;                    // run as nobody when the tests run as root
   std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE for the child, SIGXFSZ ignored
   std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
+  std::vector<int> closed_streams;              // standard descriptors the program starts without
+  std::optional<std::filesystem::path> stdin_path;  // standard input from here, not from the given bytes
 };
 
 inline RunOptions as_nobody() {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "unit/memory_source.h"
+#include "support/memory_source.h"
 
 namespace {
 

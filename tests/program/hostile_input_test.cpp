@@ -1,0 +1,141 @@
+// Input no user means to give, and targets no program wrote: the run ends
+// cleanly, and kx.exe stays as it was.
+#include <filesystem>
+#include <random>
+
+#include "program/program_test.h"
+
+namespace {
+
+// Random bytes that never start a write-back or a quit, so every run must end
+// at the prompt with the input error.
+std::string random_input(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    do {
+      byte = static_cast<char>(random() & 0xFF);
+    } while (byte == 'e' || byte == 'E' || byte == 'q' || byte == 'Q');
+  }
+  return bytes;
+}
+
+struct HostileCase {
+  const char* name;
+  std::string input;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const HostileCase hostile_cases[] = {
+    {"random_bytes_1", random_input(65536, 1)},
+    {"random_bytes_2", random_input(65536, 2)},
+    {"random_bytes_3", random_input(4096, 3)},
+    {"nul_bytes", std::string(10000, '\0')},
+    {"four_megabytes_without_newline", std::string(4 << 20, 'l')},
+    {"lone_carriage_returns", std::string(5000, '\r')},
+    {"ctrl_z_in_mid_line", "l\ni0\nAB\x1a" "CD\nEF\nY"},
+    {"every_command_with_garbage", "l\xff\xfe\ni\x80\x81\n\x82\n\x83\nY\nd\x1b[A\no-0\n\n\nn\n\xdd\xdd\xdd\xdd\xdd\xdd\xdd\xdd\xdd\n"},
+    {"dialogue_cut_short", "i0\n"},
+};
+
+class HostileInput : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInput, EndsWithTheInputErrorAndLeavesTheFile) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  RunResult result = sandbox.run(GetParam().input);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 1);
+  const std::string& end = expect::input_error;
+  ASSERT_GE(result.err.size(), end.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileInput, testing::ValuesIn(hostile_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileStreams, ClosedStandardInputIsTheEndOfInput) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  RunOptions options;
+  options.closed_streams = {0};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(after_banner(result), ends_at_prompt());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+TEST(HostileStreams, ClosedOutputStreamsNeverReachTheSavedFile) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  RunOptions options;
+  options.closed_streams = {1, 2};
+  RunResult result = sandbox.run("?\nl\ne\nY", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target) << "help or listing text landed in kx.exe";
+}
+
+TEST(HostileStreams, DirectoryAsStandardInputIsAnInputError) {
+  Sandbox sandbox;
+  Bytes target = build_target(small_spec()).bytes;
+  sandbox.write_target(target);
+  RunOptions options;
+  options.stdin_path = sandbox.work();
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(after_banner(result), ends_at_prompt());
+  EXPECT_EQ(result.status, 1);
+}
+
+// Damaged targets: each is refused at start-up or edited without touching a
+// byte outside the image. A whole editing session runs on each.
+struct DamagedCase {
+  const char* name;
+  void (*damage)(BuiltTarget&);
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+void put16(BuiltTarget& t, std::size_t offset, std::uint16_t value) {
+  t.bytes[t.block_offset + offset] = static_cast<std::uint8_t>(value & 0xFF);
+  t.bytes[t.block_offset + offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+const DamagedCase damaged_cases[] = {
+    {"count_32767", [](BuiltTarget& t) { put16(t, 79, 0x7FFF); }},
+    {"count_minus_32768", [](BuiltTarget& t) { put16(t, 79, 0x8000); }},
+    {"capacity_minus_1", [](BuiltTarget& t) { put16(t, 77, 0xFFFF); }},
+    {"capacity_32767", [](BuiltTarget& t) { put16(t, 77, 0x7FFF); }},
+    {"signature_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(t.block_offset + 20); }},
+    {"marker_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(slot_offset(t, 10) + 30); }},
+    {"nickname_without_nul", [](BuiltTarget& t) {
+       std::fill_n(t.bytes.begin() + static_cast<std::ptrdiff_t>(t.block_offset) + 68, 9, 'N');
+     }},
+    {"every_slot_without_nul", [](BuiltTarget& t) {
+       std::fill(t.bytes.begin() + static_cast<std::ptrdiff_t>(slot_offset(t, 0)),
+                 t.bytes.begin() + static_cast<std::ptrdiff_t>(slot_offset(t, 10)), 0xFC);
+     }},
+};
+
+class DamagedTarget : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedTarget, IsRefusedOrEditedSafely) {
+  BuiltTarget target = build_target(small_spec());
+  GetParam().damage(target);
+  Sandbox sandbox;
+  sandbox.write_target(target.bytes);
+  RunResult result = sandbox.run("\nl\nd0\nYo0\nA\nB\nYi0\nC\nD\nYl\nn\nX\nYl\n");
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), target.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DamagedTarget, testing::ValuesIn(damaged_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

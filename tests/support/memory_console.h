@@ -1,0 +1,30 @@
+// A whole console in memory: input from a byte string, the two output streams
+// collected, redirected-stream behaviour throughout.
+#pragma once
+
+#include <string>
+
+#include "console/dialogue.h"
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+#include "support/memory_source.h"
+
+class MemorySink final : public ByteSink {
+ public:
+  bool write(const std::uint8_t* bytes, std::size_t count) override {
+    text.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  }
+  std::string text;
+};
+
+struct MemoryConsole {
+  explicit MemoryConsole(std::string input) : source(std::move(input)) {}
+  MemorySource source;
+  MemorySink out_sink;
+  MemorySink err_sink;
+  InputStream input{source};
+  OutputStream out{out_sink, false, nullptr};
+  OutputStream err{err_sink, false, nullptr};
+  Dialogue dialogue{input, err, out};
+};
