@@ -15,8 +15,20 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir -p "$corpus/image" "$corpus/script"
 "$fuzz_dir/make-fuzz-seeds" "$corpus/image" "$corpus/script"
-"$fuzz_dir/fuzz_image" -max_total_time="$seconds" -max_len=60001 -print_final_stats=1 \
-  -dict=tests/fuzz/image.dict -artifact_prefix=tests/fuzz/regressions/image/ "$corpus/image"
-"$fuzz_dir/fuzz_script" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-  -artifact_prefix=tests/fuzz/regressions/script/ "$corpus/script"
+# Runs one fuzzer; its progress goes to a log, shown in full only on a finding.
+run_fuzzer() {
+  local name=$1
+  shift
+  local log="$corpus/$name.log"
+  if "$fuzz_dir/$name" -max_total_time="$seconds" -print_final_stats=1 "$@" >"$log" 2>&1; then
+    grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" | sed "s/^/$name: /"
+  else
+    cat "$log"
+    echo "$name found a failing input; it is kept under tests/fuzz/regressions/" >&2
+    return 1
+  fi
+}
+run_fuzzer fuzz_image -max_len=60001 -dict=tests/fuzz/image.dict \
+  -artifact_prefix=tests/fuzz/regressions/image/ "$corpus/image"
+run_fuzzer fuzz_script -max_len=8192 -artifact_prefix=tests/fuzz/regressions/script/ "$corpus/script"
 ctest --preset fuzz --no-tests=error

@@ -56,7 +56,6 @@ const char count_abnormal[] = "Error:Count\tＫＸ．ＥＸＥの定義数が異
 const char invalid_number[] = "指定された番号が無効です。\n";
 const char capacity_format[] = "%d 個の定義が可能です。\n";
 const char count_format[] = "現在 %d 個が定義済みです。\n";
-const char slot_line_format[] = "%3d:\t%-*s :%-*s\n";
 const char conference_prompt[] = "会議名を入力してください。\n:";
 const char conference_too_long_format[] = "会議名が長すぎます。最大 %d にしてください。\n";
 const char file_prompt[] = "ファイル名を入力してください。\n:";

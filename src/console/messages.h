@@ -44,7 +44,6 @@ extern const char count_abnormal[];
 extern const char invalid_number[];
 extern const char capacity_format[];
 extern const char count_format[];
-extern const char slot_line_format[];
 extern const char conference_prompt[];
 extern const char conference_too_long_format[];
 extern const char file_prompt[];

@@ -1,20 +1,37 @@
 #include "editing/listing.h"
 
-#include "console/format_text.h"
+#include <charconv>
+
 #include "console/messages.h"
 #include "console/parse_number.h"
 
 namespace {
-constexpr int conference_column = 30;
-constexpr int file_column = 12;
+constexpr std::size_t conference_column = 30;
+constexpr std::size_t file_column = 12;
+
+void append_padded(std::string& line, std::string_view text, std::size_t width) {
+  line += text;
+  if (text.size() < width) line.append(width - text.size(), ' ');
+}
 }  // namespace
 
+// The line "%3d:\t%-*s :%-*s\n" with the widths 30 and 12, built directly:
+// the listing makes one per definition, and printf costs ten times as much.
 std::string slot_line(const ConfigBlock& block, int number) {
   Slot slot = block.slot(number);
-  std::string conference(slot.conference_name().text());
-  std::string file(slot.file_name().text());
-  return format_text(text::slot_line_format, number, conference_column, conference.c_str(),
-                     file_column, file.c_str());
+  char digits[12];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  std::string line;
+  line.reserve(64);
+  std::size_t length = static_cast<std::size_t>(end.ptr - digits);
+  if (length < 3) line.append(3 - length, ' ');
+  line.append(digits, length);
+  line += ":\t";
+  append_padded(line, slot.conference_name().text(), conference_column);
+  line += " :";
+  append_padded(line, slot.file_name().text(), file_column);
+  line += '\n';
+  return line;
 }
 
 CommandResult cmd_list(Dialogue& dialogue, const ConfigBlock& block, std::string_view argument) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it, runs the installed tamiro on a
+# sample target, checks the man pages, and removes the package again.
+# Needs root (dpkg), directly or through sudo.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" dpkg-dev file man-db
+as_root=()
+[[ $(id -u) -ne 0 ]] && as_root=(sudo)
+if dpkg-query -W -f='${Status}' tamiro 2>/dev/null | grep -q "install ok installed"; then
+  echo "tamiro is installed already; not touching it" >&2
+  exit 1
+fi
+
+build=$(mktemp -d)
+scratch=$(mktemp -d)
+trap 'rm -rf "$build" "$scratch"' EXIT
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMIRO_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/tamiro_*.deb)
+echo "Built $(basename "$deb")"
+dpkg-deb -c "$deb" | grep -q './usr/bin/tamiro$'
+dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/tamiro.1'
+dpkg-deb -c "$deb" | grep -q './usr/share/man/ja/man1/tamiro.1'
+
+"${as_root[@]}" dpkg -i "$deb" >/dev/null
+installed=$(command -v tamiro)
+[[ $installed == /usr/bin/tamiro ]]
+"$build/make-sample" "$scratch/kx.exe" >/dev/null
+before=$(sha256sum < "$scratch/kx.exe")
+status=0
+(cd "$scratch" && printf '\nl\nq\nY' | tamiro >/dev/null 2>&1) || status=$?
+[[ $status -eq 0 ]] || { echo "installed tamiro exited with $status" >&2; exit 1; }
+[[ $(sha256sum < "$scratch/kx.exe") == "$before" ]]
+# Images that exclude documentation (path-exclude in dpkg.cfg.d) drop man pages.
+if [[ -f /usr/share/man/man1/tamiro.1 ]]; then
+  man -w tamiro >/dev/null
+  man tamiro 2>/dev/null | grep -q 'edit the configuration block inside kx.exe'
+else
+  echo "note: this system excludes man pages from packages; checked the package's list instead"
+fi
+
+"${as_root[@]}" dpkg -r tamiro >/dev/null
+if command -v tamiro >/dev/null || [[ -e /usr/bin/tamiro ]]; then
+  echo "tamiro is still there after dpkg -r" >&2
+  exit 1
+fi
+echo "Package installs, runs and removes cleanly"

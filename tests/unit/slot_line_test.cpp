@@ -1,0 +1,50 @@
+// The listing builds its lines without printf; printf's own "%3d:\t%-*s :%-*s\n"
+// is the judge.
+#include "editing/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "fixtures/target_builder.h"
+
+namespace {
+
+std::string by_printf(int number, const std::string& conference, const std::string& file) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%3d:\t%-*s :%-*s\n", number, 30, conference.c_str(), 12, file.c_str());
+  return line;
+}
+
+TEST(SlotLine, MatchesPrintfByteForByte) {
+  const std::pair<std::string, std::string> fields[] = {
+      {"", ""},
+      {"A", "B.TXT"},
+      {std::string(30, 'C'), std::string(12, 'F')},
+      {"\x93\xfa\x96\x7b\x8c\xea", "\x83\x65.TXT"},  // Shift_JIS bytes count one each
+  };
+  TargetSpec spec;
+  spec.capacity = 1200;
+  spec.count = 1200;
+  for (const auto& [conference, file] : fields) spec.definitions.push_back({conference, file});
+  BuiltTarget target = build_target(spec);
+  ConfigBlock block(target.bytes, target.block_offset);
+  for (int number : {0, 1, 3, 9, 10, 99, 100, 999, 1000, 1199}) {
+    // Slots past the definitions are filled with NULs: empty names.
+    std::size_t which = static_cast<std::size_t>(number) < std::size(fields) ? static_cast<std::size_t>(number) : 0;
+    EXPECT_EQ(slot_line(block, number), by_printf(number, fields[which].first, fields[which].second)) << number;
+  }
+}
+
+TEST(SlotLine, FieldWithoutNulIsShownToItsWidth) {
+  TargetSpec spec;
+  spec.capacity = 1;
+  spec.count = 1;
+  spec.slot_filler = 'Z';
+  BuiltTarget target = build_target(spec);
+  ConfigBlock block(target.bytes, target.block_offset);
+  EXPECT_EQ(slot_line(block, 0), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
+}
+
+}  // namespace
