@@ -1,13 +1,32 @@
 #include "console/dialogue.h"
 
 #include <cstdarg>
+#include <cstdio>
 
-#include "console/format_text.h"
 #include "console/messages.h"
 #include "console/transcoder.h"
 
 namespace {
 constexpr int half_width_n = 0xDD;  // ﾝ in Shift_JIS, read as "yes"
+
+// printf-style formatting; widths and precisions count bytes, which is what
+// the Shift_JIS layouts want.
+std::string format_text_v(const char* format, va_list arguments) {
+  // Every text of the dialogue fits the first try; a longer one is formatted again.
+  char first_try[256];
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = std::vsnprintf(first_try, sizeof first_try, format, copy);
+  va_end(copy);
+  if (length <= 0) return {};
+  if (static_cast<std::size_t>(length) < sizeof first_try) {
+    return std::string(first_try, static_cast<std::size_t>(length));
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  text.pop_back();
+  return text;
+}
 
 int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 }  // namespace
@@ -79,9 +98,4 @@ void Dialogue::showf(const char* format, ...) {
   std::string text = format_text_v(format, arguments);
   va_end(arguments);
   output_.print(text);
-}
-
-void Dialogue::flush() {
-  output_.flush();
-  errors_.flush();
 }

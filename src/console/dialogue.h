@@ -52,8 +52,6 @@ class Dialogue {
   void show(std::string_view text);
   void showf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  void flush();
-
  private:
   void remember_prompt(std::string_view text);
   int read_answer_byte();
