@@ -7,14 +7,24 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" dpkg-dev file man-db
 as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
-if dpkg-query -W -f='${Status}' tamiro 2>/dev/null | grep -q "install ok installed"; then
-  echo "tamiro is installed already; not touching it" >&2
-  exit 1
+installed() { dpkg-query -W -f='${Status}' tamiro 2>/dev/null | grep -q "install ok installed"; }
+if installed; then
+  # On a CI machine that is a leftover of an earlier, interrupted run.
+  if [[ ${CI:-} == true ]]; then
+    "${as_root[@]}" dpkg -r tamiro >/dev/null
+  else
+    echo "tamiro is installed already; not touching it" >&2
+    exit 1
+  fi
 fi
 
 build=$(mktemp -d)
 scratch=$(mktemp -d)
-trap 'rm -rf "$build" "$scratch"' EXIT
+cleanup() {
+  rm -rf "$build" "$scratch"
+  if installed; then "${as_root[@]}" dpkg -r tamiro >/dev/null; fi
+}
+trap cleanup EXIT
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMIRO_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
