@@ -30,9 +30,10 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tamiro_*.deb)
 echo "Built $(basename "$deb")"
-dpkg-deb -c "$deb" | grep -q './usr/bin/tamiro$'
-dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/tamiro.1'
-dpkg-deb -c "$deb" | grep -q './usr/share/man/ja/man1/tamiro.1'
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1 ./usr/share/man/ja/man1/tamiro.1; do
+  grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
+done
 
 "${as_root[@]}" dpkg -i "$deb" >/dev/null
 installed=$(command -v tamiro)
@@ -46,7 +47,8 @@ status=0
 # Images that exclude documentation (path-exclude in dpkg.cfg.d) drop man pages.
 if [[ -f /usr/share/man/man1/tamiro.1 ]]; then
   man -w tamiro >/dev/null
-  man tamiro 2>/dev/null | grep -q 'edit the configuration block inside kx.exe'
+  page=$(man tamiro 2>/dev/null)
+  grep -q 'edit the configuration block inside kx.exe' <<<"$page"
 else
   echo "note: this system excludes man pages from packages; checked the package's list instead"
 fi
