@@ -3,9 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstddef>
-#include <cstdint>
-
 class Descriptor {
  public:
   Descriptor() = default;
@@ -34,6 +31,3 @@ class Descriptor {
  private:
   int fd_ = -1;
 };
-
-// Writes all bytes, going on after short and interrupted writes.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);

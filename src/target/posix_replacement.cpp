@@ -16,6 +16,9 @@
 
 #include "target/posix_descriptor.h"
 
+namespace {
+
+// Writes all bytes, going on after short and interrupted writes.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t written = ::write(fd, bytes, count);
@@ -26,8 +29,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   }
   return true;
 }
-
-namespace {
 
 bool flush_to_disk(int fd) {
   // Some files (pipes, some special files) cannot be synced; nothing is lost there.

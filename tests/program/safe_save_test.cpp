@@ -149,6 +149,7 @@ const FaultCase fault_cases[] = {
     {"flush_fails", "fsync:error=EIO:when=1", false, save_reported_failed},
     {"naming_fails", "linkat:error=ENOSPC", false, save_reported_failed},
     {"rename_fails", "renameat:error=EXDEV", false, save_reported_failed},
+    {"interrupted_write_is_retried", "write:error=EINTR:when=1", true, ""},
     {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", true, ""},
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", true, ""},
 };
