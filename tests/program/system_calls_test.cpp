@@ -1,0 +1,96 @@
+// How the program meets the system, seen through strace: the target is read
+// and written in chunks of at most 32000 bytes, and redirected output leaves
+// in blocks of 512 bytes.
+#include <regex>
+#include <sstream>
+
+#include "program/program_test.h"
+
+namespace {
+
+bool strace_available() { return ::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+struct Trace {
+  bool target_opened = false;
+  std::vector<long> target_reads;   // counts asked for from kx.exe
+  std::vector<long> target_writes;  // counts written to kx.exe's replacement
+  std::vector<long> error_writes;   // counts written to standard error
+};
+
+// Follows the descriptors of kx.exe and of the file that replaces it.
+Trace traced(Sandbox& sandbox, const std::string& input) {
+  std::string log = (sandbox.work().parent_path() / "io" / "trace").string();
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-s", "0", "-e", "signal=none", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=openat,read,write,close", "-o", log};
+  sandbox.run(input, options);
+  Bytes bytes = read_file(log);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  const std::regex open_target(R"re(^openat\(.*"kx\.exe", O_RDONLY.*\) = (\d+))re");
+  const std::regex open_sibling(R"re(^openat\(\d+, "\.", .*O_TMPFILE.*\) = (\d+))re");
+  const std::regex call(R"re(^(read|write|close)\((\d+)(?:, .*, (\d+))?\) += (-?\d+))re");
+  Trace trace;
+  int reading = -1;
+  int writing = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, open_target)) {
+      reading = std::stoi(match[1]);
+      trace.target_opened = true;
+    } else if (std::regex_search(line, match, open_sibling)) {
+      writing = std::stoi(match[1]);
+    } else if (std::regex_search(line, match, call)) {
+      int fd = std::stoi(match[2]);
+      std::string name = match[1];
+      if (name == "close") {
+        if (fd == reading) reading = -1;
+        if (fd == writing) writing = -1;
+      } else if (name == "read" && fd == reading) {
+        trace.target_reads.push_back(std::stol(match[3]));
+      } else if (name == "write" && fd == writing) {
+        trace.target_writes.push_back(std::stol(match[4]));
+      } else if (name == "write" && fd == 2) {
+        trace.error_writes.push_back(std::stol(match[4]));
+      }
+    }
+  }
+  return trace;
+}
+
+using Counts = std::vector<long>;
+
+class SystemCalls : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  }
+  Sandbox sandbox;
+};
+
+TEST_F(SystemCalls, TargetOf60000BytesMovesInTwoChunksEachWay) {
+  TargetSpec spec = small_spec();
+  spec.total_size = 60000;
+  sandbox.write_target(spec);
+  Trace trace = traced(sandbox, "e\nY");
+  EXPECT_EQ(trace.target_reads, (Counts{32000, 28000}));
+  EXPECT_EQ(trace.target_writes, (Counts{32000, 28000}));
+}
+
+TEST_F(SystemCalls, EmptyTargetIsOpenedButNeverRead) {
+  sandbox.write_target(Bytes{});
+  Trace trace = traced(sandbox, "");
+  EXPECT_TRUE(trace.target_opened);
+  EXPECT_EQ(trace.target_reads, Counts{});
+}
+
+TEST_F(SystemCalls, RedirectedErrorsLeaveInBlocksOf512Bytes) {
+  sandbox.write_target(small_spec());
+  Trace trace = traced(sandbox, "?\n?\n?\nq\nY");
+  std::size_t total = expect::banner.size() + 3 * (expect::prompt.size() + expect::help.size() + 1) +
+                      expect::prompt.size() + expect::quit.size() + 2;
+  Counts blocks(total / 512, 512);
+  blocks.push_back(static_cast<long>(total % 512));
+  EXPECT_EQ(trace.error_writes, blocks);
+}
+
+}  // namespace
