@@ -149,6 +149,14 @@ const EditCase edit_cases[] = {
      nullptr, 1},
     {"delete_at_the_count_is_refused", long_names_spec, "d3\n",
      [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+    {"delete_negative_is_refused", long_names_spec, "d-1\n",
+     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+    {"delete_number_wraps_at_16_bits", long_names_spec, "d65537\nYe\nY",
+     [] {
+       return expect::prompt + expect::delete_heading + slot_line(1, "SECOND CONFERENCE", "SECOND.DAT") +
+              expect::delete_trailer + "y\n" + "\n" + saved;
+     },
+     [](ExpectedImage& e) { e.copy_slot(2, 1).count(2); }, 0},
     {"delete_on_an_empty_list_is_refused",
      [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "d\n",
      [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
@@ -158,6 +166,10 @@ const EditCase edit_cases[] = {
      [](ExpectedImage& e) { e.conference(0, "NEW").file(0, "X.TXT"); }, 0},
     {"overwrite_at_the_count_is_refused", long_names_spec, "o3\n",
      [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+    {"overwrite_negative_is_refused", long_names_spec, "o-3\n",
+     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+    {"overwrite_ended_by_the_input", long_names_spec, "o1\n",
+     [] { return expect::prompt + expect::conference_prompt + expect::cancelled + end_after_blank; }, nullptr, 1},
     {"overwrite_on_an_empty_list_is_refused",
      [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "o\n",
      [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
