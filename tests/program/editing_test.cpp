@@ -278,8 +278,7 @@ class Listing : public testing::TestWithParam<ListCase> {};
 TEST_P(Listing, ShowsTheSlotLinesOnStandardOutput) {
   const ListCase& c = GetParam();
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run(c.input);
   EXPECT_EQ(after_banner(result), c.err_after_banner());
   EXPECT_EQ(result.out, c.out());

@@ -43,8 +43,7 @@ class HostileInput : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, EndsWithTheInputErrorAndLeavesTheFile) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run(GetParam().input);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.status, 1);
@@ -60,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, HostileInput, testing::ValuesIn(hostile_cases),
 
 TEST(HostileStreams, ClosedStandardInputIsTheEndOfInput) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunOptions options;
   options.closed_streams = {0};
   RunResult result = sandbox.run("", options);
@@ -72,8 +70,7 @@ TEST(HostileStreams, ClosedStandardInputIsTheEndOfInput) {
 
 TEST(HostileStreams, ClosedOutputStreamsNeverReachTheSavedFile) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunOptions options;
   options.closed_streams = {1, 2};
   RunResult result = sandbox.run("?\nl\ne\nY", options);
@@ -83,8 +80,7 @@ TEST(HostileStreams, ClosedOutputStreamsNeverReachTheSavedFile) {
 
 TEST(HostileStreams, DirectoryAsStandardInputIsAnInputError) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunOptions options;
   options.stdin_path = sandbox.work();
   RunResult result = sandbox.run("", options);

@@ -188,8 +188,7 @@ class CommandLoop : public testing::TestWithParam<DialogueCase> {};
 TEST_P(CommandLoop, AnswersEachLineAndEndsWithTheRightStatus) {
   const DialogueCase& c = GetParam();
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run(c.input);
   EXPECT_EQ(after_banner(result), c.err_after_banner);
   EXPECT_EQ(result.out, "");

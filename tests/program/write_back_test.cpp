@@ -16,8 +16,7 @@ TEST(WriteBack, UnchangedImageIsRewrittenByteForByte) {
   Sandbox sandbox;
   TargetSpec spec = small_spec();
   spec.total_size = 60000;  // two chunks each way
-  Bytes target = build_target(spec).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(spec);
   RunResult result = sandbox.run("e\nY");
   EXPECT_EQ(after_banner(result), write_back_yes);
   EXPECT_EQ(result.out, "");
@@ -28,8 +27,7 @@ TEST(WriteBack, UnchangedImageIsRewrittenByteForByte) {
 
 TEST(WriteBack, EmptyInputAfterEditsWritesNothing) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run("d0\nY");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.target(), target);
@@ -37,8 +35,7 @@ TEST(WriteBack, EmptyInputAfterEditsWritesNothing) {
 
 TEST(WriteBack, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
   Sandbox sandbox;
-  Bytes target = build_target(small_spec()).bytes;
-  sandbox.write_target(target);
+  Bytes target = sandbox.write_target(small_spec());
   fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   RunResult result = sandbox.run("e\nYq\nY", as_nobody());
   EXPECT_EQ(after_banner(result), write_back_yes + expect::save_open + expect::cancelled + "\n" +

@@ -49,7 +49,12 @@ class Sandbox {
   std::filesystem::path target_path() const { return work_ / "kx.exe"; }
 
   void write_target(const Bytes& bytes);
-  void write_target(const TargetSpec& spec) { write_target(build_target(spec).bytes); }
+  // Builds the target, writes it, and returns its bytes.
+  Bytes write_target(const TargetSpec& spec) {
+    Bytes bytes = build_target(spec).bytes;
+    write_target(bytes);
+    return bytes;
+  }
   Bytes target() const;
   // The names in the work folder, sorted.
   std::vector<std::string> entries() const;
