@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev tmux strace)
+packages=(g++ cmake make libgtest-dev strace)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()
