@@ -35,14 +35,18 @@ bool flush_to_disk(int fd) {
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// Holds back the signals that would end the program, so that the save runs
-// to its end and cleans up after itself; they are delivered afterwards.
+// Holds back the signals that would end or stop the program, so that the save
+// runs to its end and cleans up after itself; they are delivered afterwards.
+// Faults such as SIGSEGV are not held: blocking them would not stop them.
 class SignalsHeld {
  public:
   SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGTSTP, SIGXFSZ}) {
+      sigaddset(&ending, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
