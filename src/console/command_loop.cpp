@@ -61,8 +61,7 @@ const Command command_table[] = {
 // command; a byte of 0x80 or more is negative and so matches no key.
 const Command* find_command(std::string_view line) {
   if (line.empty()) return nullptr;
-  int key = static_cast<signed char>(line[0]);
-  if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+  int key = to_upper_ascii(static_cast<signed char>(line[0]));
   for (const Command& command : command_table) {
     if (command.key == key) return &command;
   }

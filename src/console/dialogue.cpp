@@ -27,8 +27,6 @@ std::string format_text_v(const char* format, va_list arguments) {
   text.pop_back();
   return text;
 }
-
-int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 }  // namespace
 
 std::optional<std::string> Dialogue::read_line() {

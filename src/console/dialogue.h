@@ -20,6 +20,9 @@ enum class CommandResult {
   end_program,  // the run is over with success
 };
 
+// The ASCII upper-case rule: only a to z change. Commands and answers use it.
+constexpr int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
+
 // Reads one keystroke from a terminal and gives the first byte of its
 // Shift_JIS form, or InputStream::end_of_input.
 class KeyReader {
