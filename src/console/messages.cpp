@@ -43,6 +43,7 @@ const char target_read_failed[] = "ＫＸの読み込みに失敗しました。
 
 const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
+const char target_changed[] = "ＫＸ．ＥＸＥは読み込んだ後に変更されました。書き込みません。\n";
 
 const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
 const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";

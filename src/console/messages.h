@@ -29,6 +29,7 @@ extern const char target_read_failed[];
 // Saving the target.
 extern const char save_open_failed[];
 extern const char save_write_failed[];
+extern const char target_changed[];
 
 // Locating the block.
 extern const char no_signature[];

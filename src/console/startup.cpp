@@ -55,12 +55,15 @@ std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image) {
   return std::nullopt;
 }
 
-bool save_target(Dialogue& dialogue, FileSystem& files, const TargetImage& image) {
+bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   switch (image.save(files)) {
     case SaveError::none:
       return true;
     case SaveError::cannot_open:
       dialogue.say(text::save_open_failed);
+      return false;
+    case SaveError::changed:
+      dialogue.say(text::target_changed);
       return false;
     case SaveError::write_failed:
       dialogue.say(text::save_write_failed);

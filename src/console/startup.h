@@ -15,4 +15,4 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
 // Empty after the check's messages.
 std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image);
 // False after the save's message.
-bool save_target(Dialogue& dialogue, FileSystem& files, const TargetImage& image);
+bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);

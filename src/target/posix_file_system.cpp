@@ -8,6 +8,7 @@
 #include "target/file_system.h"
 #include "target/posix_descriptor.h"
 #include "target/posix_replacement.h"
+#include "target/posix_stamp.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ class PosixReader final : public FileReader {
       got += static_cast<std::size_t>(n);
     }
     return static_cast<long>(got);
+  }
+
+  FileStamp stamp() const override {
+    struct stat status;
+    if (::fstat(fd_.get(), &status) != 0) return {};
+    return stamp_of(status);
   }
 
  private:
@@ -45,8 +52,8 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixReader>(fd);
   }
 
-  std::unique_ptr<FileReplacement> begin_replacing(const char* name) override {
-    return begin_posix_replacement(name);
+  ReplacementStart begin_replacing(const char* name, const ReplaceBasis& basis) override {
+    return begin_posix_replacement(name, basis);
   }
 };
 

@@ -1,22 +1,27 @@
 // The new contents go to a file beside the target, are flushed to disk and
-// then renamed over it in one step. Where that cannot keep the file what it
-// was (several hard links, another owner, a folder that takes no new file),
-// the file is rewritten in place instead.
+// then renamed over it in one step. Where a rename cannot keep the file what
+// it was (several hard links, another owner, attributes we cannot copy, a
+// folder that takes no new file), the file is rewritten in place instead:
+// only the bytes that changed, never truncated, so its size never changes.
 #include "target/posix_replacement.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "target/posix_descriptor.h"
+#include "target/posix_stamp.h"
 
 namespace {
+
+constexpr int most_link_hops = 40;  // as the kernel allows before ELOOP
+constexpr int most_name_attempts = 100;
 
 // Writes all bytes, going on after short and interrupted writes.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
@@ -30,187 +35,310 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
+// As write_all, at a given offset of the file.
+bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
+  while (count > 0) {
+    ssize_t written = ::pwrite(fd, bytes, count, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
 bool flush_to_disk(int fd) {
   // Some files (pipes, some special files) cannot be synced; nothing is lost there.
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// Holds back the signals that would end or stop the program, so that the save
-// runs to its end and cleans up after itself; they are delivered afterwards.
-// Faults such as SIGSEGV are not held: blocking them would not stop them.
+// For the length of the save: the signals that would end or stop the program
+// are held back, so that it runs to its end and cleans up after itself, and
+// are delivered afterwards. A write past the file-size limit must fail with
+// EFBIG rather than end the program, so SIGXFSZ is ignored meanwhile. Faults
+// such as SIGSEGV are not held: blocking them would not stop them.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGTSTP, SIGXFSZ}) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGTSTP}) {
       sigaddset(&ending, signal_number);
     }
-    sigprocmask(SIG_BLOCK, &ending, &previous_);
+    sigprocmask(SIG_BLOCK, &ending, &previous_mask_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_size_limit_);
   }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~SignalsHeld() {
+    sigaction(SIGXFSZ, &previous_size_limit_, nullptr);
+    sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+  }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
-  sigset_t previous_;
+  sigset_t previous_mask_;
+  struct sigaction previous_size_limit_ {};
 };
 
-struct Target {
-  std::string path;       // the real file, symbolic links resolved
-  std::string directory;  // the folder that holds it
-  std::string base;       // its name in that folder
-  std::optional<struct stat> status;  // empty when the file does not exist
+// Where a name leads once its symbolic links are followed: the folder that
+// holds the real file, open, and the file's name in it.
+struct Resolved {
+  Descriptor folder;
+  std::string base;
 };
 
-std::optional<Target> resolve(const char* name) {
-  Target target;
-  char* real = ::realpath(name, nullptr);
-  if (real != nullptr) {
-    target.path = real;
-    std::free(real);
-  } else if (errno == ENOENT) {
-    struct stat link;
-    if (::lstat(name, &link) == 0) return std::nullopt;  // a dangling link: not ours to replace
-    target.path = name;
-  } else {
-    return std::nullopt;
+std::optional<std::string> read_link(int folder, const std::string& name) {
+  std::string text(256, '\0');
+  for (;;) {
+    ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    text.resize(text.size() * 2);
   }
-  std::size_t slash = target.path.rfind('/');
-  target.directory = slash == std::string::npos ? "." : target.path.substr(0, slash == 0 ? 1 : slash);
-  target.base = slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-  struct stat status;
-  if (::stat(target.path.c_str(), &status) == 0) target.status = status;
-  return target;
 }
 
-bool can_link_unnamed_files() { return ::access("/proc/self/fd", X_OK) == 0; }
-
-// The sibling file, unnamed where the host allows it so that nothing is left
-// behind if the program dies before the rename; empty when the folder takes no
-// new file.
-std::optional<std::pair<Descriptor, std::string>> create_sibling(const Target& target, int directory) {
-  if (can_link_unnamed_files()) {
-    Descriptor unnamed(::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (unnamed.valid()) return std::make_pair(std::move(unnamed), std::string());
+// Follows the links one hop at a time, holding each folder as a descriptor
+// that needs no read right, so no path has to fit in PATH_MAX. Empty, with
+// errno set, when a folder on the way cannot be reached.
+std::optional<Resolved> resolve(const char* name) {
+  Resolved at{Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+  if (!at.folder.valid()) return std::nullopt;
+  for (int hop = 0; hop <= most_link_hops; ++hop) {
+    std::size_t slash = at.base.rfind('/');
+    if (slash != std::string::npos) {
+      std::string folder = slash == 0 ? "/" : at.base.substr(0, slash);
+      at.folder = Descriptor(::openat(at.folder.get(), folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!at.folder.valid()) return std::nullopt;
+      at.base.erase(0, slash + 1);
+    }
+    if (at.base.empty()) {
+      errno = EISDIR;
+      return std::nullopt;
+    }
+    std::optional<std::string> link = read_link(at.folder.get(), at.base);
+    if (!link) {
+      // Not a link (or not there): the open that follows tells which.
+      if (errno == EINVAL || errno == ENOENT) return at;
+      return std::nullopt;
+    }
+    at.base = std::move(*link);
   }
-  std::string pattern = target.directory + "/." + target.base + ".tamiro-XXXXXX";
-  Descriptor named(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!named.valid()) return std::nullopt;
-  return std::make_pair(std::move(named), pattern.substr(pattern.rfind('/') + 1));
+  errno = ELOOP;
+  return std::nullopt;
 }
 
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Gives the sibling the target's permission bits and owner; false when the
-// owner cannot be kept.
-bool match_target(int file, const Target& target) {
-  if (!target.status) return ::fchmod(file, new_file_mode()) == 0;
-  const struct stat& old = *target.status;
-  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(file, old.st_uid, old.st_gid) != 0) {
-    return false;
+ReplaceRefusal refusal_for(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:  // a link put in the file's place since it was followed
+      return ReplaceRefusal::changed;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return ReplaceRefusal::cannot_open;
+    default:
+      return ReplaceRefusal::failed;
   }
-  return ::fchmod(file, old.st_mode & 07777) == 0;
 }
 
-// One save: the file being written, and for a sibling the folder it lives in.
+// Copies every extended attribute (ACLs, capabilities, user attributes);
+// false when one of them cannot be read or set.
+bool copy_attributes(int from, int to) {
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;  // the filesystem keeps none
+  std::string names(static_cast<std::size_t>(size), '\0');
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size < 0) return false;
+  names.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    if (length < 0) return false;
+    std::string value(static_cast<std::size_t>(length), '\0');
+    length = ::fgetxattr(from, name, value.data(), value.size());
+    if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool can_link_unnamed_files() {
+#ifdef TAMIRO_NAMED_SIBLING_ONLY
+  return false;  // a test build that takes the path of hosts without unnamed files
+#else
+  return ::access("/proc/self/fd", X_OK) == 0;
+#endif
+}
+
+// How making the sibling ended.
+enum class SiblingOutcome {
+  made,
+  rewrite_in_place,  // the folder takes no new file, or the sibling cannot be what the file is
+  failed,
+};
+
+// One save: the target, opened at the check, and for a rename the sibling
+// and the folder that holds both.
 class PosixReplacement final : public FileReplacement {
  public:
+  explicit PosixReplacement(std::span<const std::uint8_t> on_disk) : on_disk_(on_disk) {}
   ~PosixReplacement() override {
-    if (!sibling_name_.empty()) ::unlinkat(directory_.get(), sibling_name_.c_str(), 0);
+    if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
   }
 
-  // False when the target cannot be opened for writing.
-  bool open(const char* name);
+  // Empty when the target may be replaced; else why not.
+  std::optional<ReplaceRefusal> open(const char* name, const FileStamp& expected);
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    return write_all(file_.get(), bytes, count);
+    bool written = sibling_.valid() ? write_all(sibling_.get(), bytes, count) : write_changes(bytes, count);
+    offset_ += count;
+    return written;
   }
 
   bool commit() override {
-    if (!flush_to_disk(file_.get())) return false;
-    if (!in_sibling_) return true;
+    if (!sibling_.valid()) return flush_to_disk(target_.get());
+    if (!flush_to_disk(sibling_.get())) return false;
     if (sibling_name_.empty() && !name_sibling()) return false;
-    if (::renameat(directory_.get(), sibling_name_.c_str(), directory_.get(), target_base_.c_str()) != 0) {
-      return false;
-    }
+    if (::renameat(folder_.get(), sibling_name_.c_str(), folder_.get(), base_.c_str()) != 0) return false;
     sibling_name_.clear();  // it is the target now
-    ::fsync(directory_.get());
-    return true;
+    renamed_ = true;
+    return sync_folder();
+  }
+
+  std::optional<FileStamp> stamp_after_failure() const override {
+    int now = renamed_ ? sibling_.get() : written_in_place_ ? target_.get() : -1;
+    struct stat status;
+    if (now < 0 || ::fstat(now, &status) != 0) return std::nullopt;
+    return stamp_of(status);
   }
 
  private:
-  bool open_in_place(Descriptor writable, const char* name);
-  bool open_sibling(const Target& target);
+  bool write_changes(const std::uint8_t* bytes, std::size_t count);
+  // A hidden name beside the target, unique to this process and attempt.
+  std::string sibling_name(int attempt) const {
+    return "." + base_ + ".tamiro-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  }
+  SiblingOutcome make_sibling(const struct stat& old);
+  Descriptor create_sibling();
+  bool match_target(const struct stat& old);
   bool name_sibling();
+  bool sync_folder();
 
-  SignalsHeld held_;      // first member: held for the whole save, cleanup included
-  Descriptor file_;
-  bool in_sibling_ = false;
-  Descriptor directory_;  // the sibling's folder
-  std::string target_base_;
+  SignalsHeld held_;  // first member: held for the whole save, cleanup included
+  std::span<const std::uint8_t> on_disk_;
+  Descriptor target_;
+  Descriptor folder_;
+  std::string base_;  // the target's name in its folder
+  Descriptor sibling_;
   std::string sibling_name_;  // while the sibling has a name of its own
+  std::size_t offset_ = 0;
+  bool written_in_place_ = false;
+  bool renamed_ = false;
 };
 
-bool PosixReplacement::open(const char* name) {
-  std::optional<Target> target = resolve(name);
-  if (!target) return open_in_place(Descriptor(), name);
-  // The target itself must take writing, though a rename would get past a
-  // read-only file. Opening it does not truncate it.
-  Descriptor writable;
-  if (target->status) {
-    writable = Descriptor(::open(target->path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!writable.valid()) return false;
-    if (!S_ISREG(target->status->st_mode) || target->status->st_nlink > 1) {
-      return open_in_place(std::move(writable), target->path.c_str());
-    }
-  }
-  if (open_sibling(*target)) return true;
-  return open_in_place(std::move(writable), target->path.c_str());
+std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const FileStamp& expected) {
+  std::optional<Resolved> resolved = resolve(name);
+  if (!resolved) return refusal_for(errno);
+  folder_ = std::move(resolved->folder);
+  base_ = std::move(resolved->base);
+  // Opening for writing does not truncate; it proves the file takes writing,
+  // though a rename would get past a read-only file.
+  target_ = Descriptor(::openat(folder_.get(), base_.c_str(),
+                                O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!target_.valid()) return refusal_for(errno);
+  struct stat status;
+  if (::fstat(target_.get(), &status) != 0) return ReplaceRefusal::failed;
+  if (stamp_of(status) != expected) return ReplaceRefusal::changed;
+  // Root may write anything; a file without a write bit is still refused.
+  if ((status.st_mode & 0222) == 0) return ReplaceRefusal::cannot_open;
+  ::fcntl(target_.get(), F_SETFL, ::fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode) || status.st_nlink > 1) return std::nullopt;
+  if (make_sibling(status) == SiblingOutcome::failed) return ReplaceRefusal::failed;
+  return std::nullopt;
 }
 
-bool PosixReplacement::open_in_place(Descriptor writable, const char* name) {
-  if (!writable.valid()) {
-    writable = Descriptor(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
-    if (!writable.valid()) return false;
-  } else {
-    int flags = ::fcntl(writable.get(), F_GETFL);
-    ::fcntl(writable.get(), F_SETFL, flags & ~O_NONBLOCK);
-    ::ftruncate(writable.get(), 0);
+// In place, only the runs of bytes that differ from what the file holds are
+// written, so a failure part-way leaves old bytes beside new ones of the same
+// definitions, never a shorter file.
+bool PosixReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
+  bool known = on_disk_.size() >= offset_ + count;
+  std::size_t at = 0;
+  while (at < count) {
+    std::size_t start = at;
+    if (known) {
+      while (start < count && bytes[start] == on_disk_[offset_ + start]) ++start;
+      if (start == count) break;
+    }
+    std::size_t end = start + 1;
+    while (end < count && (!known || bytes[end] != on_disk_[offset_ + end])) ++end;
+    written_in_place_ = true;
+    if (!write_all_at(target_.get(), bytes + start, end - start, static_cast<off_t>(offset_ + start))) {
+      return false;
+    }
+    at = end;
   }
-  file_ = std::move(writable);
   return true;
 }
 
-bool PosixReplacement::open_sibling(const Target& target) {
-  directory_ = Descriptor(::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory_.valid()) return false;
-  std::optional<std::pair<Descriptor, std::string>> sibling = create_sibling(target, directory_.get());
-  if (!sibling) return false;
-  file_ = std::move(sibling->first);
-  sibling_name_ = sibling->second;
-  target_base_ = target.base;
-  if (!match_target(file_.get(), target)) {
-    if (!sibling_name_.empty()) ::unlinkat(directory_.get(), sibling_name_.c_str(), 0);
-    sibling_name_.clear();
-    file_.reset();
+SiblingOutcome PosixReplacement::make_sibling(const struct stat& old) {
+  sibling_ = create_sibling();
+  if (!sibling_.valid()) {
+    bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+    return refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed;
+  }
+  if (match_target(old) && copy_attributes(target_.get(), sibling_.get())) return SiblingOutcome::made;
+  if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
+  sibling_name_.clear();
+  sibling_.reset();
+  return SiblingOutcome::rewrite_in_place;
+}
+
+// The sibling, unnamed where the host allows it so that nothing is left
+// behind if the program dies before the rename.
+Descriptor PosixReplacement::create_sibling() {
+  if (can_link_unnamed_files()) {
+    Descriptor unnamed(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    // Filesystems without unnamed files say so in one of these ways.
+    if (unnamed.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+  }
+  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
+    std::string candidate = sibling_name(attempt);
+    Descriptor named(::openat(folder_.get(), candidate.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (named.valid()) {
+      sibling_name_ = candidate;
+      return named;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Descriptor();
+}
+
+// Gives the sibling the target's owner and permission bits; false when they
+// cannot be kept. The owner goes first, since changing it clears set-id bits.
+bool PosixReplacement::match_target(const struct stat& old) {
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(sibling_.get(), old.st_uid, old.st_gid) != 0) {
     return false;
   }
-  in_sibling_ = true;
-  return true;
+  return ::fchmod(sibling_.get(), old.st_mode & 07777) == 0;
 }
 
 bool PosixReplacement::name_sibling() {
-  std::string proc_path = "/proc/self/fd/" + std::to_string(file_.get());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate =
-        "." + target_base_ + ".tamiro-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    if (::linkat(AT_FDCWD, proc_path.c_str(), directory_.get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  std::string proc_path = "/proc/self/fd/" + std::to_string(sibling_.get());
+  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
+    std::string candidate = sibling_name(attempt);
+    if (::linkat(AT_FDCWD, proc_path.c_str(), folder_.get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       sibling_name_ = candidate;
       return true;
     }
@@ -219,10 +347,20 @@ bool PosixReplacement::name_sibling() {
   return false;
 }
 
+// Makes the rename itself durable. A folder we may not read cannot be opened
+// for fsync; syncing its whole filesystem does the same there.
+bool PosixReplacement::sync_folder() {
+  Descriptor readable(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.valid()) return flush_to_disk(readable.get());
+  return ::syncfs(sibling_.get()) == 0;
+}
+
 }  // namespace
 
-std::unique_ptr<FileReplacement> begin_posix_replacement(const char* name) {
-  auto replacement = std::make_unique<PosixReplacement>();
-  if (!replacement->open(name)) return nullptr;
-  return replacement;
+ReplacementStart begin_posix_replacement(const char* name, const ReplaceBasis& basis) {
+  auto replacement = std::make_unique<PosixReplacement>(basis.on_disk);
+  if (std::optional<ReplaceRefusal> refusal = replacement->open(name, basis.expected)) {
+    return {nullptr, *refusal};
+  }
+  return {std::move(replacement), ReplaceRefusal::failed};
 }

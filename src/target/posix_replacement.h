@@ -2,9 +2,6 @@
 // leaves either the old contents or the new ones.
 #pragma once
 
-#include <memory>
-
 #include "target/file_system.h"
 
-// Null when the file cannot be opened for writing.
-std::unique_ptr<FileReplacement> begin_posix_replacement(const char* name);
+ReplacementStart begin_posix_replacement(const char* name, const ReplaceBasis& basis);

@@ -37,6 +37,7 @@ inline const std::string load_size = sj("ＫＸのサイズが異常です。\n"
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
 inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
+inline const std::string target_changed = sj("ＫＸ．ＥＸＥは読み込んだ後に変更されました。書き込みません。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
 inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");

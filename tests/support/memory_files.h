@@ -17,6 +17,9 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::size_t> short_read_call;     // this read call returns one byte less
   bool committed = false;
   std::vector<std::uint8_t> written;
+  FileStamp stamp{1, 1, 0, 0, 0};                  // kx.exe's stamp as the reader reports it
+  std::optional<ReplaceRefusal> refuse_replacing;  // the replacement does not begin
+  std::optional<ReplaceBasis> last_basis;          // what the last replacement was asked to go over
 
   std::int64_t file_size(const char*) override {
     if (!file) return -1;
@@ -36,6 +39,7 @@ struct MemoryFiles final : public FileSystem {
       at += take;
       return static_cast<long>(take);
     }
+    FileStamp stamp() const override { return files.stamp; }
   };
   std::unique_ptr<FileReader> open_for_reading(const char*) override {
     if (!file) return nullptr;
@@ -57,8 +61,11 @@ struct MemoryFiles final : public FileSystem {
       files.file = files.written;
       return true;
     }
+    std::optional<FileStamp> stamp_after_failure() const override { return std::nullopt; }
   };
-  std::unique_ptr<FileReplacement> begin_replacing(const char*) override {
-    return std::make_unique<Replacement>(*this);
+  ReplacementStart begin_replacing(const char*, const ReplaceBasis& basis) override {
+    last_basis = basis;
+    if (refuse_replacing) return {nullptr, *refuse_replacing};
+    return {std::make_unique<Replacement>(*this)};
   }
 };

@@ -1,0 +1,12 @@
+// A file's stamp as a POSIX host reports it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include "target/file_system.h"
+
+inline FileStamp stamp_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
