@@ -15,6 +15,8 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir -p "$corpus/image" "$corpus/script"
 "$fuzz_dir/make-fuzz-seeds" "$corpus/image" "$corpus/script"
+# Any sanitizer report ends the run as a finding.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1
 # Runs one fuzzer; its progress goes to a log, shown in full only on a finding.
 run_fuzzer() {
   local name=$1

@@ -230,7 +230,7 @@ class PosixReplacement final : public FileReplacement {
   }
   SiblingOutcome make_sibling(const struct stat& old);
   Descriptor create_sibling();
-  bool match_target(const struct stat& old);
+  SiblingOutcome match_target(const struct stat& old);
   bool name_sibling();
   bool sync_folder();
 
@@ -296,11 +296,12 @@ SiblingOutcome PosixReplacement::make_sibling(const struct stat& old) {
     bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
     return refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed;
   }
-  if (match_target(old) && copy_attributes(target_.get(), sibling_.get())) return SiblingOutcome::made;
+  SiblingOutcome outcome = match_target(old);
+  if (outcome == SiblingOutcome::made) return outcome;
   if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
   sibling_name_.clear();
   sibling_.reset();
-  return SiblingOutcome::rewrite_in_place;
+  return outcome;
 }
 
 // The sibling, unnamed where the host allows it so that nothing is left
@@ -324,14 +325,18 @@ Descriptor PosixReplacement::create_sibling() {
   return Descriptor();
 }
 
-// Gives the sibling the target's owner and permission bits; false when they
-// cannot be kept. The owner goes first, since changing it clears set-id bits.
-bool PosixReplacement::match_target(const struct stat& old) {
+// Gives the sibling the target's owner, permission bits and extended
+// attributes. An owner or attributes that we may not give it call for a
+// rewrite in place. The owner goes first, since changing it clears set-id
+// bits and capabilities.
+SiblingOutcome PosixReplacement::match_target(const struct stat& old) {
   if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
       ::fchown(sibling_.get(), old.st_uid, old.st_gid) != 0) {
-    return false;
+    return SiblingOutcome::rewrite_in_place;
   }
-  return ::fchmod(sibling_.get(), old.st_mode & 07777) == 0;
+  if (::fchmod(sibling_.get(), old.st_mode & 07777) != 0) return SiblingOutcome::failed;
+  if (!copy_attributes(target_.get(), sibling_.get())) return SiblingOutcome::rewrite_in_place;
+  return SiblingOutcome::made;
 }
 
 bool PosixReplacement::name_sibling() {

@@ -1,12 +1,14 @@
 // Saving never leaves kx.exe in any state but the old bytes or the new ones,
 // whatever fails on the way, and keeps links and permission bits.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "program/program_test.h"
+#include "support/mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -44,18 +46,63 @@ mode_t mode_of(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-TEST(SafeSave, WriteFailingPartWayKeepsTheOldFileWhole) {
+ino_t inode_of(const fs::path& path) {
+  struct stat status;
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_ino;
+}
+
+// --- a file-size limit (ulimit -f) ------------------------------------------
+
+struct SizeLimitCase {
+  const char* name;
+  rlim_t limit;
+  bool hard_link;  // a second name, so the file is rewritten in place
+  bool saved;      // the whole new image fits under the limit
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
+
+const SizeLimitCase size_limit_cases[] = {
+    {"sibling_fails_past_the_limit", 40000, false, false},  // the second chunk fails after 8000 bytes
+    {"in_place_fails_before_the_block", 500, true, false},
+    {"in_place_writes_only_the_block", 30000, true, true},   // the changes lie far below the limit
+};
+
+class SizeLimit : public testing::TestWithParam<std::tuple<SizeLimitCase, bool>> {};
+
+TEST_P(SizeLimit, IsAWriteFailureAndTheSessionGoesOn) {
+  const auto& [c, signal_ignored] = GetParam();
   Bytes old_bytes = large_target();
   Sandbox sandbox;
   sandbox.write_target(old_bytes);
+  if (c.hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
   RunOptions options;
-  options.file_size_limit = 40000;  // the second chunk fails after 8000 bytes
-  RunResult result = sandbox.run(delete_and_save, options);
-  EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox.target(), old_bytes);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
+  options.file_size_limit = c.limit;
+  options.size_signal_ignored = signal_ignored;
+  RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+  EXPECT_EQ(result.signal, 0) << "the limit must not end the program";
+  if (c.saved) {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+    EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
+  } else {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        expect::save_write + expect::cancelled + "\n" + expect::prompt +
+                                        expect::quit + "y\n");
+    EXPECT_EQ(sandbox.target(), old_bytes);
+  }
+  EXPECT_EQ(result.status, 0);
+  if (c.hard_link) {
+    EXPECT_EQ(read_file(sandbox.work() / "second-name.exe"), sandbox.target());
+  }
+  EXPECT_EQ(sandbox.entries().size(), c.hard_link ? 2u : 1u) << "no sibling left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, SizeLimit, testing::Combine(testing::ValuesIn(size_limit_cases), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_signal_ignored" : "_signal_default");
+                         });
 
 TEST(SafeSave, FailedSaveCanBeRepeatedOrLeft) {
   Bytes old_bytes = large_target();
@@ -97,6 +144,22 @@ TEST(SafeSave, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
   EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"kx.exe", "real"}));
 }
 
+TEST(SafeSave, ExtendedAttributesAreKept) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  ino_t before = inode_of(sandbox.target_path());
+  if (::setxattr(sandbox.target_path().c_str(), "user.origin", "test", 4, 0) != 0) {
+    GTEST_SKIP() << "this filesystem keeps no user attributes";
+  }
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+  EXPECT_NE(inode_of(sandbox.target_path()), before) << "replaced through a sibling";
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(std::string(value), "test");
+}
+
 TEST(SafeSave, HardLinksAreRewrittenInPlace) {
   Sandbox sandbox;
   sandbox.write_target(large_target());
@@ -122,66 +185,267 @@ TEST(SafeSave, FolderThatTakesNoNewFileIsRewrittenInPlace) {
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
+// --- only over the file that was loaded ---------------------------------------
+
+struct ChangeCase {
+  const char* name;
+  void (*change)(Sandbox& sandbox);
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+void set_modified_later(const fs::path& path) {
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+}
+
+const ChangeCase change_cases[] = {
+    {"replaced_by_another_file",
+     [](Sandbox& s) {
+       Bytes other = s.target();
+       write_file(s.work() / "new.exe", std::string(other.begin(), other.end()));
+       fs::rename(s.work() / "new.exe", s.target_path());
+     }},
+    {"bytes_appended",
+     [](Sandbox& s) {
+       Bytes grown = s.target();
+       grown.push_back('!');
+       s.write_target(grown);
+     }},
+    {"rewritten_at_the_same_size",
+     [](Sandbox& s) {
+       Bytes other = s.target();
+       other[0] ^= 0xFF;
+       s.write_target(other);
+       set_modified_later(s.target_path());
+     }},
+    {"link_planted_in_its_place",
+     [](Sandbox& s) {
+       Bytes same = s.target();
+       write_file(s.work().parent_path() / "victim.exe", std::string(same.begin(), same.end()));
+       fs::remove(s.target_path());
+       fs::create_symlink("../victim.exe", s.target_path());
+     }},
+    {"removed", [](Sandbox& s) { fs::remove(s.target_path()); }},
+};
+
+class ChangedSinceLoad : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedSinceLoad, IsRefusedAndNothingIsWritten) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::path victim = sandbox.work().parent_path() / "victim.exe";
+  Bytes after_change;
+  Bytes victim_after_change;
+  RunResult result = sandbox.run_after(
+      [&] {
+        GetParam().change(sandbox);
+        after_change = sandbox.target();
+        victim_after_change = read_file(victim);
+      },
+      delete_and_save + "q\nY");
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::target_changed + expect::cancelled + "\n" + expect::prompt +
+                                      expect::quit + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), after_change);
+  EXPECT_EQ(read_file(victim), victim_after_change) << "nothing written through the planted link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedSinceLoad, testing::ValuesIn(change_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangedSinceLoad, AnUnchangedFileIsSavedAfterTheWait) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  RunResult result = sandbox.run_after([] {}, delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
 // --- faults injected at the system calls of the save (strace) --------------
 
 // The leak checker of a sanitizer build cannot run under a tracer.
-RunOptions under_strace(const std::string& injection) {
+RunOptions under_strace(const std::string& injection, Program program = Program::usual) {
   RunOptions options;
+  options.program = program;
   options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
                      "-e", "inject=" + injection};
   return options;
 }
 
-bool strace_available() { return ::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+// The ways a sibling is made: unnamed and linked in, or named from the start.
+enum class Strategy {
+  unnamed,
+  named_build,       // the build that takes the path of hosts without unnamed files
+  fuse_filesystem,   // the shipped program on a filesystem without them (bindfs)
+};
+
+enum class Outcome { old_bytes, new_bytes };
 
 struct FaultCase {
   const char* name;
   const char* injection;  // strace's -e inject= argument
-  bool saved;             // the new bytes are in place afterwards
-  std::string err_after_dialogue;  // empty: not compared (the run was killed)
+  Outcome outcome;
+  bool reported;          // the write-failure message follows, and the session goes on
+  bool unnamed_only;      // the call is made only when an unnamed sibling is linked in
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase fault_cases[] = {
-    {"kill_at_flush", "fsync:signal=KILL:when=1", false, ""},
-    {"kill_at_naming", "linkat:signal=KILL", false, ""},
-    {"flush_fails", "fsync:error=EIO:when=1", false, save_reported_failed},
-    {"naming_fails", "linkat:error=ENOSPC", false, save_reported_failed},
-    {"rename_fails", "renameat:error=EXDEV", false, save_reported_failed},
-    {"interrupted_write_is_retried", "write:error=EINTR:when=1", true, ""},
-    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", true, ""},
-    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", true, ""},
+    {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, false, false},
+    {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, false, false},
+    {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, false, false},
+    {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, false, true},
+    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, false, false},
+    {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, false, false},
+    {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, true, false},
+    {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, true, false},
+    {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, true, false},
+    {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, true, true},
+    {"rename_fails", "renameat:error=EXDEV", Outcome::old_bytes, true, false},
+    // The rename is done: the new bytes are in place, but not known to be durable.
+    {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, true, false},
+    {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, false, false},
+    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, false, false},
+    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, false, false},
 };
 
-class InjectedFault : public testing::TestWithParam<FaultCase> {};
+class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
 
 TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
-  const FaultCase& c = GetParam();
-  Bytes old_bytes = large_target();
+  const auto& [strategy, c] = GetParam();
+  if (c.unnamed_only && strategy != Strategy::unnamed) GTEST_SKIP() << "a named sibling is not linked in";
   Sandbox sandbox;
+  std::optional<Mount> fuse;
+  if (strategy == Strategy::fuse_filesystem) {
+    fs::path lower = sandbox.work().parent_path() / "lower";
+    fs::create_directory(lower);
+    fuse.emplace(Mount::bindfs(lower, sandbox.work()));
+    if (!fuse->mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+  }
+  Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
-  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection));
-  EXPECT_EQ(sandbox.target(), c.saved ? saved_bytes(old_bytes, delete_and_save) : old_bytes);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
-  if (!c.err_after_dialogue.empty()) {
-    EXPECT_EQ(after_banner(result), delete_dialogue() + c.err_after_dialogue);
+  Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
+  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection, program));
+  EXPECT_EQ(sandbox.target(), c.outcome == Outcome::new_bytes ? saved_bytes(old_bytes, delete_and_save) : old_bytes);
+  bool killed = result.signal == SIGKILL;
+  // Only a kill can leave a sibling: an unnamed one has a name only for the rename.
+  bool sibling_may_stay = killed && (strategy != Strategy::unnamed || std::string(c.name) == "kill_at_rename");
+  if (!sibling_may_stay) {
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
+  }
+  if (c.reported) {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
+  } else if (!killed && result.signal == 0) {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InjectedFault, testing::ValuesIn(fault_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A kill in the two calls between naming the sibling and renaming it leaves
-// the named sibling behind; kx.exe itself still holds the old bytes.
-TEST(InjectedFaultWindow, KillAtRenameKeepsTheOldBytes) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
-  Bytes old_bytes = large_target();
-  Sandbox sandbox;
-  sandbox.write_target(old_bytes);
-  sandbox.run(delete_and_save, under_strace("renameat:signal=KILL"));
-  EXPECT_EQ(sandbox.target(), old_bytes);
+const char* strategy_name(Strategy strategy) {
+  switch (strategy) {
+    case Strategy::unnamed:
+      return "unnamed";
+    case Strategy::named_build:
+      return "named";
+    case Strategy::fuse_filesystem:
+      return "fuse";
+  }
+  return "";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, InjectedFault,
+                         testing::Combine(testing::Values(Strategy::unnamed, Strategy::named_build,
+                                                          Strategy::fuse_filesystem),
+                                          testing::ValuesIn(fault_cases)),
+                         [](const auto& info) {
+                           return std::string(strategy_name(std::get<0>(info.param))) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A save of ours that failed after it changed the file does not make the
+// file count as changed by someone else: 'e' again finishes the job.
+TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  for (bool hard_link : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    // The sibling's folder flush fails after the rename; in place, the flush of the file fails.
+    const char* injection = hard_link ? "fsync:error=EIO:when=1" : "fsync:error=EIO:when=2";
+    RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection));
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        expect::save_write + expect::cancelled + "\n" + expect::prompt +
+                                        expect::write_back + "y\n")
+        << hard_link;
+    EXPECT_EQ(result.status, 0) << hard_link;
+    EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save)) << hard_link;
+  }
+}
+
+// Attributes that cannot be set on a sibling call for a rewrite in place.
+TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  if (::setxattr(sandbox.target_path().c_str(), "user.origin", "test", 4, 0) != 0) {
+    GTEST_SKIP() << "this filesystem keeps no user attributes";
+  }
+  ino_t before = inode_of(sandbox.target_path());
+  RunResult result = sandbox.run(delete_and_save, under_strace("fsetxattr:error=EPERM"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+  EXPECT_EQ(inode_of(sandbox.target_path()), before);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// --- a full disk ----------------------------------------------------------------
+
+struct FullDiskCase {
+  const char* name;
+  const char* options;  // tmpfs options that leave no room for a sibling
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+const FullDiskCase full_disks[] = {
+    {"no_inodes", "nr_inodes=2"},  // the folder and kx.exe
+    {"no_blocks", "size=64k"},     // kx.exe takes 15 of its 16 pages
+};
+
+// Each kill lands on a call that only the save makes; where the save never
+// gets that far, the run ends normally.
+const char* const kills_on_a_full_disk[] = {
+    "", "readlinkat:signal=KILL", "fcntl:signal=KILL", "fchmod:signal=KILL",
+    "write:signal=KILL:when=1", "fsync:signal=KILL:when=1", "unlinkat:signal=KILL",
+};
+
+class FullDisk : public testing::TestWithParam<std::tuple<FullDiskCase, const char*>> {};
+
+TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
+  const auto& [disk, kill] = GetParam();
+  if (*kill != '\0' && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Mount full = Mount::tmpfs(sandbox.work(), disk.options);
+  if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  Bytes old_bytes = large_target();
+  sandbox.write_target(old_bytes);
+  ASSERT_EQ(sandbox.target(), old_bytes) << "the fixture must fit";
+  RunResult result = sandbox.run(delete_and_save, *kill == '\0' ? RunOptions{} : under_strace(kill));
+  EXPECT_EQ(sandbox.target(), old_bytes);
+  if (result.signal == 0) {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,
+                         testing::Combine(testing::ValuesIn(full_disks), testing::ValuesIn(kills_on_a_full_disk)),
+                         [](const auto& info) {
+                           std::string kill = std::get<1>(info.param);
+                           kill = kill.empty() ? "no_fault" : "kill_at_" + kill.substr(0, kill.find(':'));
+                           return std::string(std::get<0>(info.param).name) + "_" + kill;
+                         });
 
 }  // namespace

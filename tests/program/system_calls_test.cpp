@@ -8,12 +8,12 @@
 
 namespace {
 
-bool strace_available() { return ::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
-
 struct Trace {
   bool target_opened = false;
   std::vector<long> target_reads;   // counts asked for from kx.exe
   std::vector<long> target_writes;  // counts written to kx.exe's replacement
+  std::vector<long> in_place_writes;  // counts written into kx.exe itself
+  bool truncated = false;
   std::vector<long> error_writes;   // counts written to standard error
 };
 
@@ -22,19 +22,24 @@ Trace traced(Sandbox& sandbox, const std::string& input) {
   std::string log = (sandbox.work().parent_path() / "io" / "trace").string();
   RunOptions options;
   options.wrapper = {"strace", "-qq", "-s", "0", "-e", "signal=none", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                     "-e", "trace=openat,read,write,close", "-o", log};
+                     "-e", "trace=openat,read,write,pwrite64,close,ftruncate", "-o", log};
   sandbox.run(input, options);
   Bytes bytes = read_file(log);
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));
   const std::regex open_target(R"re(^openat\(.*"kx\.exe", O_RDONLY.*\) = (\d+))re");
   const std::regex open_sibling(R"re(^openat\(\d+, "\.", .*O_TMPFILE.*\) = (\d+))re");
   const std::regex call(R"re(^(read|write|close)\((\d+)(?:, .*, (\d+))?\) += (-?\d+))re");
+  const std::regex in_place(R"re(^pwrite64\(\d+, .*, (\d+), \d+\) += (-?\d+))re");
   Trace trace;
   int reading = -1;
   int writing = -1;
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_search(line, match, open_target)) {
+    if (std::regex_search(line, match, in_place)) {
+      trace.in_place_writes.push_back(std::stol(match[2]));
+    } else if (line.starts_with("ftruncate(")) {
+      trace.truncated = true;
+    } else if (std::regex_search(line, match, open_target)) {
       reading = std::stoi(match[1]);
       trace.target_opened = true;
     } else if (std::regex_search(line, match, open_sibling)) {
@@ -74,6 +79,23 @@ TEST_F(SystemCalls, TargetOf60000BytesMovesInTwoChunksEachWay) {
   Trace trace = traced(sandbox, "e\nY");
   EXPECT_EQ(trace.target_reads, (Counts{32000, 28000}));
   EXPECT_EQ(trace.target_writes, (Counts{32000, 28000}));
+}
+
+// A second name keeps the file where it is: only the changed bytes of the
+// block are written into it, and it is never cut.
+TEST_F(SystemCalls, InPlaceRewriteWritesOnlyTheChangedBytes) {
+  TargetSpec spec = small_spec();
+  spec.total_size = 60000;
+  BuiltTarget built = build_target(spec);
+  sandbox.write_target(built.bytes);
+  std::filesystem::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  Trace trace = traced(sandbox, "n\nJIRO\nYe\nY");
+  EXPECT_FALSE(trace.truncated);
+  EXPECT_EQ(trace.target_writes, Counts{});
+  EXPECT_EQ(trace.in_place_writes, Counts{2}) << "TARO becomes JIRO: two bytes differ";
+  Bytes expected = built.bytes;
+  std::copy_n("JI", 2, expected.begin() + static_cast<long>(built.block_offset) + 68);
+  EXPECT_EQ(sandbox.target(), expected);
 }
 
 TEST_F(SystemCalls, EmptyTargetIsOpenedButNeverRead) {

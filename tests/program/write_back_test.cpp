@@ -33,16 +33,21 @@ TEST(WriteBack, EmptyInputAfterEditsWritesNothing) {
   EXPECT_EQ(sandbox.target(), target);
 }
 
+// Refused for every user, root included, who could write the file anyway.
 TEST(WriteBack, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
-  Sandbox sandbox;
-  Bytes target = sandbox.write_target(small_spec());
-  fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  RunResult result = sandbox.run("e\nYq\nY", as_nobody());
-  EXPECT_EQ(after_banner(result), write_back_yes + expect::save_open + expect::cancelled + "\n" +
-                                      expect::prompt + expect::quit + "y\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox.target(), target);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  for (bool unprivileged : {true, false}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    RunResult result = sandbox.run("d0\nYe\nYq\nY", unprivileged ? as_nobody() : RunOptions{});
+    EXPECT_EQ(after_banner(result), expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") +
+                                        expect::delete_trailer + "y\n\n" + write_back_yes + expect::save_open +
+                                        expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n")
+        << unprivileged;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox.target(), target) << unprivileged;
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  }
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#ifndef TAMIRO_BINARY
-#error "TAMIRO_BINARY names the program under test"
+#if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY)
+#error "TAMIRO_BINARY and TAMIRO_NAMED_SIBLING_BINARY name the programs under test"
 #endif
 
 namespace fs = std::filesystem;
@@ -38,15 +38,22 @@ void open_as(int fd, const fs::path& path, int flags) {
   }
 }
 
+// `input` is a descriptor for standard input, or -1 to read the stdin file.
 [[noreturn]] void exec_child(const fs::path& binary, const fs::path& work, const fs::path& io,
-                             const RunOptions& options) {
-  open_as(0, options.stdin_path.value_or(io / "stdin"), O_RDONLY);
+                             const RunOptions& options, int input) {
+  if (input >= 0) {
+    dup2(input, 0);
+    close(input);
+  } else {
+    open_as(0, options.stdin_path.value_or(io / "stdin"), O_RDONLY);
+  }
   open_as(1, io / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
   open_as(2, io / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
   if (chdir(work.c_str()) != 0) _exit(126);
   for (int fd : options.closed_streams) close(fd);
+  // The test runner may have inherited SIGXFSZ ignored; a user's shell leaves it at its default.
+  signal(SIGXFSZ, options.size_signal_ignored ? SIG_IGN : SIG_DFL);
   if (options.file_size_limit) {
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
@@ -70,6 +77,19 @@ std::string read_text(const fs::path& path) {
   Bytes bytes = read_file(path);
   return std::string(bytes.begin(), bytes.end());
 }
+
+// True once the process sits in a read of its standard input.
+bool reading_standard_input(pid_t child) {
+  std::ifstream syscall("/proc/" + std::to_string(child) + "/syscall");
+  std::string number;
+  std::string descriptor;
+  syscall >> number >> descriptor;
+  return number == "0" && descriptor == "0x0";
+}
+
+void wait_until_reading(pid_t child) {
+  for (int tries = 0; tries < 2000 && !reading_standard_input(child); ++tries) usleep(5000);
+}
 }  // namespace
 
 Bytes read_file(const fs::path& path) {
@@ -85,6 +105,11 @@ void write_file(const fs::path& path, std::string_view bytes) {
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 bool running_as_root() { return geteuid() == 0; }
+
+bool strace_available() {
+  static const bool available = std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  return available;
+}
 
 Sandbox::Sandbox() : root_(make_temporary_root()), work_(root_ / "work"), io_(root_ / "io") {
   fs::create_directory(work_);
@@ -123,16 +148,54 @@ RunResult Sandbox::run(std::string_view input, const RunOptions& options) {
     write_file(io_ / name, "");
     fs::permissions(io_ / name, fs::perms::all);
   }
-  fs::path binary = TAMIRO_BINARY;
-  if (options.unprivileged && running_as_root()) {
-    // The build folder may not be open to nobody; a copy beside the work folder is.
-    binary = root_ / "tamiro";
-    fs::copy_file(TAMIRO_BINARY, binary, fs::copy_options::overwrite_existing);
-    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  }
+  fs::path binary = binary_for(options);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) exec_child(binary, work_, io_, options);
+  if (child == 0) exec_child(binary, work_, io_, options, -1);
+  return collect(child);
+}
+
+RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string_view input,
+                             const RunOptions& options) {
+  for (const char* name : {"stdout", "stderr"}) {
+    write_file(io_ / name, "");
+    fs::permissions(io_ / name, fs::perms::all);
+  }
+  fs::path binary = binary_for(options);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(pipe_ends[1]);
+    exec_child(binary, work_, io_, options, pipe_ends[0]);
+  }
+  close(pipe_ends[0]);
+  wait_until_reading(child);
+  meanwhile();
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    ssize_t written = write(pipe_ends[1], rest.data(), rest.size());
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  close(pipe_ends[1]);
+  return collect(child);
+}
+
+fs::path Sandbox::binary_for(const RunOptions& options) {
+  fs::path binary = options.program == Program::usual ? TAMIRO_BINARY : TAMIRO_NAMED_SIBLING_BINARY;
+  if (options.unprivileged && running_as_root()) {
+    // The build folder may not be open to nobody; a copy beside the work folder is.
+    fs::path copy = root_ / binary.filename();
+    fs::copy_file(binary, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    return copy;
+  }
+  return binary;
+}
+
+RunResult Sandbox::collect(pid_t child) {
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0) {
   }

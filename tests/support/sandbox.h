@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,17 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Which build of the program runs.
+enum class Program {
+  usual,
+  named_sibling_only,  // saves through a named sibling, as on hosts without unnamed files
+};
+
 struct RunOptions {
+  Program program = Program::usual;
   bool unprivileged = false;                    // run as nobody when the tests run as root
-  std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+  std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE for the child
+  bool size_signal_ignored = false;             // SIGXFSZ ignored, else at its default action as a shell leaves it
   std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
   std::vector<int> closed_streams;              // standard descriptors the program starts without
   std::optional<std::filesystem::path> stdin_path;  // standard input from here, not from the given bytes
@@ -60,8 +69,15 @@ class Sandbox {
   std::vector<std::string> entries() const;
 
   RunResult run(std::string_view input, const RunOptions& options = {});
+  // Starts the program on an empty pipe, waits until it has loaded kx.exe and
+  // waits for input, calls `meanwhile`, and only then gives it `input`.
+  RunResult run_after(const std::function<void()>& meanwhile, std::string_view input,
+                      const RunOptions& options = {});
 
  private:
+  std::filesystem::path binary_for(const RunOptions& options);
+  RunResult collect(pid_t child);
+
   std::filesystem::path root_;
   std::filesystem::path work_;
   std::filesystem::path io_;
@@ -71,3 +87,5 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 Bytes to_bytes(std::string_view text);
 bool running_as_root();
+// True where strace can trace and inject faults.
+bool strace_available();

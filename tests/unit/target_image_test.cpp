@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/memory_files.h"
@@ -61,6 +62,31 @@ TEST(TargetImage, FailedWriteIsNeverCommitted) {
   EXPECT_EQ(image.save(files), SaveError::write_failed);
   EXPECT_FALSE(files.committed);
   EXPECT_EQ(files.file, pattern(60000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  files.stamp = FileStamp{7, 42, 1000, 1700000000, 5};
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[10] ^= 1;
+  for (auto [refusal, error] : std::vector<std::pair<ReplaceRefusal, SaveError>>{
+           {ReplaceRefusal::cannot_open, SaveError::cannot_open},
+           {ReplaceRefusal::changed, SaveError::changed},
+           {ReplaceRefusal::failed, SaveError::write_failed}}) {
+    files.refuse_replacing = refusal;
+    EXPECT_EQ(image.save(files), error);
+    ASSERT_TRUE(files.last_basis);
+    EXPECT_EQ(files.last_basis->expected, files.stamp);
+    // The bytes on disk, not the edited image: a rewrite in place compares against them.
+    EXPECT_TRUE(std::ranges::equal(files.last_basis->on_disk, pattern(1000)));
+  }
+  EXPECT_EQ(files.file, pattern(1000));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "support/mounts.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+Mount Mount::tmpfs(const fs::path& at, const std::string& options) {
+  if (::mount("tamiro-test", at.c_str(), "tmpfs", 0, ("mode=0755," + options).c_str()) != 0) {
+    return Mount(fs::path());
+  }
+  return Mount(at);
+}
+
+Mount Mount::bindfs(const fs::path& source, const fs::path& at) {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) return Mount(fs::path());
+  std::string command = "bindfs '" + source.string() + "' '" + at.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return Mount(fs::path());
+  return Mount(at);
+}
+
+Mount::~Mount() {
+  if (at_.empty()) return;
+  if (::umount2(at_.c_str(), MNT_DETACH) != 0) {
+    std::string command = "fusermount -u '" + at_.string() + "' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+  }
+}

@@ -1,0 +1,25 @@
+// Filesystems mounted over a test's work folder, for the disks and
+// filesystems a save must survive. Mounting needs root; where it cannot be
+// done, mounted() is false and the test skips.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class Mount {
+ public:
+  // A tmpfs with the given mount options (size=, nr_inodes=).
+  static Mount tmpfs(const std::filesystem::path& at, const std::string& options);
+  // A FUSE view of `source` (bindfs), which has no unnamed temporary files.
+  static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at);
+
+  Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
+  Mount& operator=(Mount&&) = delete;
+  ~Mount();
+
+  bool mounted() const { return !at_.empty(); }
+
+ private:
+  explicit Mount(std::filesystem::path at) : at_(std::move(at)) {}
+  std::filesystem::path at_;  // empty when nothing is mounted
+};
