@@ -31,13 +31,15 @@ std::string format_text_v(const char* format, va_list arguments) {
 
 std::optional<std::string> Dialogue::read_line() {
   for (;;) {
-    // A terminal line is kept whole until it is converted, so the limit
-    // counts Shift_JIS bytes.
+    // A terminal line is converted before it is bounded, so the limit counts
+    // Shift_JIS bytes. No character takes more than four bytes for each of its
+    // Shift_JIS bytes, so four times the limit holds all that can count.
     std::size_t keep = terminal_.typed_to_sjis ? 4 * line_text_max : line_text_max;
     std::optional<std::string> line = input_.read_line(keep);
     if (!line) return std::nullopt;
     if (terminal_.typed_to_sjis != nullptr) {
-      std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_exactly(*line);
+      line->resize(std::min(line->find('\0'), line->size()));
+      std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_line(*line, line_text_max);
       if (!sjis) {
         std::string prompt = last_prompt_;
         say(text::not_in_shift_jis);

@@ -21,7 +21,7 @@ HostConsole::HostConsole()
       charsets_(open_charsets(input_terminal_, output_terminal_ || errors_terminal_)),
       output_(output_sink_, output_terminal_, charsets_.for_display.get()),
       errors_(errors_sink_, errors_terminal_, charsets_.for_display.get()),
-      keys_(input_terminal_ ? std::make_unique<TerminalKeys>(input_, keystroke_mode_,
+      keys_(input_terminal_ ? std::make_unique<TerminalKeys>(input_, terminal_mode_,
                                                              charsets_.from_typing.get())
                             : nullptr),
       dialogue_(input_, errors_, output_,

@@ -8,7 +8,7 @@
 #include "console/dialogue.h"
 #include "console/input_stream.h"
 #include "console/output_stream.h"
-#include "console/posix_keystroke_mode.h"
+#include "console/posix_terminal_mode.h"
 #include "console/posix_streams.h"
 #include "console/terminal_keys.h"
 #include "console/transcoder.h"
@@ -38,7 +38,7 @@ class HostConsole {
   InputStream input_{input_source_};
   OutputStream output_;
   OutputStream errors_;
-  PosixKeystrokeMode keystroke_mode_{0};
+  PosixTerminalMode terminal_mode_{0};  // line input set up from the start, for the whole run
   std::unique_ptr<TerminalKeys> keys_;
   Dialogue dialogue_;
 };

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+
+#include "console/transcoder.h"
 
 long FdSource::read(std::uint8_t* buffer, std::size_t capacity) {
   for (;;) {
@@ -38,7 +41,21 @@ bool FdSink::write(const std::uint8_t* bytes, std::size_t count) {
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+namespace {
+// The locale that sets the character type, in the order POSIX gives.
+const char* character_locale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+}  // namespace
+
 const char* terminal_charset() {
+  // glibc has no Shift_JIS locale, so such a name is taken at its word
+  // before the host is asked.
+  if (locale_names_shift_jis(character_locale())) return "CP932";
   std::setlocale(LC_CTYPE, "");
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {

@@ -1,6 +1,7 @@
 // The program at a real (pseudo-)terminal: single keys without echo, UTF-8
 // on screen, Japanese typed in UTF-8 and stored as Shift_JIS, and the
 // terminal given back whole.
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,20 @@ bool waits_for_single_keys(const PtySession& session) {
     usleep(10000);
   }
   return false;
+}
+
+// What a program that crashed in raw mode leaves behind.
+termios raw_settings() {
+  int master = -1;
+  int slave = -1;
+  termios raw{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &raw);
+    close(master);
+    close(slave);
+  }
+  cfmakeraw(&raw);
+  return raw;
 }
 
 class Terminal : public testing::Test {
@@ -155,14 +170,118 @@ TEST_F(Terminal, CharacterShiftJisCannotHoldIsRefusedAndAskedAgain) {
   EXPECT_EQ(sandbox.target(), build_target(small_spec()).bytes);
 }
 
-TEST_F(Terminal, FieldBytesThatAreNotShiftJisShowAReplacement) {
+// The listing pads by bytes, so each byte shown must take one column: a byte
+// that does not decode shows as a narrow "?", a double-byte code without a
+// character as the wide "〓". Every " :" then stands in the same column.
+TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
   TargetSpec spec = small_spec();
-  spec.definitions[0].conference_name = "A\xFF\xFD" "B";
+  spec.definitions[0].conference_name = "A\xFF\xFD" "B";   // two bytes that are no Shift_JIS
+  spec.definitions[1].conference_name = "C\x85\x40" "D";   // a code with no character
+  spec.definitions[2].file_name = "\x81";                  // a lead byte cut off by the NUL
   sandbox.write_target(build_target(spec).bytes);
   PtySession session(sandbox.work(), utf8_terminal);
   ASSERT_TRUE(session.wait_for(utf8_prompt));
   session.type("l\n");
-  EXPECT_TRUE(session.wait_for("  0:\tA\uFFFD\uFFFDB" + std::string(26, ' ') + " :A.TXT")) << session.screen();
+  std::string pad(26, ' ');
+  EXPECT_TRUE(session.wait_for("  0:\tA??B" + pad + " :A.TXT       \n"
+                               "  1:\tC〓D" + pad + " :B.TXT       \n"
+                               "  2:\tCCC" + std::string(27, ' ') + " :?           \n"))
+      << session.screen();
+}
+
+TEST_F(Terminal, LongTypedLineIsTooLongNotUnconvertible) {
+  PtySession session(sandbox.work(), utf8_terminal);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("i\n");
+  ASSERT_TRUE(session.wait_for("会議名を入力してください。\n:"));
+  std::string kanji;
+  for (int i = 0; i < 150; ++i) kanji += "漢";  // 450 bytes of UTF-8, cut inside a character
+  session.type(kanji + "\n");
+  EXPECT_TRUE(session.wait_for("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"))
+      << session.screen();
+  EXPECT_EQ(session.screen().find("シフトJIS"), std::string::npos);
+}
+
+// A character Shift_JIS cannot hold counts only inside the 80 bytes a line keeps.
+TEST_F(Terminal, UnconvertibleCharacterPastTheKeptBytesIsCutOff) {
+  PtySession session(sandbox.work(), utf8_terminal);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("i\n");
+  ASSERT_TRUE(session.wait_for("会議名を入力してください。\n:"));
+  session.type(std::string(40, 'x') + std::string(20, 'y') + "漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢😀\n");
+  EXPECT_TRUE(session.wait_for("会議名が長すぎます。")) << session.screen();
+  EXPECT_EQ(session.screen().find("シフトJIS"), std::string::npos);
+}
+
+// glibc has no Shift_JIS locale; the name alone chooses a Shift_JIS terminal.
+TEST_F(Terminal, ShiftJisLocaleNameMeansNoConversion) {
+  for (const char* lang : {"LANG=ja_JP.SJIS", "LANG=ja_JP.Shift_JIS", "LC_ALL=ja_JP.cp932"}) {
+    Sandbox fresh;
+    fresh.write_target(build_target(small_spec()).bytes);
+    PtySession session(fresh.work(), {lang, "TERM=xterm"});
+    ASSERT_TRUE(session.wait_for(to_sjis("ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"))) << lang << session.screen();
+    ASSERT_TRUE(session.wait_for(utf8_prompt));
+    session.type("n\n");
+    ASSERT_TRUE(session.wait_for(to_sjis("８字までです。）\n:")));
+    session.type(to_sjis("山田太郎") + "\n");
+    ASSERT_TRUE(session.wait_for(to_sjis("山田太郎 : これでよろしいですか？ (Y/N):"))) << lang;
+    ASSERT_TRUE(waits_for_single_keys(session));
+    session.type("y");
+    ASSERT_TRUE(session.wait_for(utf8_prompt));
+    session.type("e\n");
+    ASSERT_TRUE(session.wait_for(to_sjis("よろしいですか？ (Y/N):")));
+    session.type("Y");
+    ASSERT_EQ(session.wait_exit(), 0) << lang;
+    TargetSpec named = small_spec();
+    named.nickname = to_sjis("山田太郎");
+    EXPECT_EQ(fresh.target(), build_target(named).bytes) << lang;
+  }
+}
+
+// Started without a job-control shell (its own session, as under tmux new or
+// ssh -t), the process group is orphaned: the kernel drops the stop.
+TEST_F(Terminal, CtrlZThatDoesNotStopKeepsSingleKeys) {
+  PtySession session(sandbox.work(), utf8_terminal);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for(confirm_utf8));
+  ASSERT_TRUE(waits_for_single_keys(session));
+  session.type("\x1a");
+  usleep(300000);
+  EXPECT_TRUE(waits_for_single_keys(session)) << "single-key mode is back";
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+}
+
+// A terminal left raw by another program: Enter still ends a line, and the
+// raw settings are what the user gets back.
+TEST_F(Terminal, RawTerminalStillTakesLinesAndIsGivenBackRaw) {
+  termios raw = raw_settings();
+  PtySession session(sandbox.work(), utf8_terminal, &raw);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  termios during = session.settings();
+  EXPECT_NE(during.c_lflag & ICANON, 0u);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);
+  session.type("?\r");  // what Enter sends
+  ASSERT_TRUE(session.wait_for("q\t\t中断します。\n")) << session.screen();
+  session.type("q\r");
+  ASSERT_TRUE(session.wait_for(confirm_utf8));
+  ASSERT_TRUE(waits_for_single_keys(session));
+  session.type("Y");
+  ASSERT_EQ(session.wait_exit(), 0) << session.screen();
+  termios after = session.settings();
+  EXPECT_EQ(after.c_lflag, raw.c_lflag);
+  EXPECT_EQ(after.c_iflag, raw.c_iflag);
+  EXPECT_EQ(after.c_oflag, raw.c_oflag);
+}
+
+TEST_F(Terminal, CtrlCAtALinePromptGivesARawTerminalBack) {
+  termios raw = raw_settings();
+  PtySession session(sandbox.work(), utf8_terminal, &raw);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("\x03");
+  EXPECT_EQ(session.wait_exit(), -SIGINT);
+  EXPECT_EQ(session.settings().c_lflag, raw.c_lflag);
 }
 
 }  // namespace

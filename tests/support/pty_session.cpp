@@ -25,11 +25,13 @@ int remaining_ms(Clock::time_point deadline) {
 }
 }  // namespace
 
-PtySession::PtySession(const std::filesystem::path& work, std::vector<std::string> environment) {
+PtySession::PtySession(const std::filesystem::path& work, std::vector<std::string> environment,
+                       const termios* initial) {
   winsize size{};
   size.ws_row = 40;
   size.ws_col = 120;
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  if (initial != nullptr) tcsetattr(slave_, TCSANOW, initial);
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {

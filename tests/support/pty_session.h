@@ -12,8 +12,10 @@
 
 class PtySession {
  public:
-  // Starts the program in `work` with exactly these environment entries.
-  PtySession(const std::filesystem::path& work, std::vector<std::string> environment);
+  // Starts the program in `work` with exactly these environment entries, on
+  // a terminal with the given settings (the pty's own when null).
+  PtySession(const std::filesystem::path& work, std::vector<std::string> environment,
+             const termios* initial = nullptr);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

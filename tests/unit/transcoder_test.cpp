@@ -1,0 +1,57 @@
+// Conversions between Shift_JIS and a terminal's set, and the locale names
+// that choose a Shift_JIS terminal.
+#include "console/transcoder.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/sjis.h"
+
+namespace {
+
+TEST(LocaleNamesShiftJis, ReadsTheCodesetInAnySpelling) {
+  struct Case {
+    const char* locale;
+    bool shift_jis;
+  };
+  const Case cases[] = {
+      {"ja_JP.SJIS", true},       {"ja_JP.sjis", true},         {"ja_JP.Shift_JIS", true},
+      {"ja_JP.shift-jis", true},  {"ja_JP.SHIFTJIS", true},     {"ja_JP.CP932", true},
+      {"ja_JP.ms932", true},      {"ja_JP.WINDOWS-31J", true},  {"ja_JP.windows_31j", true},
+      {"ja_JP.SJIS@euro", true},  {"ja_JP.UTF-8", false},       {"ja_JP.eucJP", false},
+      {"ja_JP", false},           {"C", false},                 {"", false},
+      {"SJIS", false},            {"ja_JP.SJISX", false},       {"ja_JP.CP9321", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locale_names_shift_jis(c.locale), c.shift_jis) << c.locale;
+}
+
+class FromUtf8 : public testing::Test {
+ protected:
+  std::unique_ptr<Transcoder> to_sjis_ = Transcoder::open("CP932", "UTF-8");
+  std::unique_ptr<Transcoder> to_utf8_ = Transcoder::open("UTF-8", "CP932");
+};
+
+TEST_F(FromUtf8, LineCutInsideACharacterDropsIt) {
+  std::string kanji = "漢漢漢";  // nine bytes of UTF-8
+  std::optional<std::string> line = to_sjis_->convert_line(kanji.substr(0, 7), 80);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, to_sjis("漢漢"));
+}
+
+TEST_F(FromUtf8, UnconvertibleCharacterCountsOnlyWithinTheNeededBytes) {
+  EXPECT_FALSE(to_sjis_->convert_line("ab😀cd", 80));
+  EXPECT_FALSE(to_sjis_->convert_line(std::string(79, 'x') + "😀", 80));
+  std::optional<std::string> past = to_sjis_->convert_line(std::string(80, 'x') + "😀", 80);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(*past, std::string(80, 'x'));
+  EXPECT_FALSE(to_sjis_->convert_line("\xFF" "abc", 80)) << "bytes that are no UTF-8";
+}
+
+TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {
+  EXPECT_EQ(to_utf8_->convert_for_display("A\xFF\xFD" "B"), "A??B");
+  EXPECT_EQ(to_utf8_->convert_for_display("C\x85\x40" "D"), "C〓D");
+  EXPECT_EQ(to_utf8_->convert_for_display("\x81"), "?") << "a lead byte at the end";
+  EXPECT_EQ(to_utf8_->convert_for_display("\x81\x20"), "? ") << "a lead byte before a byte that cannot trail";
+  EXPECT_EQ(to_utf8_->convert_for_display(to_sjis("会議ｶﾅ")), "会議ｶﾅ");
+}
+
+}  // namespace
