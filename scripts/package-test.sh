@@ -25,7 +25,7 @@ cleanup() {
   if installed; then "${as_root[@]}" dpkg -r tamiro >/dev/null; fi
 }
 trap cleanup EXIT
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMIRO_TESTS=OFF >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tamiro_*.deb)

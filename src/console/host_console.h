@@ -20,6 +20,8 @@ class HostConsole {
   HostConsole& operator=(const HostConsole&) = delete;
 
   Dialogue& dialogue() { return dialogue_; }
+  // True when the user reads messages in Japanese.
+  static bool japanese() { return japanese_messages(); }
 
  private:
   struct Charsets {

@@ -75,6 +75,46 @@ const char nickname_limit_prompt[] = "\t（ＭＩＸのものと同様８字ま�
 const char nickname_too_long[] = "長すぎます。\n:";
 const char nickname_confirm_format[] = "%s : これでよろしいですか？ (Y/N):";
 
+const char* const usage_english[] = {
+    "Usage: tamiro [--help | --version]\n",
+    "Edits the configuration block inside kx.exe in the current folder: the\n",
+    "nickname and the list of conference and file names. Nothing is written\n",
+    "until you type e and confirm with Y.\n",
+    "\n",
+    "Commands at the prompt (l,i,d,o,n,e,q,?)->:\n",
+    "  l[n]  list the definitions from number n on\n",
+    "  i[n]  insert a definition before number n\n",
+    "  d[n]  delete definition n\n",
+    "  o[n]  overwrite definition n\n",
+    "  n     change the nickname\n",
+    "  e     write kx.exe back and exit\n",
+    "  q     quit without writing\n",
+    "  ?     show the commands\n",
+    "\n",
+    "Other arguments are ignored. See man tamiro.\n",
+    "",
+};
+
+const char* const usage_japanese[] = {
+    "使い方: tamiro [--help | --version]\n",
+    "カレントディレクトリの kx.exe にある設定ブロック(ニックネームと、\n",
+    "会議名とファイル名の定義一覧)を編集します。e を入力して Y で確かめる\n",
+    "まで、何も書き込みません。\n",
+    "\n",
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド:\n",
+    "  l[番号]  指定した番号からの定義名一覧を表示します\n",
+    "  i[番号]  指定した番号の前に定義を挿入します\n",
+    "  d[番号]  指定した番号の定義を削除します\n",
+    "  o[番号]  指定した番号の定義を書き換えます\n",
+    "  n        ニックネームを変更します\n",
+    "  e        kx.exe を書き戻して終了します\n",
+    "  q        書き込まずに中断します\n",
+    "  ?        コマンドの一覧を表示します\n",
+    "\n",
+    "ほかの引数は無視します。詳しくは man tamiro を見てください。\n",
+    "",
+};
+
 const char not_in_shift_jis[] = "シフトJISで表せない文字が含まれています。入力し直してください。\n";
 
 }  // namespace text

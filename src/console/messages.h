@@ -64,6 +64,10 @@ extern const char nickname_limit_prompt[];
 extern const char nickname_too_long[];
 extern const char nickname_confirm_format[];
 
+// The usage that --help prints, line by line up to the empty one.
+extern const char* const usage_english[];
+extern const char* const usage_japanese[];
+
 // Terminal input that Shift_JIS cannot hold.
 extern const char not_in_shift_jis[];
 

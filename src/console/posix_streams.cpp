@@ -42,9 +42,9 @@ bool FdSink::write(const std::uint8_t* bytes, std::size_t count) {
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 namespace {
-// The locale that sets the character type, in the order POSIX gives.
-const char* character_locale() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+// The locale of a category, from the variables in the order POSIX gives.
+const char* locale_of(const char* category) {
+  for (const char* variable : {"LC_ALL", category, "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return value;
   }
@@ -52,10 +52,12 @@ const char* character_locale() {
 }
 }  // namespace
 
+bool japanese_messages() { return std::strncmp(locale_of("LC_MESSAGES"), "ja", 2) == 0; }
+
 const char* terminal_charset() {
   // glibc has no Shift_JIS locale, so such a name is taken at its word
   // before the host is asked.
-  if (locale_names_shift_jis(character_locale())) return "CP932";
+  if (locale_names_shift_jis(locale_of("LC_CTYPE"))) return "CP932";
   std::setlocale(LC_CTYPE, "");
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {

@@ -24,6 +24,9 @@ class FdSink final : public ByteSink {
 
 bool is_terminal(int fd);
 
+// True when the user's locale for messages is Japanese.
+bool japanese_messages();
+
 // The character set of the user's locale; the C and POSIX locales count as
 // UTF-8, as the terminals that run them are. A locale whose name says
 // Shift_JIS gives CP932, whether or not the host has it installed.

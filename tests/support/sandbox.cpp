@@ -60,10 +60,12 @@ void open_as(int fd, const fs::path& path, int flags) {
   if (options.unprivileged && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
   }
+  for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
   std::vector<char*> argv;
   for (const std::string& word : options.wrapper) argv.push_back(const_cast<char*>(word.c_str()));
   std::string program = binary.string();
   argv.push_back(const_cast<char*>(options.wrapper.empty() ? "tamiro" : program.c_str()));
+  for (const std::string& word : options.arguments) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   if (options.wrapper.empty()) {
     execv(binary.c_str(), argv.data());

@@ -31,6 +31,8 @@ struct RunOptions {
   std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
   std::vector<int> closed_streams;              // standard descriptors the program starts without
   std::optional<std::filesystem::path> stdin_path;  // standard input from here, not from the given bytes
+  std::vector<std::string> arguments;           // after the program's name
+  std::vector<std::string> environment;         // NAME=value entries added to the test's own
 };
 
 inline RunOptions as_nobody() {
