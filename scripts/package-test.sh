@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it, runs the installed tamiro on a
-# sample target, checks the man pages, and removes the package again.
+# Builds and installs without GoogleTest, builds the Debian package, checks
+# it with lintian, installs it, runs the installed tamiro on a sample target,
+# checks the man pages, and removes the package again.
 # Needs root (dpkg), directly or through sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" dpkg-dev file man-db
+"$here/scripts/setup.sh" dpkg-dev file man-db lintian
 as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
 installed() { dpkg-query -W -f='${Status}' tamiro 2>/dev/null | grep -q "install ok installed"; }
@@ -25,15 +26,30 @@ cleanup() {
   if installed; then "${as_root[@]}" dpkg -r tamiro >/dev/null; fi
 }
 trap cleanup EXIT
+# A user's machine may have no GoogleTest: configure, build and install work without it.
+plain=$(mktemp -d)
+cmake -S "$here" -B "$plain/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli >/dev/null
+cmake --build "$plain/build" -j "$(nproc)" >/dev/null
+DESTDIR="$plain/root" cmake --install "$plain/build" >/dev/null
+for path in usr/local/bin/tamiro usr/local/share/man/man1/tamiro.1.gz usr/local/share/doc/tamiro/LICENSE; do
+  [[ -e $plain/root/$path ]] || { echo "the plain install lacks $path" >&2; exit 1; }
+done
+rm -rf "$plain"
+echo "Builds and installs without GoogleTest"
+
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tamiro_*.deb)
 echo "Built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1 ./usr/share/man/ja/man1/tamiro.1; do
+for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja/man1/tamiro.1.gz \
+            ./usr/share/doc/tamiro/copyright ./usr/share/doc/tamiro/changelog.gz ./usr/share/doc/tamiro/LICENSE; do
   grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
 done
+# lintian refuses to run as root unless told; any error fails the check.
+lintian_log="$scratch/lintian.log"
+lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lintian found errors" >&2; exit 1; }
 
 "${as_root[@]}" dpkg -i "$deb" >/dev/null
 installed=$(command -v tamiro)
@@ -45,7 +61,7 @@ status=0
 [[ $status -eq 0 ]] || { echo "installed tamiro exited with $status" >&2; exit 1; }
 [[ $(sha256sum < "$scratch/kx.exe") == "$before" ]]
 # Images that exclude documentation (path-exclude in dpkg.cfg.d) drop man pages.
-if [[ -f /usr/share/man/man1/tamiro.1 ]]; then
+if [[ -f /usr/share/man/man1/tamiro.1.gz ]]; then
   man -w tamiro >/dev/null
   page=$(man tamiro 2>/dev/null)
   grep -q 'edit the configuration block inside kx.exe' <<<"$page"
