@@ -91,6 +91,15 @@ bool PtySession::wait_for(std::string_view text, int timeout_ms) {
   }
 }
 
+bool PtySession::wait_until(bool (*done)(const std::string&, const void*), const void* context, int timeout_ms) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done(screen(), context)) return true;
+    if (remaining_ms(deadline) == 0) return false;
+    read_available(std::min(remaining_ms(deadline), 50));
+  }
+}
+
 int PtySession::wait_exit(int timeout_ms) {
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {

@@ -24,6 +24,9 @@ class PtySession {
   // Reads until the screen shows `text` after what was already waited for;
   // false when it does not come in time.
   bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Reads until the whole screen so far satisfies `done`; false when it does not in time.
+  bool wait_until(bool (*done)(const std::string& screen, const void* context), const void* context,
+                  int timeout_ms = 5000);
   // Waits for the end of the program: its exit status, or -signal.
   int wait_exit(int timeout_ms = 5000);
   // Everything the program wrote, carriage returns removed.

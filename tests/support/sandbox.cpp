@@ -108,6 +108,8 @@ Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); 
 
 bool running_as_root() { return geteuid() == 0; }
 
+fs::path program_folder() { return fs::path(TAMIRO_BINARY).parent_path(); }
+
 bool strace_available() {
   static const bool available = std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
   return available;

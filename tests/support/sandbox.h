@@ -89,5 +89,7 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 Bytes to_bytes(std::string_view text);
 bool running_as_root();
+// The folder that holds the built program.
+std::filesystem::path program_folder();
 // True where strace can trace and inject faults.
 bool strace_available();
