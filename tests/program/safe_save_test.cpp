@@ -264,6 +264,17 @@ TEST(ChangedSinceLoad, AnUnchangedFileIsSavedAfterTheWait) {
 
 // --- faults injected at the system calls of the save (strace) --------------
 
+// AddressSanitizer makes write calls of its own at start, which a count of
+// write calls would hit first; those injections run in the plain build only.
+bool injection_hits_the_sanitizer(const std::string& injection) {
+#ifdef __SANITIZE_ADDRESS__
+  return injection.starts_with("write:");
+#else
+  (void)injection;
+  return false;
+#endif
+}
+
 // The leak checker of a sanitizer build cannot run under a tracer.
 RunOptions under_strace(const std::string& injection, Program program = Program::usual) {
   RunOptions options;
@@ -317,6 +328,7 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   const auto& [strategy, c] = GetParam();
   if (c.unnamed_only && strategy != Strategy::unnamed) GTEST_SKIP() << "a named sibling is not linked in";
+  if (injection_hits_the_sanitizer(c.injection)) GTEST_SKIP() << "the sanitizer's own writes come first";
   Sandbox sandbox;
   std::optional<Mount> fuse;
   if (strategy == Strategy::fuse_filesystem) {
@@ -426,6 +438,7 @@ class FullDisk : public testing::TestWithParam<std::tuple<FullDiskCase, const ch
 TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   const auto& [disk, kill] = GetParam();
   if (*kill != '\0' && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own writes come first";
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);
   if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";

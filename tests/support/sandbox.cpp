@@ -53,6 +53,7 @@ void open_as(int fd, const fs::path& path, int flags) {
   for (int fd : options.closed_streams) close(fd);
   // The test runner may have inherited SIGXFSZ ignored; a user's shell leaves it at its default.
   signal(SIGXFSZ, options.size_signal_ignored ? SIG_IGN : SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
   if (options.file_size_limit) {
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -177,6 +178,8 @@ RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string
   close(pipe_ends[0]);
   wait_until_reading(child);
   meanwhile();
+  // A program that ended early must fail the test, not end the test runner.
+  signal(SIGPIPE, SIG_IGN);
   std::string_view rest = input;
   while (!rest.empty()) {
     ssize_t written = write(pipe_ends[1], rest.data(), rest.size());
