@@ -76,14 +76,6 @@ std::string as_shown(const std::string& text) {
   return shown;
 }
 
-bool waits_for_single_keys(const PtySession& session) {
-  for (int tries = 0; tries < 200; ++tries) {
-    if ((session.settings().c_lflag & (ICANON | ECHO)) == 0) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 bool screen_shows(const std::string& screen, const void* expected) {
   return as_shown(screen).starts_with(*static_cast<const std::string*>(expected));
 }
@@ -116,7 +108,7 @@ TEST(Readme, SampleSessionRunsAsShown) {
     before_input.pop_back();  // the prompt's line is still open
     ASSERT_TRUE(session.wait_until(screen_shows, &before_input)) << before_input << "\n---\n" << session.screen();
     if (key) {
-      ASSERT_TRUE(waits_for_single_keys(session));
+      ASSERT_TRUE(session.waits_for_single_keys());
     }
     session.type(line.substr(prompt_end) + (key ? "" : "\n"));
     shown_so_far += line + "\n";

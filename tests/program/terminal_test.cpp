@@ -14,15 +14,6 @@ const std::vector<std::string> utf8_terminal = {"LANG=C.UTF-8", "TERM=xterm", "P
 const std::string utf8_prompt = "(l,i,d,o,n,e,q,?)->";
 const std::string confirm_utf8 = "よろしいですか？ (Y/N):";
 
-// The program prints the question, then switches the terminal.
-bool waits_for_single_keys(const PtySession& session) {
-  for (int tries = 0; tries < 200; ++tries) {
-    if ((session.settings().c_lflag & (ICANON | ECHO)) == 0) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 // What a program that crashed in raw mode leaves behind.
 termios raw_settings() {
   int master = -1;
@@ -61,7 +52,7 @@ TEST_F(Terminal, QuitTakesOneKeyWithoutEnterOrEcho) {
   ASSERT_TRUE(session.wait_for(utf8_prompt));
   session.type("q\n");
   ASSERT_TRUE(session.wait_for("中断します。\n" + confirm_utf8));
-  ASSERT_TRUE(waits_for_single_keys(session));
+  ASSERT_TRUE(session.waits_for_single_keys());
   session.type("Y");
   EXPECT_EQ(session.wait_exit(), 0);
   std::string shown = session.screen();
@@ -73,7 +64,7 @@ TEST_F(Terminal, HalfWidthKatakanaNIsYes) {
   ASSERT_TRUE(session.wait_for(utf8_prompt));
   session.type("q\n");
   ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(waits_for_single_keys(session));
+  ASSERT_TRUE(session.waits_for_single_keys());
   session.type("ﾝ");
   EXPECT_EQ(session.wait_exit(), 0) << session.screen();
 }
@@ -91,7 +82,7 @@ TEST_F(Terminal, CursorKeyIsNoAndLeavesNothingBehind) {
     ASSERT_TRUE(session.wait_for(utf8_prompt));
     session.type("q\n");
     ASSERT_TRUE(session.wait_for(confirm_utf8));
-    ASSERT_TRUE(waits_for_single_keys(session));
+    ASSERT_TRUE(session.waits_for_single_keys());
     session.type(key);
     ASSERT_TRUE(session.wait_for("n\nコマンドを取りやめました。\n\n" + utf8_prompt)) << session.screen();
     // Were any byte of the key left, this line would not start with q.
@@ -108,7 +99,7 @@ TEST_F(Terminal, CtrlCAtAQuestionEndsTheRunAndGivesTheTerminalBack) {
   termios before = session.settings();
   session.type("q\n");
   ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(waits_for_single_keys(session)) << "one key, without echo";
+  ASSERT_TRUE(session.waits_for_single_keys()) << "one key, without echo";
   session.type("\x03");
   EXPECT_EQ(session.wait_exit(), -SIGINT);
   termios after = session.settings();
@@ -225,7 +216,7 @@ TEST_F(Terminal, ShiftJisLocaleNameMeansNoConversion) {
     ASSERT_TRUE(session.wait_for(to_sjis("８字までです。）\n:")));
     session.type(to_sjis("山田太郎") + "\n");
     ASSERT_TRUE(session.wait_for(to_sjis("山田太郎 : これでよろしいですか？ (Y/N):"))) << lang;
-    ASSERT_TRUE(waits_for_single_keys(session));
+    ASSERT_TRUE(session.waits_for_single_keys());
     session.type("y");
     ASSERT_TRUE(session.wait_for(utf8_prompt));
     session.type("e\n");
@@ -245,10 +236,10 @@ TEST_F(Terminal, CtrlZThatDoesNotStopKeepsSingleKeys) {
   ASSERT_TRUE(session.wait_for(utf8_prompt));
   session.type("q\n");
   ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(waits_for_single_keys(session));
+  ASSERT_TRUE(session.waits_for_single_keys());
   session.type("\x1a");
   usleep(300000);
-  EXPECT_TRUE(waits_for_single_keys(session)) << "single-key mode is back";
+  EXPECT_TRUE(session.waits_for_single_keys()) << "single-key mode is back";
   session.type("Y");
   EXPECT_EQ(session.wait_exit(), 0) << session.screen();
 }
@@ -266,7 +257,7 @@ TEST_F(Terminal, RawTerminalStillTakesLinesAndIsGivenBackRaw) {
   ASSERT_TRUE(session.wait_for("q\t\t中断します。\n")) << session.screen();
   session.type("q\r");
   ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(waits_for_single_keys(session));
+  ASSERT_TRUE(session.waits_for_single_keys());
   session.type("Y");
   ASSERT_EQ(session.wait_exit(), 0) << session.screen();
   termios after = session.settings();

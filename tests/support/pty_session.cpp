@@ -121,6 +121,14 @@ std::string PtySession::screen() const {
   return shown;
 }
 
+bool PtySession::waits_for_single_keys() const {
+  for (int tries = 0; tries < 200; ++tries) {
+    if ((settings().c_lflag & (ICANON | ECHO)) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 termios PtySession::settings() const {
   termios now{};
   tcgetattr(slave_, &now);

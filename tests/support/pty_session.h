@@ -33,6 +33,9 @@ class PtySession {
   std::string screen() const;
   // The terminal's settings as the program left them.
   termios settings() const;
+  // Waits until the program has switched the terminal to single keys
+  // without echo, as it does after printing a question.
+  bool waits_for_single_keys() const;
 
  private:
   void read_available(int timeout_ms);
