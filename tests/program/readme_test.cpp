@@ -2,8 +2,6 @@
 // terminal, and each scripted command run by the shell against the sample.
 // Shown text and real output are compared with tabs expanded to the columns
 // a terminal gives them and trailing blanks dropped, as a page shows them.
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 

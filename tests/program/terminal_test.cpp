@@ -28,6 +28,12 @@ termios raw_settings() {
   return raw;
 }
 
+// At the prompt: asks to quit and waits until the question reads one key.
+bool asks_to_quit(PtySession& session) {
+  session.type("q\n");
+  return session.wait_for("中断します。\n" + confirm_utf8) && session.waits_for_single_keys();
+}
+
 class Terminal : public testing::Test {
  protected:
   void SetUp() override { sandbox.write_target(build_target(small_spec()).bytes); }
@@ -50,9 +56,7 @@ TEST_F(Terminal, CLocaleCountsAsUtf8) {
 TEST_F(Terminal, QuitTakesOneKeyWithoutEnterOrEcho) {
   PtySession session(sandbox.work(), utf8_terminal);
   ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("q\n");
-  ASSERT_TRUE(session.wait_for("中断します。\n" + confirm_utf8));
-  ASSERT_TRUE(session.waits_for_single_keys());
+  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
   session.type("Y");
   EXPECT_EQ(session.wait_exit(), 0);
   std::string shown = session.screen();
@@ -62,9 +66,7 @@ TEST_F(Terminal, QuitTakesOneKeyWithoutEnterOrEcho) {
 TEST_F(Terminal, HalfWidthKatakanaNIsYes) {
   PtySession session(sandbox.work(), utf8_terminal);
   ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("q\n");
-  ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(session.waits_for_single_keys());
+  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
   session.type("ﾝ");
   EXPECT_EQ(session.wait_exit(), 0) << session.screen();
 }
@@ -80,9 +82,7 @@ TEST_F(Terminal, CursorKeyIsNoAndLeavesNothingBehind) {
   for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "日"}) {
     PtySession session(sandbox.work(), utf8_terminal);
     ASSERT_TRUE(session.wait_for(utf8_prompt));
-    session.type("q\n");
-    ASSERT_TRUE(session.wait_for(confirm_utf8));
-    ASSERT_TRUE(session.waits_for_single_keys());
+    ASSERT_TRUE(asks_to_quit(session)) << session.screen();
     session.type(key);
     ASSERT_TRUE(session.wait_for("n\nコマンドを取りやめました。\n\n" + utf8_prompt)) << session.screen();
     // Were any byte of the key left, this line would not start with q.
@@ -97,9 +97,7 @@ TEST_F(Terminal, CtrlCAtAQuestionEndsTheRunAndGivesTheTerminalBack) {
   PtySession session(sandbox.work(), utf8_terminal);
   ASSERT_TRUE(session.wait_for(utf8_prompt));
   termios before = session.settings();
-  session.type("q\n");
-  ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(session.waits_for_single_keys()) << "one key, without echo";
+  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
   session.type("\x03");
   EXPECT_EQ(session.wait_exit(), -SIGINT);
   termios after = session.settings();
@@ -234,9 +232,7 @@ TEST_F(Terminal, ShiftJisLocaleNameMeansNoConversion) {
 TEST_F(Terminal, CtrlZThatDoesNotStopKeepsSingleKeys) {
   PtySession session(sandbox.work(), utf8_terminal);
   ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("q\n");
-  ASSERT_TRUE(session.wait_for(confirm_utf8));
-  ASSERT_TRUE(session.waits_for_single_keys());
+  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
   session.type("\x1a");
   usleep(300000);
   EXPECT_TRUE(session.waits_for_single_keys()) << "single-key mode is back";
