@@ -13,13 +13,6 @@
 
 class Transcoder;
 
-// What a command handler reports to the command loop.
-enum class CommandResult {
-  done,         // completed, or ended after its own messages
-  cancelled,    // refused or cancelled: the loop prints the cancellation line
-  end_program,  // the run is over with success
-};
-
 // The ASCII upper-case rule: only a to z change. Commands and answers use it.
 constexpr int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 

@@ -26,7 +26,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   return false;
 }
 
-std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image) {
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image) {
   LocatedBlock located = locate_block(image.bytes());
   switch (located.error) {
     case LocateError::none:
@@ -53,21 +53,4 @@ std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image) {
       break;
   }
   return std::nullopt;
-}
-
-bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
-  switch (image.save(files)) {
-    case SaveError::none:
-      return true;
-    case SaveError::cannot_open:
-      dialogue.say(text::save_open_failed);
-      return false;
-    case SaveError::changed:
-      dialogue.say(text::target_changed);
-      return false;
-    case SaveError::write_failed:
-      dialogue.say(text::save_write_failed);
-      return false;
-  }
-  return false;
 }

@@ -12,7 +12,5 @@
 void print_banner(Dialogue& dialogue);
 // False after the load's message.
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
-// Empty after the check's messages.
-std::optional<LocatedBlock> find_block(Dialogue& dialogue, TargetImage& image);
-// False after the save's message.
-bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
+// Locates the block and checks it; empty after the check's messages.
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image);

@@ -1,20 +1,15 @@
 // Character set conversion between Shift_JIS and a terminal's character set.
-// Only this file and its source know about iconv.
+// The host supplies the conversion of runs of text; the rules for what does
+// not convert are the same everywhere and live here.
 #pragma once
 
-#include <iconv.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class Transcoder {
  public:
-  // Opens a conversion from one character set to another, as iconv names
-  // them; null when the host cannot convert between the two.
-  static std::unique_ptr<Transcoder> open(const char* to, const char* from);
-  ~Transcoder();
+  virtual ~Transcoder() = default;
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
 
@@ -29,16 +24,17 @@ class Transcoder {
   // convert makes the line empty only when it lies within those bytes.
   std::optional<std::string> convert_line(std::string_view text, std::size_t needed) const;
 
- private:
+ protected:
   enum class Stop { done, invalid, cut_off };
 
-  Transcoder(iconv_t handle, std::string unmapped_mark)
-      : handle_(handle), unmapped_mark_(std::move(unmapped_mark)) {}
-  // Converts as much as converts, with `text` left where it stopped.
-  Stop convert_run(std::string_view& text, std::string& out) const;
+  // `unmapped_mark` is "〓" in the target set.
+  explicit Transcoder(std::string unmapped_mark) : unmapped_mark_(std::move(unmapped_mark)) {}
+  // Converts as much as converts, with `text` left where it stopped: at a
+  // character that does not convert, or one cut off by the end of the text.
+  virtual Stop convert_run(std::string_view& text, std::string& out) const = 0;
 
-  iconv_t handle_;
-  std::string unmapped_mark_;  // "〓" in the target set
+ private:
+  std::string unmapped_mark_;
 };
 
 // True for the names under which a host knows Shift_JIS.

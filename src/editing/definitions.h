@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/command_result.h"
 #include "console/dialogue.h"
 #include "target/config_block.h"
 

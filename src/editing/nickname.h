@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/command_result.h"
 #include "console/dialogue.h"
 #include "target/config_block.h"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 
 // What tells one state of a file from another: which file it is, how long it
 // is and when it was last written. A save goes only over the file it loaded.
@@ -49,12 +48,6 @@ enum class ReplaceRefusal {
   failed,       // the host could not prepare the new contents
 };
 
-// What a replacement must know of the file it goes over.
-struct ReplaceBasis {
-  FileStamp expected;                      // the file as the image last saw it
-  std::span<const std::uint8_t> on_disk;   // its bytes, for a rewrite in place; empty when unknown
-};
-
 struct ReplacementStart {
   std::unique_ptr<FileReplacement> replacement;  // null when refused
   ReplaceRefusal refusal = ReplaceRefusal::failed;
@@ -68,9 +61,6 @@ class FileSystem {
   // Null when the file cannot be opened for reading.
   virtual std::unique_ptr<FileReader> open_for_reading(const char* name) = 0;
   // Begins new contents for the named file, provided it is still the file
-  // described by `basis`.
-  virtual ReplacementStart begin_replacing(const char* name, const ReplaceBasis& basis) = 0;
+  // as stamped `expected`.
+  virtual ReplacementStart begin_replacing(const char* name, const FileStamp& expected) = 0;
 };
-
-// The host's own files, named relative to the current directory.
-FileSystem& host_file_system();

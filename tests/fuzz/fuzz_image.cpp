@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/command_loop.h"
+#include "editor/editor.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/command_loop.h"
+#include "editor/editor.h"
 #include "fixtures/target_builder.h"
 #include "support/memory_console.h"
 #include "support/memory_files.h"

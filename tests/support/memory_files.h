@@ -19,7 +19,7 @@ struct MemoryFiles final : public FileSystem {
   std::vector<std::uint8_t> written;
   FileStamp stamp{1, 1, 0, 0, 0};                  // kx.exe's stamp as the reader reports it
   std::optional<ReplaceRefusal> refuse_replacing;  // the replacement does not begin
-  std::optional<ReplaceBasis> last_basis;          // what the last replacement was asked to go over
+  std::optional<FileStamp> last_expected;          // what the last replacement was asked to go over
 
   std::int64_t file_size(const char*) override {
     if (!file) return -1;
@@ -63,8 +63,8 @@ struct MemoryFiles final : public FileSystem {
     }
     std::optional<FileStamp> stamp_after_failure() const override { return std::nullopt; }
   };
-  ReplacementStart begin_replacing(const char*, const ReplaceBasis& basis) override {
-    last_basis = basis;
+  ReplacementStart begin_replacing(const char*, const FileStamp& expected) override {
+    last_expected = expected;
     if (refuse_replacing) return {nullptr, *refuse_replacing};
     return {std::make_unique<Replacement>(*this)};
   }

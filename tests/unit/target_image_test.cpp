@@ -81,10 +81,7 @@ TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
            {ReplaceRefusal::failed, SaveError::write_failed}}) {
     files.refuse_replacing = refusal;
     EXPECT_EQ(image.save(files), error);
-    ASSERT_TRUE(files.last_basis);
-    EXPECT_EQ(files.last_basis->expected, files.stamp);
-    // The bytes on disk, not the edited image: a rewrite in place compares against them.
-    EXPECT_TRUE(std::ranges::equal(files.last_basis->on_disk, pattern(1000)));
+    EXPECT_EQ(files.last_expected, files.stamp);
   }
   EXPECT_EQ(files.file, pattern(1000));
 }

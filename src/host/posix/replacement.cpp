@@ -3,7 +3,7 @@
 // it was (several hard links, another owner, attributes we cannot copy, a
 // folder that takes no new file), the file is rewritten in place instead:
 // only the bytes that changed, never truncated, so its size never changes.
-#include "target/posix_replacement.h"
+#include "host/posix/replacement.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,39 +14,16 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "target/posix_descriptor.h"
-#include "target/posix_stamp.h"
+#include "host/posix/descriptor.h"
+#include "host/posix/io.h"
+#include "host/posix/stamp.h"
 
 namespace {
 
 constexpr int most_link_hops = 40;  // as the kernel allows before ELOOP
 constexpr int most_name_attempts = 100;
-
-// Writes all bytes, going on after short and interrupted writes.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = ::write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// As write_all, at a given offset of the file.
-bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
-  while (count > 0) {
-    ssize_t written = ::pwrite(fd, bytes, count, offset);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    offset += written;
-  }
-  return true;
-}
 
 bool flush_to_disk(int fd) {
   // Some files (pipes, some special files) cannot be synced; nothing is lost there.
@@ -191,7 +168,6 @@ enum class SiblingOutcome {
 // and the folder that holds both.
 class PosixReplacement final : public FileReplacement {
  public:
-  explicit PosixReplacement(std::span<const std::uint8_t> on_disk) : on_disk_(on_disk) {}
   ~PosixReplacement() override {
     if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
   }
@@ -235,13 +211,13 @@ class PosixReplacement final : public FileReplacement {
   bool sync_folder();
 
   SignalsHeld held_;  // first member: held for the whole save, cleanup included
-  std::span<const std::uint8_t> on_disk_;
   Descriptor target_;
   Descriptor folder_;
   std::string base_;  // the target's name in its folder
   Descriptor sibling_;
   std::string sibling_name_;  // while the sibling has a name of its own
   std::size_t offset_ = 0;
+  std::vector<std::uint8_t> on_disk_;  // the piece of the file a rewrite in place goes over
   bool written_in_place_ = false;
   bool renamed_ = false;
 };
@@ -252,9 +228,13 @@ std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const Fil
   folder_ = std::move(resolved->folder);
   base_ = std::move(resolved->base);
   // Opening for writing does not truncate; it proves the file takes writing,
-  // though a rename would get past a read-only file.
-  target_ = Descriptor(::openat(folder_.get(), base_.c_str(),
-                                O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  // though a rename would get past a read-only file. Reading as well lets a
+  // rewrite in place leave the bytes that stay as they are.
+  constexpr int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_RDWR | flags));
+  if (!target_.valid() && errno == EACCES) {
+    target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_WRONLY | flags));
+  }
   if (!target_.valid()) return refusal_for(errno);
   struct stat status;
   if (::fstat(target_.get(), &status) != 0) return ReplaceRefusal::failed;
@@ -269,18 +249,21 @@ std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const Fil
 
 // In place, only the runs of bytes that differ from what the file holds are
 // written, so a failure part-way leaves old bytes beside new ones of the same
-// definitions, never a shorter file.
+// definitions, never a shorter file. A file we may not read is written whole.
 bool PosixReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
-  bool known = on_disk_.size() >= offset_ + count;
+  on_disk_.resize(count);
+  ssize_t got = retry_interrupted(
+      [&] { return ::pread(target_.get(), on_disk_.data(), count, static_cast<off_t>(offset_)); });
+  bool known = got == static_cast<ssize_t>(count);
   std::size_t at = 0;
   while (at < count) {
     std::size_t start = at;
     if (known) {
-      while (start < count && bytes[start] == on_disk_[offset_ + start]) ++start;
+      while (start < count && bytes[start] == on_disk_[start]) ++start;
       if (start == count) break;
     }
     std::size_t end = start + 1;
-    while (end < count && (!known || bytes[end] != on_disk_[offset_ + end])) ++end;
+    while (end < count && (!known || bytes[end] != on_disk_[end])) ++end;
     written_in_place_ = true;
     if (!write_all_at(target_.get(), bytes + start, end - start, static_cast<off_t>(offset_ + start))) {
       return false;
@@ -362,9 +345,9 @@ bool PosixReplacement::sync_folder() {
 
 }  // namespace
 
-ReplacementStart begin_posix_replacement(const char* name, const ReplaceBasis& basis) {
-  auto replacement = std::make_unique<PosixReplacement>(basis.on_disk);
-  if (std::optional<ReplaceRefusal> refusal = replacement->open(name, basis.expected)) {
+ReplacementStart begin_posix_replacement(const char* name, const FileStamp& expected) {
+  auto replacement = std::make_unique<PosixReplacement>();
+  if (std::optional<ReplaceRefusal> refusal = replacement->open(name, expected)) {
     return {nullptr, *refusal};
   }
   return {std::move(replacement), ReplaceRefusal::failed};

@@ -4,4 +4,4 @@
 
 #include "target/file_system.h"
 
-ReplacementStart begin_posix_replacement(const char* name, const ReplaceBasis& basis);
+ReplacementStart begin_posix_replacement(const char* name, const FileStamp& expected);

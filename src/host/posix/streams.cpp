@@ -1,4 +1,4 @@
-#include "console/posix_streams.h"
+#include "host/posix/streams.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -10,34 +10,20 @@
 #include <cstring>
 
 #include "console/transcoder.h"
+#include "host/posix/io.h"
 
 long FdSource::read(std::uint8_t* buffer, std::size_t capacity) {
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer, capacity);
-    if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
-  }
+  ssize_t got = retry_interrupted([&] { return ::read(fd_, buffer, capacity); });
+  return got < 0 ? -1 : static_cast<long>(got);
 }
 
 bool FdSource::ready_within(int milliseconds) {
   pollfd request{fd_, POLLIN, 0};
-  for (;;) {
-    int ready = ::poll(&request, 1, milliseconds);
-    if (ready >= 0) return ready > 0;
-    if (errno != EINTR) return true;  // let the read report the error
-  }
+  int ready = retry_interrupted([&] { return ::poll(&request, 1, milliseconds); });
+  return ready != 0;  // on an error, let the read report it
 }
 
-bool FdSink::write(const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = ::write(fd_, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+bool FdSink::write(const std::uint8_t* bytes, std::size_t count) { return write_all(fd_, bytes, count); }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 

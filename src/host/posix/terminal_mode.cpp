@@ -1,4 +1,4 @@
-#include "console/posix_terminal_mode.h"
+#include "host/posix/terminal_mode.h"
 
 #include <signal.h>
 #include <termios.h>

@@ -1,14 +1,16 @@
 // POSIX files for the target image.
+#include "host/posix/file_system.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "target/file_system.h"
-#include "target/posix_descriptor.h"
-#include "target/posix_replacement.h"
-#include "target/posix_stamp.h"
+#include "host/posix/descriptor.h"
+#include "host/posix/io.h"
+#include "host/posix/replacement.h"
+#include "host/posix/stamp.h"
 
 namespace {
 
@@ -18,8 +20,7 @@ class PosixReader final : public FileReader {
   long read(std::uint8_t* buffer, std::size_t count) override {
     std::size_t got = 0;
     while (got < count) {
-      ssize_t n = ::read(fd_.get(), buffer + got, count - got);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = retry_interrupted([&] { return ::read(fd_.get(), buffer + got, count - got); });
       if (n < 0) return -1;
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
@@ -52,14 +53,14 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixReader>(fd);
   }
 
-  ReplacementStart begin_replacing(const char* name, const ReplaceBasis& basis) override {
-    return begin_posix_replacement(name, basis);
+  ReplacementStart begin_replacing(const char* name, const FileStamp& expected) override {
+    return begin_posix_replacement(name, expected);
   }
 };
 
 }  // namespace
 
-FileSystem& host_file_system() {
+FileSystem& posix_file_system() {
   static PosixFileSystem files;
   return files;
 }

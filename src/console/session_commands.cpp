@@ -1,0 +1,42 @@
+#include "console/session_commands.h"
+
+#include "console/messages.h"
+
+namespace {
+// False after the save's message.
+bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
+  switch (image.save(files)) {
+    case SaveError::none:
+      return true;
+    case SaveError::cannot_open:
+      dialogue.say(text::save_open_failed);
+      return false;
+    case SaveError::changed:
+      dialogue.say(text::target_changed);
+      return false;
+    case SaveError::write_failed:
+      dialogue.say(text::save_write_failed);
+      return false;
+  }
+  return false;
+}
+}  // namespace
+
+CommandResult print_help(Dialogue& dialogue) {
+  for (const char* const* line = text::help; **line != '\0'; ++line) dialogue.say(*line);
+  return CommandResult::done;
+}
+
+CommandResult cmd_quit(Dialogue& dialogue) {
+  dialogue.say(text::quit_notice);
+  dialogue.say(text::confirm);
+  return dialogue.ask_yes_no() ? CommandResult::end_program : CommandResult::cancelled;
+}
+
+CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
+  dialogue.say(text::write_back_notice);
+  dialogue.say(text::confirm);
+  if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
+  if (!save_target(dialogue, files, image)) return CommandResult::cancelled;
+  return CommandResult::end_program;
+}

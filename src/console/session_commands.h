@@ -1,0 +1,13 @@
+// The three commands that do not change the block: help, quit, and write
+// back and exit.
+#pragma once
+
+#include "console/command_result.h"
+#include "console/dialogue.h"
+#include "target/file_system.h"
+#include "target/target_image.h"
+
+CommandResult print_help(Dialogue& dialogue);
+CommandResult cmd_quit(Dialogue& dialogue);
+// A failed save keeps the image in memory, so the user can try again or quit.
+CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image);

@@ -1,0 +1,31 @@
+#include "editor/editor.h"
+
+#include <optional>
+
+#include "console/command_loop.h"
+#include "console/session_commands.h"
+#include "console/startup.h"
+#include "editing/definitions.h"
+#include "editing/listing.h"
+#include "editing/nickname.h"
+
+int run_editor(Dialogue& dialogue, FileSystem& files) {
+  print_banner(dialogue);
+  TargetImage image;
+  if (!load_target(dialogue, files, image)) return 1;
+  std::optional<LocatedBlock> located = check_block(dialogue, image);
+  if (!located) return 1;
+  ConfigBlock block = located->block;
+  if (located->nickname_needed) cmd_nickname(dialogue, block);
+  const Command command_table[] = {
+      {'L', [&](std::string_view argument) { return cmd_list(dialogue, block, argument); }},
+      {'I', [&](std::string_view argument) { return cmd_insert(dialogue, block, argument); }},
+      {'D', [&](std::string_view argument) { return cmd_delete(dialogue, block, argument); }},
+      {'O', [&](std::string_view argument) { return cmd_overwrite(dialogue, block, argument); }},
+      {'N', [&](std::string_view) { return cmd_nickname(dialogue, block); }},
+      {'E', [&](std::string_view) { return cmd_write_back(dialogue, files, image); }},
+      {'Q', [&](std::string_view) { return cmd_quit(dialogue); }},
+      {'?', [&](std::string_view) { return print_help(dialogue); }},
+  };
+  return run_command_loop(dialogue, command_table);
+}

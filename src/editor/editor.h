@@ -1,0 +1,11 @@
+// The editor: start-up in order, then the command loop over the table that
+// joins the console's commands and the editing commands.
+#pragma once
+
+#include "console/dialogue.h"
+#include "target/file_system.h"
+
+// Runs the editor on the target in the current directory and returns the exit
+// status: 0 after a confirmed quit or a saved write-back, 1 after a start-up
+// failure or when the input ends at the prompt.
+int run_editor(Dialogue& dialogue, FileSystem& files);

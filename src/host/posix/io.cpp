@@ -1,0 +1,24 @@
+#include "host/posix/io.h"
+
+#include <unistd.h>
+
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = retry_interrupted([&] { return ::write(fd, bytes, count); });
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset) {
+  while (count > 0) {
+    ssize_t written = retry_interrupted([&] { return ::pwrite(fd, bytes, count, offset); });
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return true;
+}

@@ -1,0 +1,23 @@
+// Reads and writes on POSIX descriptors that go on after interruptions and
+// short counts, written once for the streams and the files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+// Calls `call` again for as long as a signal interrupts it.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Writes all bytes; false when the host refused part of them.
+bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
+// As write_all, at a given offset of the file.
+bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
