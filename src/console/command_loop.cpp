@@ -23,9 +23,9 @@ bool run_command(Dialogue& dialogue, std::span<const Command> table, std::string
   if (const Command* command = find_command(table, line)) {
     CommandResult result = command->handler(line.substr(1));
     if (result == CommandResult::end_program) return false;
-    if (result == CommandResult::cancelled) dialogue.say(text::command_cancelled);
+    if (result == CommandResult::cancelled) dialogue.to_errors(text::command_cancelled);
   }
-  dialogue.say(text::blank_line);
+  dialogue.to_errors(text::blank_line);
   return true;
 }
 
@@ -33,10 +33,10 @@ bool run_command(Dialogue& dialogue, std::span<const Command> table, std::string
 
 int run_command_loop(Dialogue& dialogue, std::span<const Command> table) {
   for (;;) {
-    dialogue.say(text::command_prompt);
+    dialogue.to_errors(text::command_prompt);
     std::optional<std::string> line = dialogue.read_line();
     if (!line) {
-      dialogue.say(text::input_error);
+      dialogue.to_errors(text::input_error);
       return 1;
     }
     if (!run_command(dialogue, table, *line)) return 0;

@@ -1,32 +1,12 @@
 #include "console/dialogue.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <algorithm>
 
 #include "console/messages.h"
 #include "console/transcoder.h"
 
 namespace {
 constexpr int half_width_n = 0xDD;  // ﾝ in Shift_JIS, read as "yes"
-
-// printf-style formatting; widths and precisions count bytes, which is what
-// the Shift_JIS layouts want.
-std::string format_text_v(const char* format, va_list arguments) {
-  // Every text of the dialogue fits the first try; a longer one is formatted again.
-  char first_try[256];
-  va_list copy;
-  va_copy(copy, arguments);
-  int length = std::vsnprintf(first_try, sizeof first_try, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  if (static_cast<std::size_t>(length) < sizeof first_try) {
-    return std::string(first_try, static_cast<std::size_t>(length));
-  }
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.pop_back();
-  return text;
-}
 }  // namespace
 
 std::optional<std::string> Dialogue::read_line() {
@@ -42,8 +22,8 @@ std::optional<std::string> Dialogue::read_line() {
       std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_line(*line, line_text_max);
       if (!sjis) {
         std::string prompt = last_prompt_;
-        say(text::not_in_shift_jis);
-        say(prompt);
+        to_errors(text::not_in_shift_jis);
+        to_errors(prompt);
         continue;
       }
       line = std::move(sjis);
@@ -64,7 +44,7 @@ bool Dialogue::ask_yes_no() {
   int byte = read_answer_byte();
   bool yes = byte != InputStream::end_of_input &&
              (to_upper_ascii(byte) == 'Y' || byte == half_width_n);
-  say(yes ? text::yes_echo : text::no_echo);
+  to_errors(yes ? text::yes_echo : text::no_echo);
   return yes;
 }
 
@@ -77,25 +57,9 @@ void Dialogue::remember_prompt(std::string_view text) {
   }
 }
 
-void Dialogue::say(std::string_view text) {
+void Dialogue::to_errors(std::string_view text) {
   remember_prompt(text);
   errors_.print(text);
 }
 
-void Dialogue::sayf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::string text = format_text_v(format, arguments);
-  va_end(arguments);
-  say(text);
-}
-
-void Dialogue::show(std::string_view text) { output_.print(text); }
-
-void Dialogue::showf(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::string text = format_text_v(format, arguments);
-  va_end(arguments);
-  output_.print(text);
-}
+void Dialogue::to_output(std::string_view text) { output_.print(text); }

@@ -43,10 +43,10 @@ class Dialogue {
   // One keystroke: true for Y, y or half-width katakana ﾝ. Echoes the answer.
   bool ask_yes_no();
 
-  void say(std::string_view text);
-  void sayf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void show(std::string_view text);
-  void showf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Prompts, messages and echoes: the error stream.
+  void to_errors(std::string_view text);
+  // Listing lines and the layout diagnostic: the output stream.
+  void to_output(std::string_view text);
 
  private:
   void remember_prompt(std::string_view text);

@@ -1,7 +1,29 @@
 // All texts of the dialogue. The literals are UTF-8 here; this file is
 // compiled with -fexec-charset=CP932, so the program holds and writes them as
-// Shift_JIS. Keep only data in this file.
+// Shift_JIS. Keep only the texts here, and the functions that fill numbers
+// and names into them, each with its format written where it is used, so
+// the compiler checks the arguments against it.
 #include "console/messages.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+// printf-style formatting; widths and precisions count bytes, which is what
+// the Shift_JIS layouts want.
+__attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char text[256];  // every filled-in text of the dialogue is far shorter
+  int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length < 0) return {};
+  return std::string(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+}
+
+int length_of(std::string_view text) { return static_cast<int>(text.size()); }
+}  // namespace
 
 namespace text {
 
@@ -47,7 +69,7 @@ const char target_changed[] = "ＫＸ．ＥＸＥは読み込んだ後に変更�
 
 const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
 const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";
-const char layout_offsets_format[] = "\n\t%x\t%x\n";
+std::string layout_offsets(unsigned found, unsigned expected) { return format("\n\t%x\t%x\n", found, expected); }
 const char layout_internal[] = "Internal rror\tＫＸの内部が異常です。\n";
 const char layout_exepack[] = "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n";
 const char version_wrong[] = "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n";
@@ -55,15 +77,19 @@ const char version_hint[] = "\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　�
 const char count_abnormal[] = "Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n";
 
 const char invalid_number[] = "指定された番号が無効です。\n";
-const char capacity_format[] = "%d 個の定義が可能です。\n";
-const char count_format[] = "現在 %d 個が定義済みです。\n";
+std::string capacity_line(int capacity) { return format("%d 個の定義が可能です。\n", capacity); }
+std::string count_line(int count) { return format("現在 %d 個が定義済みです。\n", count); }
 const char conference_prompt[] = "会議名を入力してください。\n:";
-const char conference_too_long_format[] = "会議名が長すぎます。最大 %d にしてください。\n";
+std::string conference_too_long(int most) { return format("会議名が長すぎます。最大 %d にしてください。\n", most); }
 const char file_prompt[] = "ファイル名を入力してください。\n:";
-const char file_too_long_format[] = "ファイル名が長すぎます。最大 %d にしてください。\n";
+std::string file_too_long(int most) { return format("ファイル名が長すぎます。最大 %d にしてください。\n", most); }
 const char definition_confirm[] = "これでよいですか？\n";
-const char definition_conference_format[] = "会議名　　：%s\n";
-const char definition_file_format[] = "ファイル名：%s\n";
+std::string definition_conference(std::string_view name) {
+  return format("会議名　　：%.*s\n", length_of(name), name.data());
+}
+std::string definition_file(std::string_view name) {
+  return format("ファイル名：%.*s\n", length_of(name), name.data());
+}
 const char yes_no_prompt[] = "(Y/N):";
 const char list_full[] = "書き込むスペースがありません。\n";
 const char list_full_hint[] = "不必要なものを削除してください。\n";
@@ -73,7 +99,9 @@ const char delete_trailer[] = "を削除します。\n";
 const char nickname_prompt[] = "あなたのニックネームを入力してください。\n";
 const char nickname_limit_prompt[] = "\t（ＭＩＸのものと同様８字までです。）\n:";
 const char nickname_too_long[] = "長すぎます。\n:";
-const char nickname_confirm_format[] = "%s : これでよろしいですか？ (Y/N):";
+std::string nickname_confirm(std::string_view nickname) {
+  return format("%.*s : これでよろしいですか？ (Y/N):", length_of(nickname), nickname.data());
+}
 
 const char* const usage_english[] = {
     "Usage: tamiro [--help | --version]\n",

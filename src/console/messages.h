@@ -3,6 +3,9 @@
 // with a Shift_JIS execution character set.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace text {
 
 // Banner, printed line by line up to the empty one.
@@ -34,7 +37,8 @@ extern const char target_changed[];
 // Locating the block.
 extern const char no_signature[];
 extern const char no_end_marker[];
-extern const char layout_offsets_format[];
+// "\n\t%x\t%x\n": where the end marker was found and where it belongs.
+std::string layout_offsets(unsigned found, unsigned expected);
 extern const char layout_internal[];
 extern const char layout_exepack[];
 extern const char version_wrong[];
@@ -43,15 +47,15 @@ extern const char count_abnormal[];
 
 // Listing and editing.
 extern const char invalid_number[];
-extern const char capacity_format[];
-extern const char count_format[];
+std::string capacity_line(int capacity);
+std::string count_line(int count);
 extern const char conference_prompt[];
-extern const char conference_too_long_format[];
+std::string conference_too_long(int most);
 extern const char file_prompt[];
-extern const char file_too_long_format[];
+std::string file_too_long(int most);
 extern const char definition_confirm[];
-extern const char definition_conference_format[];
-extern const char definition_file_format[];
+std::string definition_conference(std::string_view name);
+std::string definition_file(std::string_view name);
 extern const char yes_no_prompt[];
 extern const char list_full[];
 extern const char list_full_hint[];
@@ -62,7 +66,7 @@ extern const char delete_trailer[];
 extern const char nickname_prompt[];
 extern const char nickname_limit_prompt[];
 extern const char nickname_too_long[];
-extern const char nickname_confirm_format[];
+std::string nickname_confirm(std::string_view nickname);
 
 // The usage that --help prints, line by line up to the empty one.
 extern const char* const usage_english[];

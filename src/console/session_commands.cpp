@@ -9,13 +9,13 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
     case SaveError::none:
       return true;
     case SaveError::cannot_open:
-      dialogue.say(text::save_open_failed);
+      dialogue.to_errors(text::save_open_failed);
       return false;
     case SaveError::changed:
-      dialogue.say(text::target_changed);
+      dialogue.to_errors(text::target_changed);
       return false;
     case SaveError::write_failed:
-      dialogue.say(text::save_write_failed);
+      dialogue.to_errors(text::save_write_failed);
       return false;
   }
   return false;
@@ -23,19 +23,19 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
 }  // namespace
 
 CommandResult print_help(Dialogue& dialogue) {
-  for (const char* const* line = text::help; **line != '\0'; ++line) dialogue.say(*line);
+  for (const char* const* line = text::help; **line != '\0'; ++line) dialogue.to_errors(*line);
   return CommandResult::done;
 }
 
 CommandResult cmd_quit(Dialogue& dialogue) {
-  dialogue.say(text::quit_notice);
-  dialogue.say(text::confirm);
+  dialogue.to_errors(text::quit_notice);
+  dialogue.to_errors(text::confirm);
   return dialogue.ask_yes_no() ? CommandResult::end_program : CommandResult::cancelled;
 }
 
 CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
-  dialogue.say(text::write_back_notice);
-  dialogue.say(text::confirm);
+  dialogue.to_errors(text::write_back_notice);
+  dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
   if (!save_target(dialogue, files, image)) return CommandResult::cancelled;
   return CommandResult::end_program;

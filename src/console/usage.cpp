@@ -18,8 +18,8 @@ Request requested(int argc, const char* const* argv) {
 
 void print_usage(Dialogue& dialogue, bool japanese) {
   for (const char* const* line = japanese ? text::usage_japanese : text::usage_english; **line != '\0'; ++line) {
-    dialogue.show(*line);
+    dialogue.to_output(*line);
   }
 }
 
-void print_version(Dialogue& dialogue) { dialogue.show("tamiro " TAMIRO_VERSION "\n"); }
+void print_version(Dialogue& dialogue) { dialogue.to_output("tamiro " TAMIRO_VERSION "\n"); }

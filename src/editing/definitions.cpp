@@ -10,12 +10,12 @@ namespace {
 // Asks with `prompt` until a line of at most `max` bytes comes; empty at the
 // end of input.
 std::optional<std::string> ask_text(Dialogue& dialogue, const char* prompt,
-                                    const char* too_long_format, std::size_t max) {
+                                    std::string (*too_long)(int most), std::size_t max) {
   for (;;) {
-    dialogue.say(prompt);
+    dialogue.to_errors(prompt);
     std::optional<std::string> line = dialogue.read_line();
     if (!line || line->size() <= max) return line;
-    dialogue.sayf(too_long_format, static_cast<int>(max));
+    dialogue.to_errors(too_long(static_cast<int>(max)));
   }
 }
 
@@ -26,7 +26,7 @@ void store(ConfigBlock& block, int number, const Definition& definition) {
 }
 
 CommandResult refuse(Dialogue& dialogue) {
-  dialogue.say(text::invalid_number);
+  dialogue.to_errors(text::invalid_number);
   return CommandResult::cancelled;
 }
 
@@ -34,23 +34,23 @@ CommandResult refuse(Dialogue& dialogue) {
 
 std::optional<Definition> input_definition(Dialogue& dialogue) {
   std::optional<std::string> conference = ask_text(
-      dialogue, text::conference_prompt, text::conference_too_long_format, conference_name_max);
+      dialogue, text::conference_prompt, text::conference_too_long, conference_name_max);
   if (!conference) return std::nullopt;
   std::optional<std::string> file =
-      ask_text(dialogue, text::file_prompt, text::file_too_long_format, file_name_max);
+      ask_text(dialogue, text::file_prompt, text::file_too_long, file_name_max);
   if (!file) return std::nullopt;
-  dialogue.say(text::definition_confirm);
-  dialogue.sayf(text::definition_conference_format, conference->c_str());
-  dialogue.sayf(text::definition_file_format, file->c_str());
-  dialogue.say(text::yes_no_prompt);
+  dialogue.to_errors(text::definition_confirm);
+  dialogue.to_errors(text::definition_conference(*conference));
+  dialogue.to_errors(text::definition_file(*file));
+  dialogue.to_errors(text::yes_no_prompt);
   if (!dialogue.ask_yes_no()) return std::nullopt;
   return Definition{std::move(*conference), std::move(*file)};
 }
 
 CommandResult cmd_insert(Dialogue& dialogue, ConfigBlock& block, std::string_view argument) {
   if (block.count() == block.capacity()) {
-    dialogue.say(text::list_full);
-    dialogue.say(text::list_full_hint);
+    dialogue.to_errors(text::list_full);
+    dialogue.to_errors(text::list_full_hint);
     return CommandResult::done;
   }
   int number = parse_number(argument);
@@ -65,10 +65,10 @@ CommandResult cmd_insert(Dialogue& dialogue, ConfigBlock& block, std::string_vie
 CommandResult cmd_delete(Dialogue& dialogue, ConfigBlock& block, std::string_view argument) {
   int number = parse_number(argument);
   if (number < 0 || number >= block.count()) return refuse(dialogue);
-  dialogue.say(text::delete_heading);
-  dialogue.say(slot_line(block, number));
-  dialogue.say(text::delete_trailer);
-  dialogue.say(text::confirm);
+  dialogue.to_errors(text::delete_heading);
+  dialogue.to_errors(slot_line(block, number));
+  dialogue.to_errors(text::delete_trailer);
+  dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
   close_slot(block, number);
   return CommandResult::done;

@@ -38,12 +38,12 @@ CommandResult cmd_list(Dialogue& dialogue, const ConfigBlock& block, std::string
   int first = parse_number(argument);
   int count = block.count();
   if (first < 0 || (first != 0 && first >= count)) {
-    dialogue.say(text::invalid_number);
+    dialogue.to_errors(text::invalid_number);
     return CommandResult::cancelled;
   }
-  dialogue.sayf(text::capacity_format, block.capacity());
-  dialogue.sayf(text::count_format, count);
-  for (int number = first; number < count; ++number) dialogue.show(slot_line(block, number));
-  dialogue.say(text::blank_line);
+  dialogue.to_errors(text::capacity_line(block.capacity()));
+  dialogue.to_errors(text::count_line(count));
+  for (int number = first; number < count; ++number) dialogue.to_output(slot_line(block, number));
+  dialogue.to_errors(text::blank_line);
   return CommandResult::done;
 }

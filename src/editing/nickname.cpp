@@ -6,15 +6,15 @@
 #include "console/messages.h"
 
 CommandResult cmd_nickname(Dialogue& dialogue, ConfigBlock& block) {
-  dialogue.say(text::nickname_prompt);
-  dialogue.say(text::nickname_limit_prompt);
+  dialogue.to_errors(text::nickname_prompt);
+  dialogue.to_errors(text::nickname_limit_prompt);
   std::optional<std::string> nickname = dialogue.read_line();
   while (nickname && nickname->size() > nickname_max) {
-    dialogue.say(text::nickname_too_long);
+    dialogue.to_errors(text::nickname_too_long);
     nickname = dialogue.read_line();
   }
   if (!nickname || nickname->empty()) return CommandResult::cancelled;
-  dialogue.sayf(text::nickname_confirm_format, nickname->c_str());
+  dialogue.to_errors(text::nickname_confirm(*nickname));
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
   block.nickname().assign(*nickname);
   return CommandResult::done;

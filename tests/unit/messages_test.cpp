@@ -15,13 +15,13 @@ TEST(Messages, AreShiftJisBytes) {
             "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n");
   EXPECT_EQ(std::string(text::confirm), "\x82\xe6\x82\xeb\x82\xb5\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81\x48 (Y/N):");
   EXPECT_EQ(std::string(text::banner[0]).substr(0, 4), "\x82\x73\x82\x60");  // ＴＡ
-  EXPECT_EQ(std::string(text::definition_conference_format).substr(6, 4), "\x81\x40\x81\x40");
+  EXPECT_EQ(text::definition_conference("A").substr(6, 4), "\x81\x40\x81\x40");
 }
 
 TEST(Messages, ATrailByteOfBackslashSurvives) {
   // 能 is 94 5C: its second byte is a backslash, which a careless encoding
   // step would take for an escape.
-  std::string capacity = text::capacity_format;
+  std::string capacity = text::capacity_line(40);
   EXPECT_NE(capacity.find("\x89\xc2\x94\x5c"), std::string::npos);  // 可能
 }
 
