@@ -34,10 +34,10 @@ CommandResult refuse(Dialogue& dialogue) {
 
 std::optional<Definition> input_definition(Dialogue& dialogue) {
   std::optional<std::string> conference = ask_text(
-      dialogue, text::conference_prompt, text::conference_too_long, conference_name_max);
+      dialogue, text::conference_prompt, text::conference_too_long, layout::conference_name_max);
   if (!conference) return std::nullopt;
   std::optional<std::string> file =
-      ask_text(dialogue, text::file_prompt, text::file_too_long, file_name_max);
+      ask_text(dialogue, text::file_prompt, text::file_too_long, layout::file_name_max);
   if (!file) return std::nullopt;
   dialogue.to_errors(text::definition_confirm);
   dialogue.to_errors(text::definition_conference(*conference));

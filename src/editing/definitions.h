@@ -9,9 +9,6 @@
 #include "console/dialogue.h"
 #include "target/config_block.h"
 
-inline constexpr std::size_t conference_name_max = 30;
-inline constexpr std::size_t file_name_max = 12;
-
 struct Definition {
   std::string conference_name;
   std::string file_name;

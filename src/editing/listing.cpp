@@ -6,8 +6,9 @@
 #include "console/parse_number.h"
 
 namespace {
-constexpr std::size_t conference_column = 30;
-constexpr std::size_t file_column = 12;
+// A shown field is padded to the longest text it takes.
+constexpr std::size_t conference_column = layout::conference_name_max;
+constexpr std::size_t file_column = layout::file_name_max;
 
 void append_padded(std::string& line, std::string_view text, std::size_t width) {
   line += text;

@@ -9,7 +9,7 @@ CommandResult cmd_nickname(Dialogue& dialogue, ConfigBlock& block) {
   dialogue.to_errors(text::nickname_prompt);
   dialogue.to_errors(text::nickname_limit_prompt);
   std::optional<std::string> nickname = dialogue.read_line();
-  while (nickname && nickname->size() > nickname_max) {
+  while (nickname && nickname->size() > layout::nickname_max) {
     dialogue.to_errors(text::nickname_too_long);
     nickname = dialogue.read_line();
   }

@@ -7,8 +7,6 @@
 #include "console/dialogue.h"
 #include "target/config_block.h"
 
-inline constexpr std::size_t nickname_max = 8;
-
 // 'n', and the start-up question when the block holds the default nickname.
 // An empty line cancels.
 CommandResult cmd_nickname(Dialogue& dialogue, ConfigBlock& block);

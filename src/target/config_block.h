@@ -26,6 +26,14 @@ inline constexpr std::size_t conference_name_offset = 0;
 inline constexpr std::size_t conference_name_width = 31;
 inline constexpr std::size_t file_name_offset = 31;
 inline constexpr std::size_t file_name_width = 13;
+static_assert(file_name_offset == conference_name_offset + conference_name_width &&
+              file_name_offset + file_name_width == slot_size, "the two names fill a slot");
+static_assert(nickname_offset + nickname_width == capacity_offset, "the nickname ends where the capacity starts");
+
+// The longest texts the fields take: each keeps one byte for its NUL.
+inline constexpr std::size_t nickname_max = nickname_width - 1;
+inline constexpr std::size_t conference_name_max = conference_name_width - 1;
+inline constexpr std::size_t file_name_max = file_name_width - 1;
 
 // Where the end marker must stand, from the block's start, for a capacity.
 constexpr std::int64_t end_marker_offset(std::int16_t capacity) {
