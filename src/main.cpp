@@ -4,9 +4,16 @@
 #include "console/usage.h"
 #include "editor/editor.h"
 #include "host/host.h"
+#include "target/config_block.h"
+
+namespace {
+Host* running_host = nullptr;  // for the one path that stops the program at once
+}  // namespace
 
 int main(int argc, char** argv) {
   std::unique_ptr<Host> host = open_host();
+  running_host = host.get();
+  set_fault_hook([] { running_host->flush(); });
   switch (requested(argc, argv)) {
     case Request::help:
       print_usage(host->dialogue(), host->japanese_messages());

@@ -5,10 +5,13 @@
 #include <cstring>
 
 namespace {
+void (*fault_hook)() = nullptr;
+
 // Reaching outside the image or the slots is a fault of the program, never of
 // the file: locating the block has proven every slot lies inside the image.
 // Stop before a wrong byte is touched.
 [[noreturn]] void out_of_bounds(const char* what) {
+  if (fault_hook != nullptr) fault_hook();
   std::fprintf(stderr, "tamiro: internal error: %s outside the block\n", what);
   std::abort();
 }
@@ -17,6 +20,8 @@ std::int16_t read_le16(std::span<const std::uint8_t> bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
 }  // namespace
+
+void set_fault_hook(void (*before_stopping)()) { fault_hook = before_stopping; }
 
 std::string_view TextField::text() const {
   const void* nul = std::memchr(bytes_.data(), 0, bytes_.size());
@@ -40,13 +45,35 @@ TextField Slot::file_name() const {
   return TextField(bytes_.subspan(layout::file_name_offset, layout::file_name_width));
 }
 
-std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
+std::optional<std::span<std::uint8_t>> ConfigBlock::checked_field(std::int64_t offset, std::int64_t width) const {
   // 64-bit arithmetic: no sum of these can wrap.
   std::int64_t start = static_cast<std::int64_t>(base_) + offset;
-  if (offset < 0 || width < 0 || start + width > static_cast<std::int64_t>(image_.size())) {
-    out_of_bounds("field");
-  }
+  if (offset < 0 || width < 0 || start + width > static_cast<std::int64_t>(image_.size())) return std::nullopt;
   return image_.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(width));
+}
+
+std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
+  std::optional<std::span<std::uint8_t>> bytes = checked_field(offset, width);
+  if (!bytes) out_of_bounds("field");
+  return *bytes;
+}
+
+std::optional<std::uint8_t> ConfigBlock::stored_version() const {
+  std::optional<std::span<std::uint8_t>> bytes = checked_field(layout::version_offset, 1);
+  if (!bytes) return std::nullopt;
+  return (*bytes)[0];
+}
+
+std::optional<std::int16_t> ConfigBlock::stored_capacity() const {
+  std::optional<std::span<std::uint8_t>> bytes = checked_field(layout::capacity_offset, 2);
+  if (!bytes) return std::nullopt;
+  return read_le16(*bytes);
+}
+
+std::optional<std::int16_t> ConfigBlock::stored_count() const {
+  std::optional<std::span<std::uint8_t>> bytes = checked_field(layout::count_offset, 2);
+  if (!bytes) return std::nullopt;
+  return read_le16(*bytes);
 }
 
 std::uint8_t ConfigBlock::version() const { return field(layout::version_offset, 1)[0]; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,6 +43,10 @@ constexpr std::int64_t end_marker_offset(std::int16_t capacity) {
 }
 }  // namespace layout
 
+// Called before the program stops on an internal fault, so that what the
+// output streams hold is written out first.
+void set_fault_hook(void (*before_stopping)());
+
 // A text field: its text ends at the first NUL, or at the field's end when it
 // has none (a damaged target); it is never read past its width.
 class TextField {
@@ -73,6 +78,14 @@ class ConfigBlock {
   // `base` is where the signature starts inside `image`.
   ConfigBlock(std::span<std::uint8_t> image, std::size_t base) : image_(image), base_(base) {}
 
+  // The stored fields, for checking a block not yet known to be whole:
+  // empty when the field lies outside the image.
+  std::optional<std::uint8_t> stored_version() const;
+  std::optional<std::int16_t> stored_capacity() const;
+  std::optional<std::int16_t> stored_count() const;
+
+  // The accessors of a checked block. Reaching outside the image is a fault
+  // of the program: it stops before a wrong byte is touched.
   std::uint8_t version() const;
   std::int16_t capacity() const;
   std::int16_t count() const;
@@ -84,6 +97,7 @@ class ConfigBlock {
   void move_slots(int from, int to, int slots);
 
  private:
+  std::optional<std::span<std::uint8_t>> checked_field(std::int64_t offset, std::int64_t width) const;
   std::span<std::uint8_t> field(std::int64_t offset, std::int64_t width) const;
   std::int64_t slot_offset(int number, int slots) const;
 

@@ -33,18 +33,19 @@ LocatedBlock locate_block(std::span<std::uint8_t> image) {
   // field outside a short image; it is then taken as 0, and the layout check
   // fails on the marker's place all the same.
   ConfigBlock block(image, *base);
-  bool capacity_inside = *base + layout::capacity_offset + 2 <= image.size();
+  std::int16_t capacity = block.stored_capacity().value_or(0);
   located.marker_found_at = static_cast<std::int64_t>(*marker);
-  located.marker_expected_at = layout::end_marker_offset(capacity_inside ? block.capacity() : 0);
+  located.marker_expected_at = layout::end_marker_offset(capacity);
   if (located.marker_found_at != located.marker_expected_at) {
     located.error = LocateError::layout_mismatch;
     return located;
   }
-  if (block.version() != layout::version_3) {
+  if (block.stored_version() != layout::version_3) {
     located.error = LocateError::wrong_version;
     return located;
   }
-  if (block.count() < 0 || block.count() > block.capacity()) {
+  std::optional<std::int16_t> count = block.stored_count();
+  if (!count || *count < 0 || *count > capacity) {
     located.error = LocateError::count_abnormal;
     return located;
   }

@@ -1,0 +1,34 @@
+// The block view: fields read while checking a block come back empty outside
+// the image, and an access of a checked block that would leave it stops the
+// program only after what is buffered has been written out.
+#include "target/config_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+TEST(ConfigBlockStored, FieldsOutsideTheImageAreEmpty) {
+  std::vector<std::uint8_t> image(78, '3');  // ends inside the capacity field
+  ConfigBlock block(image, 0);
+  EXPECT_EQ(block.stored_version(), std::optional<std::uint8_t>('3'));
+  EXPECT_EQ(block.stored_capacity(), std::nullopt);
+  EXPECT_EQ(block.stored_count(), std::nullopt);
+  ConfigBlock late(image, 70);  // a signature found near the end
+  EXPECT_EQ(late.stored_version(), std::nullopt);
+}
+
+TEST(ConfigBlockFaultDeathTest, WritesOutWhatIsBufferedBeforeStopping) {
+  std::vector<std::uint8_t> image(81, 0);  // capacity 0: no slot at all
+  ConfigBlock block(image, 0);
+  EXPECT_DEATH(
+      {
+        set_fault_hook([] { std::fputs("buffered output\n", stderr); });
+        block.slot(0);
+      },
+      "buffered output\ntamiro: internal error: slot outside the block");
+}
+
+}  // namespace
