@@ -11,18 +11,19 @@ class ExpectedImage {
  public:
   explicit ExpectedImage(const BuiltTarget& target) : target_(target) {}
   ExpectedImage& count(int n) {
-    target_.bytes[target_.block_offset + 79] = static_cast<std::uint8_t>(n);
-    target_.bytes[target_.block_offset + 80] = static_cast<std::uint8_t>(n >> 8);
+    put_le16(target_.bytes, target_.block_offset + block_field::count, static_cast<std::int16_t>(n));
     return *this;
   }
   ExpectedImage& copy_slot(int from, int to) {
-    Bytes slot(target_.bytes.begin() + at(from), target_.bytes.begin() + at(from) + 44);
+    Bytes slot(target_.bytes.begin() + at(from), target_.bytes.begin() + at(from) + slot_field::size);
     std::copy(slot.begin(), slot.end(), target_.bytes.begin() + at(to));
     return *this;
   }
   ExpectedImage& conference(int slot, const std::string& text) { return put(at(slot), text); }
-  ExpectedImage& file(int slot, const std::string& text) { return put(at(slot) + 31, text); }
-  ExpectedImage& nickname(const std::string& text) { return put(target_.block_offset + 68, text); }
+  ExpectedImage& file(int slot, const std::string& text) { return put(at(slot) + slot_field::file_name, text); }
+  ExpectedImage& nickname(const std::string& text) {
+    return put(static_cast<std::ptrdiff_t>(target_.block_offset + block_field::nickname), text);
+  }
   const Bytes& bytes() const { return target_.bytes; }
 
  private:

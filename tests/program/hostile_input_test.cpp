@@ -97,20 +97,19 @@ struct DamagedCase {
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
-void put16(BuiltTarget& t, std::size_t offset, std::uint16_t value) {
-  t.bytes[t.block_offset + offset] = static_cast<std::uint8_t>(value & 0xFF);
-  t.bytes[t.block_offset + offset + 1] = static_cast<std::uint8_t>(value >> 8);
+void put16(BuiltTarget& t, std::size_t field, std::uint16_t value) {
+  put_le16(t.bytes, t.block_offset + field, static_cast<std::int16_t>(value));
 }
 
 const DamagedCase damaged_cases[] = {
-    {"count_32767", [](BuiltTarget& t) { put16(t, 79, 0x7FFF); }},
-    {"count_minus_32768", [](BuiltTarget& t) { put16(t, 79, 0x8000); }},
-    {"capacity_minus_1", [](BuiltTarget& t) { put16(t, 77, 0xFFFF); }},
-    {"capacity_32767", [](BuiltTarget& t) { put16(t, 77, 0x7FFF); }},
+    {"count_32767", [](BuiltTarget& t) { put16(t, block_field::count, 0x7FFF); }},
+    {"count_minus_32768", [](BuiltTarget& t) { put16(t, block_field::count, 0x8000); }},
+    {"capacity_minus_1", [](BuiltTarget& t) { put16(t, block_field::capacity, 0xFFFF); }},
+    {"capacity_32767", [](BuiltTarget& t) { put16(t, block_field::capacity, 0x7FFF); }},
     {"signature_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(t.block_offset + 20); }},
     {"marker_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(slot_offset(t, 10) + 30); }},
     {"nickname_without_nul", [](BuiltTarget& t) {
-       std::fill_n(t.bytes.begin() + static_cast<std::ptrdiff_t>(t.block_offset) + 68, 9, 'N');
+       std::fill_n(t.bytes.begin() + static_cast<std::ptrdiff_t>(t.block_offset + block_field::nickname), 9, 'N');
      }},
     {"every_slot_without_nul", [](BuiltTarget& t) {
        std::fill(t.bytes.begin() + static_cast<std::ptrdiff_t>(slot_offset(t, 0)),

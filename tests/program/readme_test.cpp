@@ -136,9 +136,7 @@ std::vector<ScriptedCommand> scripted_commands() {
   return commands;
 }
 
-std::int16_t count_of(const Bytes& image, std::size_t block) {
-  return static_cast<std::int16_t>(image[block + 79] | image[block + 80] << 8);
-}
+std::int16_t count_of(const Bytes& image, std::size_t block) { return read_le16(image, block + block_field::count); }
 
 TEST(Readme, ScriptedExamplesDoWhatTheySay) {
   std::string readme_text = readme();
@@ -165,8 +163,8 @@ TEST(Readme, ScriptedExamplesDoWhatTheySay) {
     if (command.line.find("e\\nY") != std::string::npos) {
       EXPECT_EQ(count_of(after, original.block_offset), count_of(original.bytes, original.block_offset) - 1)
           << command.line << ": one definition deleted";
-      EXPECT_EQ(std::string(after.begin() + static_cast<long>(original.block_offset) + 68,
-                            after.begin() + static_cast<long>(original.block_offset) + 73),
+      auto nickname = after.begin() + static_cast<long>(original.block_offset + block_field::nickname);
+      EXPECT_EQ(std::string(nickname, nickname + 5),
                 std::string("taro", 5))
           << command.line;
     } else {

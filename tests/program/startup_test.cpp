@@ -17,8 +17,7 @@ Bytes built(void (*change)(TargetSpec&)) {
 // The small target with its capacity field overwritten.
 Bytes with_capacity_field(std::uint16_t value) {
   BuiltTarget target = build_target(small_spec());
-  target.bytes[target.block_offset + 77] = static_cast<std::uint8_t>(value & 0xFF);
-  target.bytes[target.block_offset + 78] = static_cast<std::uint8_t>(value >> 8);
+  put_le16(target.bytes, target.block_offset + block_field::capacity, static_cast<std::int16_t>(value));
   return target.bytes;
 }
 
@@ -120,10 +119,9 @@ TEST(Startup, FirstOfTwoSignaturesDecides) {
   spec.signature_before_block = true;
   BuiltTarget target = build_target(spec);
   const std::size_t stray = 32;
-  std::int16_t stray_capacity =
-      static_cast<std::int16_t>(target.bytes[stray + 77] | target.bytes[stray + 78] << 8);
-  long found = static_cast<long>(target.block_offset + 81 + 44 * 10 - stray);
-  long expected = 81 + 44L * stray_capacity;
+  std::int16_t stray_capacity = read_le16(target.bytes, stray + block_field::capacity);
+  long found = static_cast<long>(slot_offset(target, 10) - stray);  // the marker follows slot 9
+  long expected = static_cast<long>(block_field::first_slot + slot_field::size * stray_capacity);
   char diagnostic[64];
   std::snprintf(diagnostic, sizeof diagnostic, "\n\t%lx\t%lx\n", found, expected & 0xFFFF);
 

@@ -94,7 +94,7 @@ TEST_F(SystemCalls, InPlaceRewriteWritesOnlyTheChangedBytes) {
   EXPECT_EQ(trace.target_writes, Counts{});
   EXPECT_EQ(trace.in_place_writes, Counts{2}) << "TARO becomes JIRO: two bytes differ";
   Bytes expected = built.bytes;
-  std::copy_n("JI", 2, expected.begin() + static_cast<long>(built.block_offset) + 68);
+  std::copy_n("JI", 2, expected.begin() + static_cast<long>(built.block_offset + block_field::nickname));
   EXPECT_EQ(sandbox.target(), expected);
 }
 

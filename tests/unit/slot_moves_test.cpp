@@ -66,7 +66,8 @@ TEST_P(SlotMoves, MoveWholeSlotsAndTheCount) {
   std::size_t slots_end = slot_offset(four.target, 4);
   for (std::size_t i = 0; i < before.size(); ++i) {
     bool editable = (i >= slots_begin && i < slots_end) ||
-                    i == four.target.block_offset + 79 || i == four.target.block_offset + 80;
+                    i == four.target.block_offset + block_field::count ||
+                    i == four.target.block_offset + block_field::count + 1;
     if (!editable) {
       ASSERT_EQ(four.target.bytes[i], before[i]) << "byte " << i;
     }
