@@ -88,11 +88,15 @@ TEST(HostileStreams, DirectoryAsStandardInputIsAnInputError) {
   EXPECT_EQ(result.status, 1);
 }
 
-// Damaged targets: each is refused at start-up or edited without touching a
-// byte outside the image. A whole editing session runs on each.
+// Damaged targets: each is refused at start-up, or edited and saved without
+// touching a byte outside the block. A whole editing session runs on each,
+// and ends by saving.
+enum class Outcome { refused, saved };
+
 struct DamagedCase {
   const char* name;
   void (*damage)(BuiltTarget&);
+  Outcome outcome;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
@@ -102,32 +106,51 @@ void put16(BuiltTarget& t, std::size_t field, std::uint16_t value) {
 }
 
 const DamagedCase damaged_cases[] = {
-    {"count_32767", [](BuiltTarget& t) { put16(t, block_field::count, 0x7FFF); }},
-    {"count_minus_32768", [](BuiltTarget& t) { put16(t, block_field::count, 0x8000); }},
-    {"capacity_minus_1", [](BuiltTarget& t) { put16(t, block_field::capacity, 0xFFFF); }},
-    {"capacity_32767", [](BuiltTarget& t) { put16(t, block_field::capacity, 0x7FFF); }},
-    {"signature_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(t.block_offset + 20); }},
-    {"marker_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(slot_offset(t, 10) + 30); }},
+    {"count_32767", [](BuiltTarget& t) { put16(t, block_field::count, 0x7FFF); }, Outcome::refused},
+    {"count_minus_32768", [](BuiltTarget& t) { put16(t, block_field::count, 0x8000); }, Outcome::refused},
+    {"capacity_minus_1", [](BuiltTarget& t) { put16(t, block_field::capacity, 0xFFFF); }, Outcome::refused},
+    {"capacity_32767", [](BuiltTarget& t) { put16(t, block_field::capacity, 0x7FFF); }, Outcome::refused},
+    {"signature_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(t.block_offset + 20); }, Outcome::refused},
+    {"marker_cut_by_the_end", [](BuiltTarget& t) { t.bytes.resize(slot_offset(t, 10) + 30); }, Outcome::refused},
     {"nickname_without_nul", [](BuiltTarget& t) {
        std::fill_n(t.bytes.begin() + static_cast<std::ptrdiff_t>(t.block_offset + block_field::nickname), 9, 'N');
-     }},
+     },
+     Outcome::saved},
     {"every_slot_without_nul", [](BuiltTarget& t) {
        std::fill(t.bytes.begin() + static_cast<std::ptrdiff_t>(slot_offset(t, 0)),
                  t.bytes.begin() + static_cast<std::ptrdiff_t>(slot_offset(t, 10)), 0xFC);
-     }},
+     },
+     Outcome::saved},
 };
 
 class DamagedTarget : public testing::TestWithParam<DamagedCase> {};
 
-TEST_P(DamagedTarget, IsRefusedOrEditedSafely) {
+TEST_P(DamagedTarget, IsRefusedOrEditedWithinTheBlock) {
+  const DamagedCase& c = GetParam();
   BuiltTarget target = build_target(small_spec());
-  GetParam().damage(target);
+  c.damage(target);
   Sandbox sandbox;
   sandbox.write_target(target.bytes);
-  RunResult result = sandbox.run("\nl\nd0\nYo0\nA\nB\nYi0\nC\nD\nYl\nn\nX\nYl\n");
+  RunResult result = sandbox.run("\nl\nd0\nYo0\nA\nB\nYi0\nC\nD\nYl\nn\nX\nYl\ne\nY");
   EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(sandbox.target(), target.bytes);
+  Bytes after = sandbox.target();
+  if (c.outcome == Outcome::refused) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(after_banner(result).find(expect::prompt), std::string::npos) << "refused before the first prompt";
+    EXPECT_EQ(after, target.bytes);
+    return;
+  }
+  EXPECT_EQ(result.status, 0) << "the session saved";
+  ASSERT_EQ(after.size(), target.bytes.size());
+  EXPECT_NE(after, target.bytes) << "the edits reached the file";
+  // Only the nickname, the count and the slots may change.
+  std::size_t editable_begin = target.block_offset + block_field::nickname;
+  std::size_t editable_end = slot_offset(target, 10);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i < editable_begin || i >= editable_end || (i >= editable_begin + 9 && i < editable_begin + 11)) {
+      ASSERT_EQ(after[i], target.bytes[i]) << "byte " << i << " lies outside what may be edited";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DamagedTarget, testing::ValuesIn(damaged_cases),

@@ -129,7 +129,7 @@ TEST_F(Terminal, JapaneseTypedInUtf8IsStoredAsShiftJisAndListedAligned) {
   BuiltTarget original = build_target(small_spec());
   Bytes saved = sandbox.target();
   std::string slot(saved.begin() + static_cast<std::ptrdiff_t>(slot_offset(original, 3)),
-                   saved.begin() + static_cast<std::ptrdiff_t>(slot_offset(original, 3)) + 44);
+                   saved.begin() + static_cast<std::ptrdiff_t>(slot_offset(original, 3) + slot_field::size));
   EXPECT_EQ(slot.substr(0, 13), to_sjis("日本語の会議") + std::string(1, '\0'));
   EXPECT_EQ(slot.substr(31, 12), std::string("NIHONGO.TXT") + '\0');
 }

@@ -32,7 +32,7 @@ struct FourSlots {
     std::string letters;
     for (int slot = 0; slot < 4; ++slot) {
       const std::uint8_t* at = target.bytes.data() + slot_offset(target, slot);
-      bool uniform = std::all_of(at, at + 44, [at](std::uint8_t b) { return b == *at; });
+      bool uniform = std::all_of(at, at + slot_field::size, [at](std::uint8_t b) { return b == *at; });
       letters += uniform ? static_cast<char>(*at) : '?';
     }
     return letters;
