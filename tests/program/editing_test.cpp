@@ -54,6 +54,8 @@ const std::string kanji_15 = sj("一二三四五六七八九十百千万億兆")
 const std::string kanji_6 = sj("一二三四五六");                       // 12 bytes
 const std::string end_after_blank = "\n" + ends_at_prompt();
 const std::string saved = expect::prompt + expect::write_back + "y\n";
+// A refused number: its message, the cancellation line, and the input ends at the prompt.
+std::string refused() { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }
 
 std::string conference_dialogue(const std::string& conference, const std::string& file, bool yes) {
   return expect::conference_prompt + expect::file_prompt + expect::definition_shown(conference, file) +
@@ -103,9 +105,9 @@ const EditCase edit_cases[] = {
      [] { return expect::prompt + conference_dialogue("A\rB", "F", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(3, "A\rB").file(3, "F").count(4); }, 0},
     {"insert_past_the_count_is_refused", long_names_spec, "i4\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"insert_negative_is_refused", long_names_spec, "i-1\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"insert_number_wraps_at_16_bits", long_names_spec, "i65539\nNEW\nN\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "N", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(3, "NEW").file(3, "N").count(4); }, 0},
@@ -149,9 +151,9 @@ const EditCase edit_cases[] = {
      },
      nullptr, 1},
     {"delete_at_the_count_is_refused", long_names_spec, "d3\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"delete_negative_is_refused", long_names_spec, "d-1\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"delete_number_wraps_at_16_bits", long_names_spec, "d65537\nYe\nY",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(1, "SECOND CONFERENCE", "SECOND.DAT") +
@@ -160,20 +162,20 @@ const EditCase edit_cases[] = {
      [](ExpectedImage& e) { e.copy_slot(2, 1).count(2); }, 0},
     {"delete_on_an_empty_list_is_refused",
      [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "d\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     // --- overwrite ------------------------------------------------------
     {"overwrite_keeps_the_bytes_behind_each_nul", long_names_spec, "o0\nNEW\nX.TXT\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "X.TXT", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(0, "NEW").file(0, "X.TXT"); }, 0},
     {"overwrite_at_the_count_is_refused", long_names_spec, "o3\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"overwrite_negative_is_refused", long_names_spec, "o-3\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     {"overwrite_ended_by_the_input", long_names_spec, "o1\n",
      [] { return expect::prompt + expect::conference_prompt + expect::cancelled + end_after_blank; }, nullptr, 1},
     {"overwrite_on_an_empty_list_is_refused",
      [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "o\n",
-     [] { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }, nullptr, 1},
+     refused, nullptr, 1},
     // --- nickname -------------------------------------------------------
     {"nickname_of_8_bytes", long_names_spec, "n\nABCDEFGH\nYe\nY",
      [] { return expect::prompt + expect::nickname_question + expect::nickname_confirm("ABCDEFGH") + "y\n\n" + saved; },
@@ -255,7 +257,6 @@ std::string listed(int first) {
 }
 
 std::string counts() { return expect::capacity_line(10) + expect::count_line(3) + "\n"; }
-std::string refused() { return expect::prompt + expect::invalid_number + expect::cancelled + end_after_blank; }
 
 const ListCase list_cases[] = {
     {"l", "l\n", [] { return expect::prompt + counts() + end_after_blank; }, [] { return listed(0); }},
