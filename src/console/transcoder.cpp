@@ -12,7 +12,7 @@ std::string Transcoder::convert_for_display(std::string_view text) const {
   while (convert_run(text, out) != Stop::done) {
     bool double_byte = text.size() >= 2 && is_sjis_lead(static_cast<unsigned char>(text[0])) &&
                        is_sjis_trail(static_cast<unsigned char>(text[1]));
-    out += double_byte ? unmapped_mark_ : "?";
+    out += double_byte ? unmapped_mark_ : undecodable_mark_;
     text.remove_prefix(double_byte ? 2 : 1);
   }
   return out;

@@ -27,13 +27,15 @@ class Transcoder {
  protected:
   enum class Stop { done, invalid, cut_off };
 
-  // `unmapped_mark` is "〓" in the target set.
-  explicit Transcoder(std::string unmapped_mark) : unmapped_mark_(std::move(unmapped_mark)) {}
+  // The marks "?" and "〓", as the target set writes them.
+  Transcoder(std::string undecodable_mark, std::string unmapped_mark)
+      : undecodable_mark_(std::move(undecodable_mark)), unmapped_mark_(std::move(unmapped_mark)) {}
   // Converts as much as converts, with `text` left where it stopped: at a
   // character that does not convert, or one cut off by the end of the text.
   virtual Stop convert_run(std::string_view& text, std::string& out) const = 0;
 
  private:
+  std::string undecodable_mark_;
   std::string unmapped_mark_;
 };
 

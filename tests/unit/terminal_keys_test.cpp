@@ -8,7 +8,7 @@
 #include <cstring>
 #include <deque>
 
-#include "host/posix/iconv_transcoder.h"
+#include "host/transcoders.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_P(Keys, DecodeOneKeyAndLeaveTheRest) {
   TimedSource source(c.input);
   InputStream input(source);
   CountingMode mode;
-  std::unique_ptr<Transcoder> utf8 = IconvTranscoder::open("CP932", "UTF-8");
+  std::unique_ptr<Transcoder> utf8 = open_utf8_to_shift_jis();
   TerminalKeys keys(input, mode, c.terminal == Terminal::utf8 ? utf8.get() : nullptr);
   EXPECT_EQ(keys.read_key(), c.answer);
   EXPECT_EQ(mode.entered, 1);

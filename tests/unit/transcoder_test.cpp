@@ -1,7 +1,7 @@
 // Conversions between Shift_JIS and a terminal's set, and the locale names
 // that choose a Shift_JIS terminal.
 #include "console/transcoder.h"
-#include "host/posix/iconv_transcoder.h"
+#include "host/transcoders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ TEST(LocaleNamesShiftJis, ReadsTheCodesetInAnySpelling) {
 
 class FromUtf8 : public testing::Test {
  protected:
-  std::unique_ptr<Transcoder> to_sjis_ = IconvTranscoder::open("CP932", "UTF-8");
-  std::unique_ptr<Transcoder> to_utf8_ = IconvTranscoder::open("UTF-8", "CP932");
+  std::unique_ptr<Transcoder> to_sjis_ = open_utf8_to_shift_jis();
+  std::unique_ptr<Transcoder> to_utf8_ = open_shift_jis_to_utf8();
 };
 
 TEST_F(FromUtf8, LineCutInsideACharacterDropsIt) {

@@ -16,7 +16,7 @@ class IconvTranscoder final : public Transcoder {
 
  private:
   IconvTranscoder(iconv_t handle, std::string unmapped_mark)
-      : Transcoder(std::move(unmapped_mark)), handle_(handle) {}
+      : Transcoder("?", std::move(unmapped_mark)), handle_(handle) {}
   Stop convert_run(std::string_view& text, std::string& out) const override;
 
   iconv_t handle_;
