@@ -1,0 +1,36 @@
+// The files of a Windows host.
+#pragma once
+
+#include <windows.h>
+
+#include "target/file_system.h"
+
+FileSystem& windows_file_system();
+
+// The stamp of an open file.
+bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr);
+
+// An owned handle, closed when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = other.handle_;
+      other.handle_ = INVALID_HANDLE_VALUE;
+    }
+    return *this;
+  }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void reset() {
+    if (valid()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};

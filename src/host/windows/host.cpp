@@ -1,0 +1,67 @@
+// The Windows host: the standard handles, the console's own functions where
+// a handle is a console, and the files of the current folder.
+#include "host/host.h"
+
+#include <windows.h>
+
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+#include "host/windows/code_page_transcoder.h"
+#include "host/windows/file_system.h"
+#include "host/windows/streams.h"
+
+namespace {
+
+// A source or sink for one standard handle: the console's, or raw bytes.
+template <typename Console, typename Raw, typename Base>
+std::unique_ptr<Base> stream_for(HANDLE handle, bool console) {
+  if (console) return std::make_unique<Console>(handle);
+  return std::make_unique<Raw>(handle);
+}
+
+class WindowsHost final : public Host {
+ public:
+  WindowsHost()
+      : input_handle_(GetStdHandle(STD_INPUT_HANDLE)),
+        input_console_(is_console(input_handle_)),
+        output_console_(is_console(GetStdHandle(STD_OUTPUT_HANDLE))),
+        errors_console_(is_console(GetStdHandle(STD_ERROR_HANDLE))),
+        input_source_(stream_for<ConsoleSource, HandleSource, ByteSource>(input_handle_, input_console_)),
+        output_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_OUTPUT_HANDLE), output_console_)),
+        errors_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_ERROR_HANDLE), errors_console_)),
+        for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::shift_jis)),
+        from_typing_(input_console_ ? CodePageTranscoder::open(CodePage::shift_jis, CodePage::utf8) : nullptr),
+        input_(*input_source_),
+        output_(*output_sink_, output_console_, output_console_ ? for_display_.get() : nullptr),
+        errors_(*errors_sink_, errors_console_, errors_console_ ? for_display_.get() : nullptr),
+        keys_(input_console_ ? std::make_unique<ConsoleKeys>(input_handle_) : nullptr),
+        dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), from_typing_.get()}) {}
+
+  Dialogue& dialogue() override { return dialogue_; }
+  FileSystem& files() override { return windows_file_system(); }
+  bool japanese_messages() const override { return ::japanese_messages(); }
+  void flush() override {
+    output_.flush();
+    errors_.flush();
+  }
+
+ private:
+  HANDLE input_handle_;
+  bool input_console_;
+  bool output_console_;
+  bool errors_console_;
+  std::unique_ptr<ByteSource> input_source_;
+  std::unique_ptr<ByteSink> output_sink_;
+  std::unique_ptr<ByteSink> errors_sink_;
+  std::unique_ptr<Transcoder> for_display_;  // Shift_JIS to the console's UTF-16
+  std::unique_ptr<Transcoder> from_typing_;  // typed UTF-8 to Shift_JIS
+  InputStream input_;
+  OutputStream output_;
+  OutputStream errors_;
+  std::unique_ptr<ConsoleKeys> keys_;
+  Dialogue dialogue_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> open_host() { return std::make_unique<WindowsHost>(); }
