@@ -26,7 +26,8 @@ int remaining_ms(Clock::time_point deadline) {
 }  // namespace
 
 PtySession::PtySession(const std::filesystem::path& work, std::vector<std::string> environment,
-                       const termios* initial) {
+                       const termios* initial, std::vector<std::string> command) {
+  if (command.empty()) command = {TAMIRO_BINARY};
   winsize size{};
   size.ws_row = 40;
   size.ws_col = 120;
@@ -46,8 +47,10 @@ PtySession::PtySession(const std::filesystem::path& work, std::vector<std::strin
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>("tamiro"), nullptr};
-    execve(TAMIRO_BINARY, argv, env.data());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execve(command[0].c_str(), argv.data(), env.data());
     _exit(127);
   }
 }

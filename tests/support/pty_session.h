@@ -13,9 +13,10 @@
 class PtySession {
  public:
   // Starts the program in `work` with exactly these environment entries, on
-  // a terminal with the given settings (the pty's own when null).
+  // a terminal with the given settings (the pty's own when null). `command`
+  // runs instead of the built tamiro when given (Wine and tamiro.exe).
   PtySession(const std::filesystem::path& work, std::vector<std::string> environment,
-             const termios* initial = nullptr);
+             const termios* initial = nullptr, std::vector<std::string> command = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -14,14 +14,15 @@
 #include <stdexcept>
 #include <vector>
 
-#if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY)
-#error "TAMIRO_BINARY and TAMIRO_NAMED_SIBLING_BINARY name the programs under test"
+#if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY) || !defined(TAMIRO_WINDOWS_EXE)
+#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY and TAMIRO_WINDOWS_EXE name the programs under test"
 #endif
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr uid_t nobody = 65534;
+constexpr const char* wine_path = "/usr/lib/wine/wine64";
 
 fs::path make_temporary_root() {
   std::string pattern = (fs::temp_directory_path() / "tamiro-test-XXXXXX").string();
@@ -109,6 +110,20 @@ Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); 
 
 bool running_as_root() { return geteuid() == 0; }
 
+fs::path windows_program() { return TAMIRO_WINDOWS_EXE; }
+
+bool wine_available() {
+  return !windows_program().empty() && fs::exists(windows_program()) && ::access(wine_path, X_OK) == 0;
+}
+
+RunOptions under_wine() {
+  RunOptions options;
+  options.program = Program::windows;
+  options.wrapper = {wine_path};
+  options.environment = {"WINEDEBUG=-all", "DISPLAY="};
+  return options;
+}
+
 fs::path program_folder() { return fs::path(TAMIRO_BINARY).parent_path(); }
 
 bool strace_available() {
@@ -191,7 +206,9 @@ RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string
 }
 
 fs::path Sandbox::binary_for(const RunOptions& options) {
-  fs::path binary = options.program == Program::usual ? TAMIRO_BINARY : TAMIRO_NAMED_SIBLING_BINARY;
+  fs::path binary = options.program == Program::usual               ? fs::path(TAMIRO_BINARY)
+                    : options.program == Program::named_sibling_only ? fs::path(TAMIRO_NAMED_SIBLING_BINARY)
+                                                                      : windows_program();
   if (options.unprivileged && running_as_root()) {
     // The build folder may not be open to nobody; a copy beside the work folder is.
     fs::path copy = root_ / binary.filename();

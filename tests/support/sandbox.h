@@ -21,6 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 enum class Program {
   usual,
   named_sibling_only,  // saves through a named sibling, as on hosts without unnamed files
+  windows,             // tamiro.exe, run under Wine
 };
 
 struct RunOptions {
@@ -89,6 +90,13 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 Bytes to_bytes(std::string_view text);
 bool running_as_root();
+// The Windows build to run under Wine, or empty when none was given.
+std::filesystem::path windows_program();
+// True when the Windows build and Wine are both there.
+bool wine_available();
+// Options that run the Windows build under Wine, quietly and without a display.
+RunOptions under_wine();
+
 // The folder that holds the built program.
 std::filesystem::path program_folder();
 // True where strace can trace and inject faults.

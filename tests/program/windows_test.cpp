@@ -1,0 +1,256 @@
+// The Windows build, run under Wine with redirected streams: it must write
+// what the Linux build writes, byte for byte, but for each newline leaving
+// as CR LF, and leave kx.exe as the Linux build leaves it. Skipped unless
+// the build was configured with TAMIRO_WINDOWS_EXE and Wine is installed.
+// Wine checks the bytes and the console logic; the file semantics of a real
+// Windows machine (attributes, links, ReplaceFileW) it shows only in part.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "program/program_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+class OnWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+  }
+};
+
+struct SameCase {
+  const char* name;
+  std::function<Bytes()> target;  // empty bytes and no file when null
+  std::string input;
+};
+
+void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes built(void (*change)(TargetSpec&)) {
+  TargetSpec spec = small_spec();
+  change(spec);
+  return build_target(spec).bytes;
+}
+
+const SameCase same_cases[] = {
+    {"missing_target", nullptr, ""},
+    {"too_large", [] { return built([](TargetSpec& s) { s.total_size = 60001; }); }, ""},
+    {"no_signature", [] { return Bytes(5000, 'Q'); }, ""},
+    {"layout_diagnostic_on_standard_output", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, ""},
+    {"wrong_version", [] { return built([](TargetSpec& s) { s.version = '4'; }); }, ""},
+    {"help_and_quit", [] { return built([](TargetSpec&) {}); }, "?\nq\nY"},
+    {"end_of_input_at_the_prompt", [] { return built([](TargetSpec&) {}); }, "l\n"},
+    {"crlf_lines_and_a_ctrl_z", [] { return built([](TargetSpec&) {}); }, "l1\r\nx\r\n\x1a" "q\nY"},
+    {"nickname_first_then_a_whole_session", [] { return build_target(sample_spec()).bytes; },
+     "taro\nYl\ni2\n" "\x93\xfa\x96\x7b" "\nNIHON.TXT\nYd0\nYo1\nOVER\nO.TXT\nYn\nJIRO\nYl\ne\nY"},
+    {"refusals_and_no_answers", [] { return built([](TargetSpec&) {}); },
+     "l9\ni-1\nd3\no3\ni0\nNAME\nF.TXT\nnd0\nNq\nN"},
+    {"long_names_asked_again", [] { return built([](TargetSpec&) {}); },
+     "i0\n" + std::string(31, 'C') + "\n" + std::string(30, 'C') + "\n" + std::string(13, 'F') + "\nFILE\nYe\nY"},
+    {"large_target_saved_unchanged", [] { return built([](TargetSpec& s) { s.total_size = 60000; }); }, "e\nY"},
+};
+
+class SameAsLinux : public testing::TestWithParam<SameCase> {
+ protected:
+  void SetUp() override {
+    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+  }
+};
+
+TEST_P(SameAsLinux, WritesTheSameBytesWithCrLf) {
+  const SameCase& c = GetParam();
+  Sandbox linux_run;
+  Sandbox windows_run;
+  if (c.target) {
+    linux_run.write_target(c.target());
+    windows_run.write_target(c.target());
+  }
+  RunResult expected = linux_run.run(c.input);
+  RunResult result = windows_run.run(c.input, under_wine());
+  EXPECT_EQ(result.err, with_crlf(expected.err));
+  EXPECT_EQ(result.out, with_crlf(expected.out));
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(windows_run.entries(), linux_run.entries());
+  if (c.target) {
+    EXPECT_EQ(windows_run.target(), linux_run.target());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SameAsLinux, testing::ValuesIn(same_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnWindows, BannerIsShiftJisWithCrLf) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("q\nY", under_wine());
+  EXPECT_EQ(result.err, with_crlf(expect::banner + expect::prompt + expect::quit + "y\n"));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(OnWindows, ReadOnlyTargetIsRefused) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  RunResult result = sandbox.run("d0\nYe\nYq\nY", under_wine());
+  EXPECT_EQ(result.err, with_crlf(expect::banner + expect::prompt + expect::delete_heading +
+                                  slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n\n" + expect::prompt +
+                                  expect::write_back + "y\n" + expect::save_open + expect::cancelled + "\n" +
+                                  expect::prompt + expect::quit + "y\n"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+TEST_F(OnWindows, SavedThroughASiblingThatIsGoneAfterwards) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("d0\nYe\nY", under_wine());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(sandbox.target(), target);
+  EXPECT_EQ(sandbox.target().size(), target.size());
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+TEST_F(OnWindows, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
+  Sandbox sandbox;
+  fs::create_directory(sandbox.work() / "real");
+  fs::path real = sandbox.work() / "real" / "kx-3.10.exe";
+  Bytes old_bytes = build_target(small_spec()).bytes;
+  write_file(real, std::string(old_bytes.begin(), old_bytes.end()));
+  fs::create_symlink("real/kx-3.10.exe", sandbox.target_path());
+  RunResult result = sandbox.run("d0\nYe\nY", under_wine());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(sandbox.target_path()));
+  EXPECT_NE(read_file(real), old_bytes) << "the file the link names holds the new bytes";
+  EXPECT_EQ(read_file(real).size(), old_bytes.size());
+}
+
+TEST_F(OnWindows, HardLinksAreRewrittenInPlace) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  RunResult result = sandbox.run("d0\nYe\nY", under_wine());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(sandbox.target(), target);
+  EXPECT_EQ(read_file(sandbox.work() / "second-name.exe"), sandbox.target()) << "the link must not break";
+}
+
+}  // namespace
+
+// --- the Windows console, which Wine draws on the terminal it runs in ---------
+
+namespace {
+
+// tmux holds the terminal, as a person's terminal window would: keys go in
+// with send-keys and the screen comes back with capture-pane.
+class TmuxConsole {
+ public:
+  TmuxConsole(const fs::path& work, const fs::path& status)
+      : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
+    std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 /usr/lib/wine/wine64 '" + windows_program().string() +
+                          "'; echo $? > '" + status.string() + "'";
+    started_ = tmux("new-session -d -s w -x 120 -y 40 -c '" + work.string() + "' \"" + program + "\"") == 0;
+  }
+  ~TmuxConsole() { tmux("kill-server"); }
+  TmuxConsole(const TmuxConsole&) = delete;
+  TmuxConsole& operator=(const TmuxConsole&) = delete;
+
+  bool started() const { return started_; }
+  void type(const std::string& keys) { tmux("send-keys -t w -l '" + keys + "'"); }
+  void enter() { tmux("send-keys -t w Enter"); }
+  void press(const std::string& key_name) { tmux("send-keys -t w " + key_name); }
+  std::string screen() {
+    std::string text;
+    if (FILE* pane = ::popen(("tmux -L " + server_ + " capture-pane -p -t w 2>/dev/null").c_str(), "r")) {
+      char chunk[4096];
+      for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pane)) > 0;) text.append(chunk, got);
+      ::pclose(pane);
+    }
+    return text;
+  }
+  bool wait_for(const std::string& text, int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      if (screen().find(text) != std::string::npos) return true;
+      ::usleep(100000);
+    }
+    return false;
+  }
+  // The exit status, or -1 when the program has not ended in time.
+  int wait_exit(int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+      Bytes status = read_file(status_);
+      if (!status.empty()) return std::stoi(std::string(status.begin(), status.end()));
+      ::usleep(100000);
+    }
+    return -1;
+  }
+
+ private:
+  int tmux(const std::string& arguments) {
+    return std::system(("tmux -L " + server_ + " " + arguments + " >/dev/null 2>&1").c_str());
+  }
+  std::string server_;
+  fs::path status_;
+  bool started_ = false;
+};
+
+TEST_F(OnWindows, ConsoleTakesOneKeyWithoutEnterAndStoresJapaneseAsShiftJis) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
+  console.type("n");
+  console.enter();
+  ASSERT_TRUE(console.wait_for("８字までです。）")) << console.screen();
+  console.type("山田太郎");
+  console.enter();
+  ASSERT_TRUE(console.wait_for("山田太郎 : これでよろしいですか？ (Y/N):")) << console.screen();
+  console.type("y");  // one key, no Enter, and not echoed: the program prints the answer
+  ASSERT_TRUE(console.wait_for("(Y/N):y\n\n(l,i,d,o,n,e,q,?)->")) << console.screen();
+  console.type("e");
+  console.enter();
+  ASSERT_TRUE(console.wait_for("新しいＫＸを書き込んで終了します。")) << console.screen();
+  console.type("Y");
+  ASSERT_EQ(console.wait_exit(), 0) << console.screen();
+  TargetSpec named = small_spec();
+  named.nickname = to_sjis("山田太郎");
+  EXPECT_EQ(sandbox.target(), build_target(named).bytes);
+}
+
+TEST_F(OnWindows, ConsoleCursorKeyIsNoAndHalfWidthNIsYes) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
+  console.type("q");
+  console.enter();
+  ASSERT_TRUE(console.wait_for("(Y/N):")) << console.screen();
+  console.press("Up");
+  ASSERT_TRUE(console.wait_for("(Y/N):n\nコマンドを取りやめました。")) << console.screen();
+  console.type("q");
+  console.enter();
+  ASSERT_TRUE(console.wait_for("(Y/N):n\nコマンドを取りやめました。\n\n(l,i,d,o,n,e,q,?)->q")) << console.screen();
+  console.type("ﾝ");
+  ASSERT_EQ(console.wait_exit(), 0) << console.screen();
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+}  // namespace
