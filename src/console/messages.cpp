@@ -29,7 +29,7 @@ namespace text {
 
 const char* const banner[] = {
     "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n",
-    "\t\t\ttamiro: a configuration editor, rebuilt for POSIX hosts\n",
+    "\t\t\ttamiro: a configuration editor, rebuilt for today's consoles\n",
     "\t\t\tfor\tKX.EXE (VER3.XX)\n",
     "\n",
     "",

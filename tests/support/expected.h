@@ -13,7 +13,7 @@ inline std::string sj(const char* utf8) { return to_sjis(utf8); }
 
 inline const std::string banner = sj(
     "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"
-    "\t\t\ttamiro: a configuration editor, rebuilt for POSIX hosts\n"
+    "\t\t\ttamiro: a configuration editor, rebuilt for today's consoles\n"
     "\t\t\tfor\tKX.EXE (VER3.XX)\n"
     "\n");
 inline const std::string prompt = "(l,i,d,o,n,e,q,?)->";
