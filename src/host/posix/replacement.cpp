@@ -19,6 +19,7 @@
 #include "host/posix/descriptor.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
+#include "target/changed_runs.h"
 
 namespace {
 
@@ -247,28 +248,18 @@ std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const Fil
   return std::nullopt;
 }
 
-// In place, only the runs of bytes that differ from what the file holds are
-// written, so a failure part-way leaves old bytes beside new ones of the same
-// definitions, never a shorter file. A file we may not read is written whole.
+// In place, only the bytes that differ from what the file holds are written.
+// A file we may not read is written whole.
 bool PosixReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
   on_disk_.resize(count);
   ssize_t got = retry_interrupted(
       [&] { return ::pread(target_.get(), on_disk_.data(), count, static_cast<off_t>(offset_)); });
-  bool known = got == static_cast<ssize_t>(count);
-  std::size_t at = 0;
-  while (at < count) {
-    std::size_t start = at;
-    if (known) {
-      while (start < count && bytes[start] == on_disk_[start]) ++start;
-      if (start == count) break;
-    }
-    std::size_t end = start + 1;
-    while (end < count && (!known || bytes[end] != on_disk_[end])) ++end;
+  if (got != static_cast<ssize_t>(count)) on_disk_.clear();
+  for (ByteRun run : changed_runs({bytes, count}, on_disk_)) {
     written_in_place_ = true;
-    if (!write_all_at(target_.get(), bytes + start, end - start, static_cast<off_t>(offset_ + start))) {
+    if (!write_all_at(target_.get(), bytes + run.start, run.length, static_cast<off_t>(offset_ + run.start))) {
       return false;
     }
-    at = end;
   }
   return true;
 }

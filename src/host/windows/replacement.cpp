@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/windows/file_system.h"
+#include "target/changed_runs.h"
 
 namespace {
 
@@ -175,23 +176,13 @@ std::optional<ReplaceRefusal> WindowsReplacement::make_sibling() {
   return ReplaceRefusal::failed;
 }
 
-// In place, only the runs of bytes that differ from what the file holds are
-// written, so a failure part-way never leaves a shorter file.
+// In place, only the bytes that differ from what the file holds are written.
 bool WindowsReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
   on_disk_.resize(count);
-  bool known = read_at(target_.get(), on_disk_.data(), count, offset_);
-  std::size_t at = 0;
-  while (at < count) {
-    std::size_t start = at;
-    if (known) {
-      while (start < count && bytes[start] == on_disk_[start]) ++start;
-      if (start == count) break;
-    }
-    std::size_t end = start + 1;
-    while (end < count && (!known || bytes[end] != on_disk_[end])) ++end;
+  if (!read_at(target_.get(), on_disk_.data(), count, offset_)) on_disk_.clear();
+  for (ByteRun run : changed_runs({bytes, count}, on_disk_)) {
     written_in_place_ = true;
-    if (!write_at(target_.get(), bytes + start, end - start, offset_ + start)) return false;
-    at = end;
+    if (!write_at(target_.get(), bytes + run.start, run.length, offset_ + run.start)) return false;
   }
   return true;
 }
