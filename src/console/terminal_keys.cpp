@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "console/shift_jis.h"
 #include "console/transcoder.h"
 
 namespace {
@@ -11,8 +12,6 @@ constexpr int follow_up_ms = 50;       // the bytes of one key arrive together
 constexpr int longest_sequence = 32;   // bytes of an escape sequence we consume at most
 constexpr int no_answer = 0;           // a key Shift_JIS cannot hold answers no
 constexpr std::size_t longest_character = 4;  // bytes of one character in any terminal set
-
-bool is_sjis_lead(int byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 class ModeGuard {
  public:
@@ -39,7 +38,7 @@ int TerminalKeys::decode_key() {
     return escape;
   }
   if (typed_to_sjis_ == nullptr) {
-    if (is_sjis_lead(first)) input_.next_byte_within(follow_up_ms);
+    if (shift_jis::is_lead(first)) input_.next_byte_within(follow_up_ms);
     return first;
   }
   if (first < 0x80) return first;

@@ -2,16 +2,13 @@
 
 #include <cctype>
 
-namespace {
-bool is_sjis_lead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool is_sjis_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-}  // namespace
+#include "console/shift_jis.h"
 
 std::string Transcoder::convert_for_display(std::string_view text) const {
   std::string out;
   while (convert_run(text, out) != Stop::done) {
-    bool double_byte = text.size() >= 2 && is_sjis_lead(static_cast<unsigned char>(text[0])) &&
-                       is_sjis_trail(static_cast<unsigned char>(text[1]));
+    bool double_byte = text.size() >= 2 && shift_jis::is_lead(static_cast<unsigned char>(text[0])) &&
+                       shift_jis::is_trail(static_cast<unsigned char>(text[1]));
     out += double_byte ? unmapped_mark_ : undecodable_mark_;
     text.remove_prefix(double_byte ? 2 : 1);
   }

@@ -2,18 +2,14 @@
 
 #include <windows.h>
 
+#include "console/shift_jis.h"
+
 namespace {
-
-bool is_sjis_lead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
-// Single bytes that are no Shift_JIS character, though Windows maps them by
-// best fit to private characters.
-bool is_sjis_gap(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
 // The length of the character that starts the text in the source set; 0 for
 // a byte that starts no character.
 std::size_t character_length(CodePage from, unsigned char lead) {
-  if (from == CodePage::shift_jis) return is_sjis_gap(lead) ? 0 : is_sjis_lead(lead) ? 2 : 1;
+  if (from == CodePage::shift_jis) return shift_jis::is_gap(lead) ? 0 : shift_jis::is_lead(lead) ? 2 : 1;
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
