@@ -8,7 +8,7 @@
 #error "TAMIRO_VERSION is the project's version"
 #endif
 
-Request requested(int argc, const char* const* argv) {
+Request parse_arguments(int argc, const char* const* argv) {
   if (argc < 2) return Request::edit;
   std::string_view first = argv[1];
   if (first == "--help") return Request::help;

@@ -6,7 +6,8 @@
 
 enum class Request { edit, help, version };
 
-Request requested(int argc, const char* const* argv);
+// What the command line asks for.
+Request parse_arguments(int argc, const char* const* argv);
 
 // The usage on the output stream, in Japanese or in English.
 void print_usage(Dialogue& dialogue, bool japanese);

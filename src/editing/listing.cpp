@@ -19,7 +19,7 @@ void append_padded(std::string& line, std::string_view text, std::size_t width) 
 // The line "%3d:\t%-*s :%-*s\n" with the widths 30 and 12, built directly:
 // the listing makes one per definition, and printf costs ten times as much.
 std::string slot_line(const ConfigBlock& block, int number) {
-  Slot slot = block.slot(number);
+  SlotView slot = block.slot(number);
   char digits[12];
   std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
   std::string line;

@@ -1,24 +1,64 @@
-// What the host gives the program: its standard streams, set up for a
-// terminal or for redirection, and its files. Each host's folder implements
-// it; nothing above this line includes a platform header.
+// What a host gives the program. Each host is one folder here (posix/,
+// windows/) and is its system calls and nothing else: it is the only code
+// that includes a platform header. A new host writes exactly this list.
+//
+// The standard streams (console/byte_stream.h, console/terminal_keys.h):
+//   ByteSource     read(): up to n bytes of standard input, 0 at its end, -1
+//                  on error; ready_within(ms): a read would return in time.
+//   ByteSink       write(): all of the bytes to standard output or error, or
+//                  false.
+//   KeyReader      read_key(): one keystroke without echo, as the first byte
+//                  of its Shift_JIS form; only at a terminal or console.
+//   KeystrokeMode  enter()/leave(): single keys without echo, and back to
+//                  line input (for TerminalKeys, which decodes the keys).
+//   Transcoder     convert_run(): as much Shift_JIS as converts to the
+//                  terminal's set, or back (console/transcoder.h); the rules
+//                  for what does not convert are written once above it.
+// The files (target/file_system.h):
+//   FileSystem     file_size(), open_for_reading(), open_for_saving(): the
+//                  target by its name, relative to the current folder.
+//   FileReader     read_some(): one read call; stamp(): FileStamp of the open
+//                  file (which file, its size and its last write).
+//   SaveTarget     the target opened for a save: links followed, the stamp
+//                  checked, a read-only file refused; ending signals held
+//                  while it lives; read_at/write_at/flush/stamp for a rewrite
+//                  in place; replaceable() and make_sibling() for a rename.
+//   Sibling        write() the new contents, commit(): flush, rename over
+//                  the target, flush the folder; removed when dropped.
+//                  Its names come from try_sibling_names (target/replacement.h).
+// The session (below):
+//   Host           the Console over those streams, the FileSystem, and the
+//                  user's language for the options' messages.
+//   open_host()    the one factory main() calls.
+// The conversions the tests check on every host (host/transcoders.h):
+//   open_utf8_to_shift_jis(), open_shift_jis_to_utf8().
+//
+// Not yet needed, and shaped here for the work that will need them:
+//   - the entries of a folder, for a case-insensitive lookup of the target;
+//   - opening a file for its status only, then again for reading, and a lock
+//     with a fresh check of the name once held;
+//   - reading back what a save left, and an exclusive create of the target;
+//   - running a program (the user's editor) and waiting for it, in a private
+//     temporary folder;
+//   - on a console: how many processes share it, and a wait for one key.
 #pragma once
 
 #include <memory>
 
-#include "console/dialogue.h"
+#include "console/console.h"
 #include "target/file_system.h"
 
 class Host {
  public:
   virtual ~Host() = default;
-  virtual Dialogue& dialogue() = 0;
+  virtual Console& console() = 0;
   // The host's own files, named relative to the current directory.
   virtual FileSystem& files() = 0;
   // True when the user reads messages in Japanese.
   virtual bool japanese_messages() const = 0;
-  // Writes out what the output streams hold.
-  virtual void flush() = 0;
+
+  Dialogue& dialogue() { return console().dialogue(); }
 };
 
-// Flushes both output streams when it goes.
+// The host of this platform; its console flushes both output streams when it goes.
 std::unique_ptr<Host> open_host();

@@ -5,13 +5,14 @@
 #include <cstring>
 
 namespace {
-void (*fault_hook)() = nullptr;
+void (*fault_hook)(void*) = nullptr;
+void* fault_hook_context = nullptr;
 
 // Reaching outside the image or the slots is a fault of the program, never of
 // the file: locating the block has proven every slot lies inside the image.
 // Stop before a wrong byte is touched.
 [[noreturn]] void out_of_bounds(const char* what) {
-  if (fault_hook != nullptr) fault_hook();
+  if (fault_hook != nullptr) fault_hook(fault_hook_context);
   std::fprintf(stderr, "tamiro: internal error: %s outside the block\n", what);
   std::abort();
 }
@@ -21,9 +22,13 @@ std::int16_t read_le16(std::span<const std::uint8_t> bytes) {
 }
 }  // namespace
 
-void set_fault_hook(void (*before_stopping)()) { fault_hook = before_stopping; }
+void set_fault_hook(void (*before_stopping)(void*), void* context) {
+  fault_hook = before_stopping;
+  fault_hook_context = context;
+}
 
-std::string_view TextField::text() const {
+template <typename Byte>
+std::string_view BasicTextField<Byte>::text() const {
   const void* nul = std::memchr(bytes_.data(), 0, bytes_.size());
   std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
                                                       bytes_.data())
@@ -31,19 +36,17 @@ std::string_view TextField::text() const {
   return {reinterpret_cast<const char*>(bytes_.data()), length};
 }
 
-void TextField::assign(std::string_view text) {
+template <typename Byte>
+void BasicTextField<Byte>::assign(std::string_view text)
+  requires(!std::is_const_v<Byte>)
+{
   if (text.size() > max_text()) out_of_bounds("text");
   std::memcpy(bytes_.data(), text.data(), text.size());
   bytes_[text.size()] = 0;
 }
 
-TextField Slot::conference_name() const {
-  return TextField(bytes_.subspan(layout::conference_name_offset, layout::conference_name_width));
-}
-
-TextField Slot::file_name() const {
-  return TextField(bytes_.subspan(layout::file_name_offset, layout::file_name_width));
-}
+template class BasicTextField<std::uint8_t>;
+template class BasicTextField<const std::uint8_t>;
 
 std::optional<std::span<std::uint8_t>> ConfigBlock::checked_field(std::int64_t offset, std::int64_t width) const {
   // 64-bit arithmetic: no sum of these can wrap.
@@ -52,7 +55,13 @@ std::optional<std::span<std::uint8_t>> ConfigBlock::checked_field(std::int64_t o
   return image_.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(width));
 }
 
-std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
+std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) {
+  std::optional<std::span<std::uint8_t>> bytes = checked_field(offset, width);
+  if (!bytes) out_of_bounds("field");
+  return *bytes;
+}
+
+std::span<const std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
   std::optional<std::span<std::uint8_t>> bytes = checked_field(offset, width);
   if (!bytes) out_of_bounds("field");
   return *bytes;
@@ -76,8 +85,6 @@ std::optional<std::int16_t> ConfigBlock::stored_count() const {
   return read_le16(*bytes);
 }
 
-std::uint8_t ConfigBlock::version() const { return field(layout::version_offset, 1)[0]; }
-
 std::int16_t ConfigBlock::capacity() const { return read_le16(field(layout::capacity_offset, 2)); }
 
 std::int16_t ConfigBlock::count() const { return read_le16(field(layout::count_offset, 2)); }
@@ -89,9 +96,9 @@ void ConfigBlock::set_count(std::int16_t count) {
   bytes[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-TextField ConfigBlock::nickname() const {
-  return TextField(field(layout::nickname_offset, layout::nickname_width));
-}
+TextField ConfigBlock::nickname() { return TextField(field(layout::nickname_offset, layout::nickname_width)); }
+
+TextView ConfigBlock::nickname() const { return TextView(field(layout::nickname_offset, layout::nickname_width)); }
 
 std::int64_t ConfigBlock::slot_offset(int number, int slots) const {
   if (number < 0 || slots < 0 || number + static_cast<std::int64_t>(slots) > capacity()) {
@@ -101,9 +108,9 @@ std::int64_t ConfigBlock::slot_offset(int number, int slots) const {
          static_cast<std::int64_t>(layout::slot_size) * number;
 }
 
-Slot ConfigBlock::slot(int number) const {
-  return Slot(field(slot_offset(number, 1), layout::slot_size));
-}
+Slot ConfigBlock::slot(int number) { return Slot(field(slot_offset(number, 1), layout::slot_size)); }
+
+SlotView ConfigBlock::slot(int number) const { return SlotView(field(slot_offset(number, 1), layout::slot_size)); }
 
 void ConfigBlock::move_slots(int from, int to, int slots) {
   const std::int64_t width = static_cast<std::int64_t>(layout::slot_size) * slots;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace layout {
 inline constexpr std::string_view signature = "Quorvelmandristakelbonn for MIX by Osk";
@@ -43,34 +44,46 @@ constexpr std::int64_t end_marker_offset(std::int16_t capacity) {
 }
 }  // namespace layout
 
-// Called before the program stops on an internal fault, so that what the
-// output streams hold is written out first.
-void set_fault_hook(void (*before_stopping)());
+// Called, with `context`, before the program stops on an internal fault, so
+// that what the output streams hold is written out first. Null: no hook.
+void set_fault_hook(void (*before_stopping)(void* context), void* context);
 
 // A text field: its text ends at the first NUL, or at the field's end when it
-// has none (a damaged target); it is never read past its width.
-class TextField {
+// has none (a damaged target); it is never read past its width. A view over
+// const bytes reads only.
+template <typename Byte>
+class BasicTextField {
  public:
-  explicit TextField(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit BasicTextField(std::span<Byte> bytes) : bytes_(bytes) {}
   std::string_view text() const;
   std::size_t max_text() const { return bytes_.size() - 1; }
   // Writes the text and one NUL; the bytes behind the NUL keep their values.
   // The text must fit: at most max_text() bytes.
-  void assign(std::string_view text);
+  void assign(std::string_view text)
+    requires(!std::is_const_v<Byte>);
 
  private:
-  std::span<std::uint8_t> bytes_;
+  std::span<Byte> bytes_;
 };
+using TextField = BasicTextField<std::uint8_t>;
+using TextView = BasicTextField<const std::uint8_t>;
 
-class Slot {
+template <typename Byte>
+class BasicSlot {
  public:
-  explicit Slot(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
-  TextField conference_name() const;
-  TextField file_name() const;
+  explicit BasicSlot(std::span<Byte> bytes) : bytes_(bytes) {}
+  BasicTextField<Byte> conference_name() const {
+    return BasicTextField<Byte>(bytes_.subspan(layout::conference_name_offset, layout::conference_name_width));
+  }
+  BasicTextField<Byte> file_name() const {
+    return BasicTextField<Byte>(bytes_.subspan(layout::file_name_offset, layout::file_name_width));
+  }
 
  private:
-  std::span<std::uint8_t> bytes_;
+  std::span<Byte> bytes_;
 };
+using Slot = BasicSlot<std::uint8_t>;
+using SlotView = BasicSlot<const std::uint8_t>;
 
 class ConfigBlock {
  public:
@@ -86,19 +99,21 @@ class ConfigBlock {
 
   // The accessors of a checked block. Reaching outside the image is a fault
   // of the program: it stops before a wrong byte is touched.
-  std::uint8_t version() const;
   std::int16_t capacity() const;
   std::int16_t count() const;
   void set_count(std::int16_t count);
-  TextField nickname() const;
+  TextField nickname();
+  TextView nickname() const;
   // Slot `number`, from 0 to capacity() - 1.
-  Slot slot(int number) const;
+  Slot slot(int number);
+  SlotView slot(int number) const;
   // Moves `slots` whole slots from slot `from` to slot `to`; the ranges may overlap.
   void move_slots(int from, int to, int slots);
 
  private:
   std::optional<std::span<std::uint8_t>> checked_field(std::int64_t offset, std::int64_t width) const;
-  std::span<std::uint8_t> field(std::int64_t offset, std::int64_t width) const;
+  std::span<std::uint8_t> field(std::int64_t offset, std::int64_t width);
+  std::span<const std::uint8_t> field(std::int64_t offset, std::int64_t width) const;
   std::int64_t slot_offset(int number, int slots) const;
 
   std::span<std::uint8_t> image_;

@@ -1,6 +1,8 @@
-// The file facilities the target image needs, behind a small interface so
-// that another host replaces only the implementation, and tests can inject
-// faults a real disk will not produce on demand.
+// The file facilities the target image needs, behind small interfaces so
+// that each host writes only its system calls, and tests can inject faults a
+// real disk will not produce on demand. What a save does with them (the
+// strategy, the rewrite in place, the sibling's names) is written once, in
+// target/replacement.
 #pragma once
 
 #include <cstddef>
@@ -11,21 +13,24 @@
 // What tells one state of a file from another: which file it is, how long it
 // is and when it was last written. A save goes only over the file it loaded.
 struct FileStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  std::uint64_t volume = 0;   // the device or volume that holds the file
+  std::uint64_t file_id = 0;  // the file's number there (inode, file index)
   std::int64_t size = 0;
-  std::int64_t modified_seconds = 0;
-  std::int64_t modified_nanoseconds = 0;
+  std::int64_t modified = 0;  // the last write, in the host's own clock ticks
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 class FileReader {
  public:
   virtual ~FileReader() = default;
-  // Reads up to `count` bytes; fewer only at the end of the file. -1 on error.
-  virtual long read(std::uint8_t* buffer, std::size_t count) = 0;
+  // Reads `count` bytes, fewer only at the end of the file; -1 on error.
+  long read(std::uint8_t* buffer, std::size_t count);
   // The stamp of the file this reader has open.
   virtual FileStamp stamp() const = 0;
+
+ protected:
+  // One call of the host's: up to `count` bytes, 0 at the end, -1 on error.
+  virtual long read_some(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
 // New contents for a file, written in pieces. Until commit() succeeds the old
@@ -53,6 +58,57 @@ struct ReplacementStart {
   ReplaceRefusal refusal = ReplaceRefusal::failed;
 };
 
+// New contents beside the target, with the target's owner, mode and
+// attributes, written from the start and put in the target's place in one
+// step by commit(). Removed when dropped before that.
+class Sibling {
+ public:
+  virtual ~Sibling() = default;
+  // Appends all bytes or returns false.
+  virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Flushes the sibling to disk and puts it in the target's place, durably.
+  virtual bool commit() = 0;
+  // The stamp of the file now at the target's name, once the sibling is
+  // there (even when making that durable failed); empty before.
+  virtual std::optional<FileStamp> stamp_in_place() const = 0;
+};
+
+// How making a sibling ended.
+enum class SiblingOutcome {
+  made,
+  rewrite_in_place,  // the folder takes no new file, or the sibling cannot be what the file is
+  failed,
+};
+
+struct SiblingStart {
+  std::unique_ptr<Sibling> sibling;  // set when made
+  SiblingOutcome outcome = SiblingOutcome::failed;
+};
+
+// The target as a save opened it: found by its name (links followed), open
+// for writing, and checked against the stamp it was loaded with. Whatever the
+// save holds back (signals, Ctrl-C) stays held while this object lives.
+class SaveTarget {
+ public:
+  virtual ~SaveTarget() = default;
+  // True when a rename can keep the file what it is: a regular file with one
+  // name. Else only a rewrite in place keeps its links.
+  virtual bool replaceable() const = 0;
+  // Exactly `count` bytes at `offset`, or false.
+  virtual bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // All bytes at `offset`, or false.
+  virtual bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) = 0;
+  virtual bool flush() = 0;
+  virtual std::optional<FileStamp> stamp() const = 0;
+  // A new file beside this one, made its twin.
+  virtual SiblingStart make_sibling() = 0;
+};
+
+struct SaveTargetStart {
+  std::unique_ptr<SaveTarget> target;  // null when refused
+  ReplaceRefusal refusal = ReplaceRefusal::failed;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -60,7 +116,7 @@ class FileSystem {
   virtual std::int64_t file_size(const char* name) = 0;
   // Null when the file cannot be opened for reading.
   virtual std::unique_ptr<FileReader> open_for_reading(const char* name) = 0;
-  // Begins new contents for the named file, provided it is still the file
-  // as stamped `expected`.
-  virtual ReplacementStart begin_replacing(const char* name, const FileStamp& expected) = 0;
+  // Opens the named file for a save, provided it takes writing and is still
+  // the file as stamped `expected`.
+  virtual SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) = 0;
 };

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "console/dialogue.h"
-#include "console/input_stream.h"
-#include "console/output_stream.h"
+#include "console/console.h"
 #include "support/memory_source.h"
 
 class MemorySink final : public ByteSink {
@@ -23,8 +21,6 @@ struct MemoryConsole {
   MemorySource source;
   MemorySink out_sink;
   MemorySink err_sink;
-  InputStream input{source};
-  OutputStream out{out_sink, false, nullptr};
-  OutputStream err{err_sink, false, nullptr};
-  Dialogue dialogue{input, err, out};
+  Console console{ConsoleEnds{source, out_sink, err_sink}};
+  Dialogue& dialogue = console.dialogue();
 };

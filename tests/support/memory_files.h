@@ -12,14 +12,18 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> file;  // kx.exe, when it exists
   std::int64_t reported_size = -2;                // -2: the file's own size
   std::vector<std::size_t> read_calls;
-  std::vector<std::size_t> write_calls;
+  std::vector<std::size_t> write_calls;           // through a sibling, or in place
   std::optional<std::size_t> fail_write_call;     // this write call fails
-  std::optional<std::size_t> short_read_call;     // this read call returns one byte less
+  std::optional<std::size_t> short_read_call;     // the file ends one byte early in this read call
   bool committed = false;
-  std::vector<std::uint8_t> written;
-  FileStamp stamp{1, 1, 0, 0, 0};                  // kx.exe's stamp as the reader reports it
-  std::optional<ReplaceRefusal> refuse_replacing;  // the replacement does not begin
-  std::optional<FileStamp> last_expected;          // what the last replacement was asked to go over
+  std::vector<std::uint8_t> written;              // what the last sibling was given
+  FileStamp stamp{1, 1, 0, 0};                    // kx.exe's stamp as the reader reports it
+  std::optional<ReplaceRefusal> refuse_replacing;  // the save cannot open the file
+  std::optional<FileStamp> last_expected;          // what the last save was asked to go over
+  bool several_links = false;                      // a save rewrites in place
+  SiblingOutcome sibling_outcome = SiblingOutcome::made;
+  bool on_disk_unreadable = false;                 // a rewrite in place cannot read the file back
+  std::vector<std::size_t> in_place_offsets;       // where each in-place write went
 
   std::int64_t file_size(const char*) override {
     if (!file) return -1;
@@ -29,30 +33,39 @@ struct MemoryFiles final : public FileSystem {
   struct Reader final : FileReader {
     MemoryFiles& files;
     std::size_t at = 0;
+    bool ended = false;
     explicit Reader(MemoryFiles& f) : files(f) {}
-    long read(std::uint8_t* buffer, std::size_t count) override {
+    FileStamp stamp() const override { return files.stamp; }
+    long read_some(std::uint8_t* buffer, std::size_t count) override {
       std::size_t call = files.read_calls.size();
       files.read_calls.push_back(count);
-      std::size_t take = std::min(count, files.file->size() - at);
-      if (files.short_read_call == call && take > 0) --take;
+      std::size_t take = ended ? 0 : std::min(count, files.file->size() - at);
+      if (files.short_read_call == call && take > 0) {
+        --take;
+        ended = true;
+      }
       if (take > 0) std::memcpy(buffer, files.file->data() + at, take);
       at += take;
       return static_cast<long>(take);
     }
-    FileStamp stamp() const override { return files.stamp; }
   };
   std::unique_ptr<FileReader> open_for_reading(const char*) override {
     if (!file) return nullptr;
     return std::make_unique<Reader>(*this);
   }
 
-  struct Replacement final : FileReplacement {
+  // True when this write call is to fail; records it either way.
+  bool write_fails(std::size_t count) {
+    std::size_t call = write_calls.size();
+    write_calls.push_back(count);
+    return fail_write_call == call;
+  }
+
+  struct Sibling final : ::Sibling {
     MemoryFiles& files;
-    explicit Replacement(MemoryFiles& f) : files(f) { files.written.clear(); }
+    explicit Sibling(MemoryFiles& f) : files(f) { files.written.clear(); }
     bool write(const std::uint8_t* bytes, std::size_t count) override {
-      std::size_t call = files.write_calls.size();
-      files.write_calls.push_back(count);
-      if (files.fail_write_call == call) return false;
+      if (files.write_fails(count)) return false;
       files.written.insert(files.written.end(), bytes, bytes + count);
       return true;
     }
@@ -61,11 +74,38 @@ struct MemoryFiles final : public FileSystem {
       files.file = files.written;
       return true;
     }
-    std::optional<FileStamp> stamp_after_failure() const override { return std::nullopt; }
+    std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
   };
-  ReplacementStart begin_replacing(const char*, const FileStamp& expected) override {
+
+  struct SaveTarget final : ::SaveTarget {
+    MemoryFiles& files;
+    explicit SaveTarget(MemoryFiles& f) : files(f) {}
+    bool replaceable() const override { return !files.several_links; }
+    bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+      if (files.on_disk_unreadable || offset + count > files.file->size()) return false;
+      std::memcpy(buffer, files.file->data() + offset, count);
+      return true;
+    }
+    bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
+      if (files.write_fails(count)) return false;
+      files.in_place_offsets.push_back(static_cast<std::size_t>(offset));
+      if (offset + count > files.file->size()) files.file->resize(offset + count);
+      std::memcpy(files.file->data() + offset, bytes, count);
+      return true;
+    }
+    bool flush() override {
+      files.committed = true;
+      return true;
+    }
+    std::optional<FileStamp> stamp() const override { return files.stamp; }
+    SiblingStart make_sibling() override {
+      if (files.sibling_outcome != SiblingOutcome::made) return {nullptr, files.sibling_outcome};
+      return {std::make_unique<Sibling>(files), SiblingOutcome::made};
+    }
+  };
+  SaveTargetStart open_for_saving(const char*, const FileStamp& expected) override {
     last_expected = expected;
     if (refuse_replacing) return {nullptr, *refuse_replacing};
-    return {std::make_unique<Replacement>(*this)};
+    return {std::make_unique<SaveTarget>(*this)};
   }
 };

@@ -25,7 +25,7 @@ TEST(ConfigBlockFaultDeathTest, WritesOutWhatIsBufferedBeforeStopping) {
   ConfigBlock block(image, 0);
   EXPECT_DEATH(
       {
-        set_fault_hook([] { std::fputs("buffered output\n", stderr); });
+        set_fault_hook([](void*) { std::fputs("buffered output\n", stderr); }, nullptr);
         block.slot(0);
       },
       "buffered output\ntamiro: internal error: slot outside the block");

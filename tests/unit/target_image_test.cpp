@@ -58,10 +58,16 @@ TEST(TargetImage, FailedWriteIsNeverCommitted) {
   files.file = pattern(60000);
   TargetImage image;
   ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[40000] ^= 1;
   files.fail_write_call = 1;
   EXPECT_EQ(image.save(files), SaveError::write_failed);
   EXPECT_FALSE(files.committed);
-  EXPECT_EQ(files.file, pattern(60000));
+  // The image is kept whole in memory: the next attempt writes all of it.
+  files.fail_write_call.reset();
+  ASSERT_EQ(image.save(files), SaveError::none);
+  std::vector<std::uint8_t> changed = pattern(60000);
+  changed[40000] ^= 1;
+  EXPECT_EQ(files.file, changed);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ namespace {
 TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
   MemoryFiles files;
   files.file = pattern(1000);
-  files.stamp = FileStamp{7, 42, 1000, 1700000000, 5};
+  files.stamp = FileStamp{7, 42, 1000, 1700000000};
   TargetImage image;
   ASSERT_EQ(image.load(files), LoadError::none);
   image.bytes()[10] ^= 1;
@@ -83,6 +89,55 @@ TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
     EXPECT_EQ(image.save(files), error);
     EXPECT_EQ(files.last_expected, files.stamp);
   }
+  EXPECT_TRUE(files.write_calls.empty()) << "a refused save writes nothing";
+  // A refusal leaves the image as it was: a later save writes the change.
+  files.refuse_replacing.reset();
+  ASSERT_EQ(image.save(files), SaveError::none);
+  std::vector<std::uint8_t> changed = pattern(1000);
+  changed[10] ^= 1;
+  EXPECT_EQ(files.file, changed);
+}
+
+// Where a rename cannot keep the file what it is, the save rewrites it in
+// place: only the runs that differ, at their own offsets, never a shorter file.
+TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
+  struct Case {
+    const char* name;
+    bool several_links;
+    SiblingOutcome sibling;
+    bool unreadable;
+    std::vector<std::size_t> offsets;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"hard_links", true, SiblingOutcome::made, false, {10, 40000}},
+           {"sibling_cannot_be_its_twin", false, SiblingOutcome::rewrite_in_place, false, {10, 40000}},
+           {"unreadable_file_is_written_whole", true, SiblingOutcome::made, true, {0, 32000}}}) {
+    MemoryFiles files;
+    files.file = pattern(60000);
+    TargetImage image;
+    ASSERT_EQ(image.load(files), LoadError::none) << c.name;
+    image.bytes()[10] ^= 1;
+    image.bytes()[40000] ^= 1;
+    image.bytes()[40001] ^= 1;
+    files.several_links = c.several_links;
+    files.sibling_outcome = c.sibling;
+    files.on_disk_unreadable = c.unreadable;
+    ASSERT_EQ(image.save(files), SaveError::none) << c.name;
+    EXPECT_EQ(files.in_place_offsets, c.offsets) << c.name;
+    EXPECT_TRUE(files.written.empty()) << c.name << ": no sibling";
+    EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end())) << c.name;
+  }
+}
+
+TEST(TargetImage, SiblingThatCannotBeMadeFailsTheSave) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[10] ^= 1;
+  files.sibling_outcome = SiblingOutcome::failed;
+  EXPECT_EQ(image.save(files), SaveError::write_failed);
+  EXPECT_TRUE(files.write_calls.empty());
   EXPECT_EQ(files.file, pattern(1000));
 }
 

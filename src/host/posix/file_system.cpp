@@ -17,17 +17,6 @@ namespace {
 class PosixReader final : public FileReader {
  public:
   explicit PosixReader(int fd) : fd_(fd) {}
-  long read(std::uint8_t* buffer, std::size_t count) override {
-    std::size_t got = 0;
-    while (got < count) {
-      ssize_t n = retry_interrupted([&] { return ::read(fd_.get(), buffer + got, count - got); });
-      if (n < 0) return -1;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(got);
-  }
-
   FileStamp stamp() const override {
     struct stat status;
     if (::fstat(fd_.get(), &status) != 0) return {};
@@ -35,11 +24,17 @@ class PosixReader final : public FileReader {
   }
 
  private:
+  long read_some(std::uint8_t* buffer, std::size_t count) override {
+    return static_cast<long>(retry_interrupted([&] { return ::read(fd_.get(), buffer, count); }));
+  }
+
   Descriptor fd_;
 };
 
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(SiblingNaming naming) : naming_(naming) {}
+
   std::int64_t file_size(const char* name) override {
     struct stat status;
     if (::stat(name, &status) != 0) return -1;
@@ -53,14 +48,16 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixReader>(fd);
   }
 
-  ReplacementStart begin_replacing(const char* name, const FileStamp& expected) override {
-    return begin_posix_replacement(name, expected);
+  SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) override {
+    return open_posix_save_target(name, expected, naming_);
   }
+
+ private:
+  SiblingNaming naming_;
 };
 
 }  // namespace
 
-FileSystem& posix_file_system() {
-  static PosixFileSystem files;
-  return files;
+std::unique_ptr<FileSystem> open_posix_file_system(SiblingNaming naming) {
+  return std::make_unique<PosixFileSystem>(naming);
 }

@@ -1,12 +1,11 @@
 // The POSIX host: descriptors 0, 1 and 2, conversions and single-key input
 // only where a terminal asks for them, and the files of the current folder.
-#include "host/host.h"
+#include "host/posix/host.h"
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
 #include "console/terminal_keys.h"
 #include "host/posix/file_system.h"
 #include "host/posix/iconv_transcoder.h"
+#include "host/posix/locale.h"
 #include "host/posix/streams.h"
 #include "host/posix/terminal_mode.h"
 
@@ -31,42 +30,37 @@ Charsets open_charsets(bool input_terminal, bool output_terminal) {
 
 class PosixHost final : public Host {
  public:
-  PosixHost()
+  explicit PosixHost(SiblingNaming naming)
       : input_terminal_(is_terminal(0)),
-        output_terminal_(is_terminal(1)),
-        errors_terminal_(is_terminal(2)),
-        charsets_(open_charsets(input_terminal_, output_terminal_ || errors_terminal_)),
-        output_(output_sink_, output_terminal_, charsets_.for_display.get()),
-        errors_(errors_sink_, errors_terminal_, charsets_.for_display.get()),
-        keys_(input_terminal_ ? std::make_unique<TerminalKeys>(input_, terminal_mode_,
-                                                               charsets_.from_typing.get())
-                              : nullptr),
-        dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), charsets_.from_typing.get()}) {}
+        charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2))),
+        files_(open_posix_file_system(naming)),
+        console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, is_terminal(1), is_terminal(2),
+                             charsets_.for_display.get(), charsets_.from_typing.get(), keys_maker()}) {}
 
-  Dialogue& dialogue() override { return dialogue_; }
-  FileSystem& files() override { return posix_file_system(); }
+  Console& console() override { return console_; }
+  FileSystem& files() override { return *files_; }
   bool japanese_messages() const override { return ::japanese_messages(); }
-  void flush() override {
-    output_.flush();
-    errors_.flush();
-  }
 
  private:
+  std::function<std::unique_ptr<KeyReader>(InputStream&)> keys_maker() {
+    if (!input_terminal_) return nullptr;
+    return [this](InputStream& input) {
+      return std::make_unique<TerminalKeys>(input, terminal_mode_, charsets_.from_typing.get());
+    };
+  }
+
   bool input_terminal_;
-  bool output_terminal_;
-  bool errors_terminal_;
   Charsets charsets_;
-  FdSource input_source_{0};
-  FdSink output_sink_{1};
-  FdSink errors_sink_{2};
-  InputStream input_{input_source_};
-  OutputStream output_;
-  OutputStream errors_;
+  std::unique_ptr<FileSystem> files_;
+  FdStream input_source_{0};
+  FdStream output_sink_{1};
+  FdStream errors_sink_{2};
   PosixTerminalMode terminal_mode_{0};  // line input set up from the start, for the whole run
-  std::unique_ptr<TerminalKeys> keys_;
-  Dialogue dialogue_;
+  Console console_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> open_host() { return std::make_unique<PosixHost>(); }
+std::unique_ptr<Host> open_posix_host(SiblingNaming naming) { return std::make_unique<PosixHost>(naming); }
+
+std::unique_ptr<Host> open_host() { return open_posix_host(SiblingNaming::unnamed_where_possible); }

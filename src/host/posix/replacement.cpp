@@ -1,8 +1,6 @@
-// The new contents go to a file beside the target, are flushed to disk and
-// then renamed over it in one step. Where a rename cannot keep the file what
-// it was (several hard links, another owner, attributes we cannot copy, a
-// folder that takes no new file), the file is rewritten in place instead:
-// only the bytes that changed, never truncated, so its size never changes.
+// The system calls of a save on a POSIX host: the target found through its
+// links and checked, the signals held, and a sibling made the target's twin
+// and renamed over it. Which way a save goes is decided above the host.
 #include "host/posix/replacement.h"
 
 #include <fcntl.h>
@@ -14,17 +12,15 @@
 #include <cerrno>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "host/posix/descriptor.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
-#include "target/changed_runs.h"
+#include "target/replacement.h"
 
 namespace {
 
 constexpr int most_link_hops = 40;  // as the kernel allows before ELOOP
-constexpr int most_name_attempts = 100;
 
 bool flush_to_disk(int fd) {
   // Some files (pipes, some special files) cannot be synced; nothing is lost there.
@@ -150,80 +146,107 @@ bool copy_attributes(int from, int to) {
   return true;
 }
 
-bool can_link_unnamed_files() {
-#ifdef TAMIRO_NAMED_SIBLING_ONLY
-  return false;  // a test build that takes the path of hosts without unnamed files
-#else
-  return ::access("/proc/self/fd", X_OK) == 0;
-#endif
-}
-
-// How making the sibling ended.
-enum class SiblingOutcome {
-  made,
-  rewrite_in_place,  // the folder takes no new file, or the sibling cannot be what the file is
-  failed,
-};
-
-// One save: the target, opened at the check, and for a rename the sibling
-// and the folder that holds both.
-class PosixReplacement final : public FileReplacement {
+// A sibling in the target's folder. Unnamed where the host allows it, so
+// that nothing is left behind if the program dies before the rename.
+class PosixSibling final : public Sibling {
  public:
-  ~PosixReplacement() override {
-    if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
+  PosixSibling(int folder, std::string base, Descriptor file, std::string name)
+      : folder_(folder), base_(std::move(base)), file_(std::move(file)), name_(std::move(name)) {}
+  ~PosixSibling() override { remove_name(); }
+  PosixSibling(const PosixSibling&) = delete;
+  PosixSibling& operator=(const PosixSibling&) = delete;
+
+  int fd() const { return file_.get(); }
+  void remove_name() {
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    name_.clear();
   }
 
-  // Empty when the target may be replaced; else why not.
-  std::optional<ReplaceRefusal> open(const char* name, const FileStamp& expected);
-
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    bool written = sibling_.valid() ? write_all(sibling_.get(), bytes, count) : write_changes(bytes, count);
-    offset_ += count;
-    return written;
-  }
+  bool write(const std::uint8_t* bytes, std::size_t count) override { return write_all(file_.get(), bytes, count); }
 
   bool commit() override {
-    if (!sibling_.valid()) return flush_to_disk(target_.get());
-    if (!flush_to_disk(sibling_.get())) return false;
-    if (sibling_name_.empty() && !name_sibling()) return false;
-    if (::renameat(folder_.get(), sibling_name_.c_str(), folder_.get(), base_.c_str()) != 0) return false;
-    sibling_name_.clear();  // it is the target now
+    if (!flush_to_disk(file_.get())) return false;
+    if (name_.empty() && !link_name()) return false;
+    if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) return false;
+    name_.clear();  // it is the target now
     renamed_ = true;
     return sync_folder();
   }
 
-  std::optional<FileStamp> stamp_after_failure() const override {
-    int now = renamed_ ? sibling_.get() : written_in_place_ ? target_.get() : -1;
+  std::optional<FileStamp> stamp_in_place() const override {
     struct stat status;
-    if (now < 0 || ::fstat(now, &status) != 0) return std::nullopt;
+    if (!renamed_ || ::fstat(file_.get(), &status) != 0) return std::nullopt;
     return stamp_of(status);
   }
 
  private:
-  bool write_changes(const std::uint8_t* bytes, std::size_t count);
-  // A hidden name beside the target, unique to this process and attempt.
-  std::string sibling_name(int attempt) const {
-    return "." + base_ + ".tamiro-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+  bool link_name() {
+    std::string proc_path = "/proc/self/fd/" + std::to_string(file_.get());
+    name_ = try_sibling_names<char>(base_, static_cast<unsigned long>(::getpid()), [&](const std::string& name) {
+      if (::linkat(AT_FDCWD, proc_path.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return NameTry::done;
+      return errno == EEXIST ? NameTry::taken : NameTry::failed;
+    });
+    return !name_.empty();
   }
-  SiblingOutcome make_sibling(const struct stat& old);
-  Descriptor create_sibling();
-  SiblingOutcome match_target(const struct stat& old);
-  bool name_sibling();
-  bool sync_folder();
 
-  SignalsHeld held_;  // first member: held for the whole save, cleanup included
-  Descriptor target_;
-  Descriptor folder_;
-  std::string base_;  // the target's name in its folder
-  Descriptor sibling_;
-  std::string sibling_name_;  // while the sibling has a name of its own
-  std::size_t offset_ = 0;
-  std::vector<std::uint8_t> on_disk_;  // the piece of the file a rewrite in place goes over
-  bool written_in_place_ = false;
+  // Makes the rename itself durable. A folder we may not read cannot be
+  // opened for fsync; syncing its whole filesystem does the same there.
+  bool sync_folder() {
+    Descriptor readable(::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.valid()) return flush_to_disk(readable.get());
+    return ::syncfs(file_.get()) == 0;
+  }
+
+  int folder_;  // the target's, held open by the target for as long as the sibling lives
+  std::string base_;
+  Descriptor file_;
+  std::string name_;  // while the sibling has a name of its own
   bool renamed_ = false;
 };
 
-std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const FileStamp& expected) {
+// The target, opened at the check, and the folder that holds it.
+class PosixSaveTarget final : public SaveTarget {
+ public:
+  explicit PosixSaveTarget(SiblingNaming naming) : naming_(naming) {}
+
+  // Empty when the target may be saved over; else why not.
+  std::optional<ReplaceRefusal> open(const char* name, const FileStamp& expected);
+
+  bool replaceable() const override { return S_ISREG(status_.st_mode) && status_.st_nlink <= 1; }
+
+  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+    ssize_t got = retry_interrupted(
+        [&] { return ::pread(target_.get(), buffer, count, static_cast<off_t>(offset)); });
+    return got == static_cast<ssize_t>(count);
+  }
+
+  bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
+    return write_all_at(target_.get(), bytes, count, static_cast<off_t>(offset));
+  }
+
+  bool flush() override { return flush_to_disk(target_.get()); }
+
+  std::optional<FileStamp> stamp() const override {
+    struct stat status;
+    if (::fstat(target_.get(), &status) != 0) return std::nullopt;
+    return stamp_of(status);
+  }
+
+  SiblingStart make_sibling() override;
+
+ private:
+  Descriptor create_sibling(std::string& name);
+  SiblingOutcome match_target(int sibling);
+
+  SignalsHeld held_;  // first member: held for the whole save, cleanup included
+  SiblingNaming naming_;
+  Descriptor folder_;
+  std::string base_;  // the target's name in its folder
+  Descriptor target_;
+  struct stat status_ {};
+};
+
+std::optional<ReplaceRefusal> PosixSaveTarget::open(const char* name, const FileStamp& expected) {
   std::optional<Resolved> resolved = resolve(name);
   if (!resolved) return refusal_for(errno);
   folder_ = std::move(resolved->folder);
@@ -237,109 +260,61 @@ std::optional<ReplaceRefusal> PosixReplacement::open(const char* name, const Fil
     target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_WRONLY | flags));
   }
   if (!target_.valid()) return refusal_for(errno);
-  struct stat status;
-  if (::fstat(target_.get(), &status) != 0) return ReplaceRefusal::failed;
-  if (stamp_of(status) != expected) return ReplaceRefusal::changed;
+  if (::fstat(target_.get(), &status_) != 0) return ReplaceRefusal::failed;
+  if (stamp_of(status_) != expected) return ReplaceRefusal::changed;
   // Root may write anything; a file without a write bit is still refused.
-  if ((status.st_mode & 0222) == 0) return ReplaceRefusal::cannot_open;
+  if ((status_.st_mode & 0222) == 0) return ReplaceRefusal::cannot_open;
   ::fcntl(target_.get(), F_SETFL, ::fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);
-  if (!S_ISREG(status.st_mode) || status.st_nlink > 1) return std::nullopt;
-  if (make_sibling(status) == SiblingOutcome::failed) return ReplaceRefusal::failed;
   return std::nullopt;
 }
 
-// In place, only the bytes that differ from what the file holds are written.
-// A file we may not read is written whole.
-bool PosixReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
-  on_disk_.resize(count);
-  ssize_t got = retry_interrupted(
-      [&] { return ::pread(target_.get(), on_disk_.data(), count, static_cast<off_t>(offset_)); });
-  if (got != static_cast<ssize_t>(count)) on_disk_.clear();
-  for (ByteRun run : changed_runs({bytes, count}, on_disk_)) {
-    written_in_place_ = true;
-    if (!write_all_at(target_.get(), bytes + run.start, run.length, static_cast<off_t>(offset_ + run.start))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-SiblingOutcome PosixReplacement::make_sibling(const struct stat& old) {
-  sibling_ = create_sibling();
-  if (!sibling_.valid()) {
+SiblingStart PosixSaveTarget::make_sibling() {
+  std::string name;
+  Descriptor file = create_sibling(name);
+  if (!file.valid()) {
     bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
-    return refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed;
+    return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed};
   }
-  SiblingOutcome outcome = match_target(old);
-  if (outcome == SiblingOutcome::made) return outcome;
-  if (!sibling_name_.empty()) ::unlinkat(folder_.get(), sibling_name_.c_str(), 0);
-  sibling_name_.clear();
-  sibling_.reset();
-  return outcome;
+  auto sibling = std::make_unique<PosixSibling>(folder_.get(), base_, std::move(file), std::move(name));
+  SiblingOutcome outcome = match_target(sibling->fd());
+  if (outcome != SiblingOutcome::made) return {nullptr, outcome};  // the sibling goes with its name
+  return {std::move(sibling), outcome};
 }
 
-// The sibling, unnamed where the host allows it so that nothing is left
-// behind if the program dies before the rename.
-Descriptor PosixReplacement::create_sibling() {
-  if (can_link_unnamed_files()) {
+Descriptor PosixSaveTarget::create_sibling(std::string& name) {
+  if (naming_ == SiblingNaming::unnamed_where_possible && ::access("/proc/self/fd", X_OK) == 0) {
     Descriptor unnamed(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     // Filesystems without unnamed files say so in one of these ways.
     if (unnamed.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
   }
-  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
-    std::string candidate = sibling_name(attempt);
-    Descriptor named(::openat(folder_.get(), candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (named.valid()) {
-      sibling_name_ = candidate;
-      return named;
-    }
-    if (errno != EEXIST) break;
-  }
-  return Descriptor();
+  Descriptor named;
+  name = try_sibling_names<char>(base_, static_cast<unsigned long>(::getpid()), [&](const std::string& candidate) {
+    named = Descriptor(::openat(folder_.get(), candidate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (named.valid()) return NameTry::done;
+    return errno == EEXIST ? NameTry::taken : NameTry::failed;
+  });
+  return named;
 }
 
 // Gives the sibling the target's owner, permission bits and extended
 // attributes. An owner or attributes that we may not give it call for a
 // rewrite in place. The owner goes first, since changing it clears set-id
 // bits and capabilities.
-SiblingOutcome PosixReplacement::match_target(const struct stat& old) {
-  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(sibling_.get(), old.st_uid, old.st_gid) != 0) {
+SiblingOutcome PosixSaveTarget::match_target(int sibling) {
+  const struct stat& old = status_;
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(sibling, old.st_uid, old.st_gid) != 0) {
     return SiblingOutcome::rewrite_in_place;
   }
-  if (::fchmod(sibling_.get(), old.st_mode & 07777) != 0) return SiblingOutcome::failed;
-  if (!copy_attributes(target_.get(), sibling_.get())) return SiblingOutcome::rewrite_in_place;
+  if (::fchmod(sibling, old.st_mode & 07777) != 0) return SiblingOutcome::failed;
+  if (!copy_attributes(target_.get(), sibling)) return SiblingOutcome::rewrite_in_place;
   return SiblingOutcome::made;
-}
-
-bool PosixReplacement::name_sibling() {
-  std::string proc_path = "/proc/self/fd/" + std::to_string(sibling_.get());
-  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
-    std::string candidate = sibling_name(attempt);
-    if (::linkat(AT_FDCWD, proc_path.c_str(), folder_.get(), candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      sibling_name_ = candidate;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
-// Makes the rename itself durable. A folder we may not read cannot be opened
-// for fsync; syncing its whole filesystem does the same there.
-bool PosixReplacement::sync_folder() {
-  Descriptor readable(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (readable.valid()) return flush_to_disk(readable.get());
-  return ::syncfs(sibling_.get()) == 0;
 }
 
 }  // namespace
 
-ReplacementStart begin_posix_replacement(const char* name, const FileStamp& expected) {
-  auto replacement = std::make_unique<PosixReplacement>();
-  if (std::optional<ReplaceRefusal> refusal = replacement->open(name, expected)) {
-    return {nullptr, *refusal};
-  }
-  return {std::move(replacement), ReplaceRefusal::failed};
+SaveTargetStart open_posix_save_target(const char* name, const FileStamp& expected, SiblingNaming naming) {
+  auto target = std::make_unique<PosixSaveTarget>(naming);
+  if (std::optional<ReplaceRefusal> refusal = target->open(name, expected)) return {nullptr, *refusal};
+  return {std::move(target)};
 }

@@ -1,7 +1,10 @@
-// Replacing the target file on a POSIX host so that a failure at any point
-// leaves either the old contents or the new ones.
+// Opening the target for a save on a POSIX host.
 #pragma once
 
 #include "target/file_system.h"
 
-ReplacementStart begin_posix_replacement(const char* name, const FileStamp& expected);
+// Where a sibling starts: unnamed (O_TMPFILE) where the filesystem has such
+// files, or always under a name of its own, as hosts without them do.
+enum class SiblingNaming { unnamed_where_possible, named_only };
+
+SaveTargetStart open_posix_save_target(const char* name, const FileStamp& expected, SiblingNaming naming);

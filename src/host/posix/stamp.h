@@ -6,7 +6,8 @@
 #include "target/file_system.h"
 
 inline FileStamp stamp_of(const struct stat& status) {
+  constexpr std::int64_t nanoseconds_per_second = 1000000000;
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-          static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
-          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+          static_cast<std::int64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds_per_second + status.st_mtim.tv_nsec};
 }

@@ -3,19 +3,13 @@
 
 #include "console/byte_stream.h"
 
-class FdSource final : public ByteSource {
+// One standard descriptor, read as standard input or written as an output
+// stream: the bytes go through as they are.
+class FdStream final : public ByteSource, public ByteSink {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  explicit FdStream(int fd) : fd_(fd) {}
   long read(std::uint8_t* buffer, std::size_t capacity) override;
   bool ready_within(int milliseconds) override;
-
- private:
-  int fd_;
-};
-
-class FdSink final : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
   bool write(const std::uint8_t* bytes, std::size_t count) override;
 
  private:
@@ -24,10 +18,3 @@ class FdSink final : public ByteSink {
 
 bool is_terminal(int fd);
 
-// True when the user's locale for messages is Japanese.
-bool japanese_messages();
-
-// The character set of the user's locale; the C and POSIX locales count as
-// UTF-8, as the terminals that run them are. A locale whose name says
-// Shift_JIS gives CP932, whether or not the host has it installed.
-const char* terminal_charset();

@@ -8,16 +8,6 @@ namespace {
 class WindowsReader final : public FileReader {
  public:
   explicit WindowsReader(Handle file) : file_(std::move(file)) {}
-  long read(std::uint8_t* buffer, std::size_t count) override {
-    std::size_t got = 0;
-    while (got < count) {
-      DWORD read = 0;
-      if (!ReadFile(file_.get(), buffer + got, static_cast<DWORD>(count - got), &read, nullptr)) return -1;
-      if (read == 0) break;
-      got += read;
-    }
-    return static_cast<long>(got);
-  }
   FileStamp stamp() const override {
     FileStamp stamp;
     stamp_of(file_.get(), stamp);
@@ -25,6 +15,12 @@ class WindowsReader final : public FileReader {
   }
 
  private:
+  long read_some(std::uint8_t* buffer, std::size_t count) override {
+    DWORD read = 0;
+    if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &read, nullptr)) return -1;
+    return static_cast<long>(read);
+  }
+
   Handle file_;
 };
 
@@ -50,8 +46,8 @@ class WindowsFileSystem final : public FileSystem {
     return std::make_unique<WindowsReader>(std::move(file));
   }
 
-  ReplacementStart begin_replacing(const char* name, const FileStamp& expected) override {
-    return begin_windows_replacement(wide_name(name), expected);
+  SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) override {
+    return open_windows_save_target(wide_name(name), expected);
   }
 };
 
@@ -60,11 +56,12 @@ class WindowsFileSystem final : public FileSystem {
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return false;
-  stamp.device = info.dwVolumeSerialNumber;
-  stamp.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.file_id = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   stamp.size = static_cast<std::int64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-  stamp.modified_seconds = static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime);
-  stamp.modified_nanoseconds = static_cast<std::int64_t>(info.ftLastWriteTime.dwLowDateTime);
+  // FILETIME: 100-nanosecond ticks.
+  stamp.modified = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                             info.ftLastWriteTime.dwLowDateTime);
   if (links != nullptr) *links = info.nNumberOfLinks;
   if (attributes != nullptr) *attributes = info.dwFileAttributes;
   return true;

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
 #include "host/windows/code_page_transcoder.h"
 #include "host/windows/file_system.h"
 #include "host/windows/streams.h"
@@ -13,9 +11,9 @@
 namespace {
 
 // A source or sink for one standard handle: the console's, or raw bytes.
-template <typename Console, typename Raw, typename Base>
+template <typename ConsoleEnd, typename Raw, typename Base>
 std::unique_ptr<Base> stream_for(HANDLE handle, bool console) {
-  if (console) return std::make_unique<Console>(handle);
+  if (console) return std::make_unique<ConsoleEnd>(handle);
   return std::make_unique<Raw>(handle);
 }
 
@@ -31,21 +29,20 @@ class WindowsHost final : public Host {
         errors_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_ERROR_HANDLE), errors_console_)),
         for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::shift_jis)),
         from_typing_(input_console_ ? CodePageTranscoder::open(CodePage::shift_jis, CodePage::utf8) : nullptr),
-        input_(*input_source_),
-        output_(*output_sink_, output_console_, output_console_ ? for_display_.get() : nullptr),
-        errors_(*errors_sink_, errors_console_, errors_console_ ? for_display_.get() : nullptr),
-        keys_(input_console_ ? std::make_unique<ConsoleKeys>(input_handle_) : nullptr),
-        dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), from_typing_.get()}) {}
+        console_(ConsoleEnds{*input_source_, *output_sink_, *errors_sink_, output_console_, errors_console_,
+                             for_display_.get(), from_typing_.get(), keys_maker()}) {}
 
-  Dialogue& dialogue() override { return dialogue_; }
+  Console& console() override { return console_; }
   FileSystem& files() override { return windows_file_system(); }
   bool japanese_messages() const override { return ::japanese_messages(); }
-  void flush() override {
-    output_.flush();
-    errors_.flush();
-  }
 
  private:
+  std::function<std::unique_ptr<KeyReader>(InputStream&)> keys_maker() const {
+    if (!input_console_) return nullptr;
+    HANDLE input = input_handle_;
+    return [input](InputStream&) { return std::make_unique<ConsoleKeys>(input); };
+  }
+
   HANDLE input_handle_;
   bool input_console_;
   bool output_console_;
@@ -55,11 +52,7 @@ class WindowsHost final : public Host {
   std::unique_ptr<ByteSink> errors_sink_;
   std::unique_ptr<Transcoder> for_display_;  // Shift_JIS to the console's UTF-16
   std::unique_ptr<Transcoder> from_typing_;  // typed UTF-8 to Shift_JIS
-  InputStream input_;
-  OutputStream output_;
-  OutputStream errors_;
-  std::unique_ptr<ConsoleKeys> keys_;
-  Dialogue dialogue_;
+  Console console_;
 };
 
 }  // namespace

@@ -1,22 +1,20 @@
-// The new contents go to a file beside the target, are flushed to disk and
-// then put in its place by ReplaceFileW, which keeps the old file's
-// attributes and security, or by MoveFileExW where that is refused. A file
-// with several hard links, or in a folder that takes no new file, is
-// rewritten in place: only the bytes that changed, never truncated.
+// The system calls of a save on a Windows host: the target opened and
+// checked, Ctrl-C held, and a sibling put in its place by ReplaceFileW, which
+// keeps the old file's attributes and security, or by MoveFileExW where that
+// is refused. Which way a save goes is decided above the host.
 #include "host/windows/replacement.h"
 
 #include <windows.h>
 
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "host/windows/file_system.h"
-#include "target/changed_runs.h"
+#include "target/replacement.h"
 
 namespace {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr int most_name_attempts = 100;
 
 ReplaceRefusal refusal_for(DWORD error) {
   switch (error) {
@@ -87,110 +85,117 @@ class CtrlCHeld {
   CtrlCHeld& operator=(const CtrlCHeld&) = delete;
 };
 
-class WindowsReplacement final : public FileReplacement {
+class WindowsSibling final : public Sibling {
  public:
-  ~WindowsReplacement() override {
-    sibling_.reset();
-    if (!sibling_name_.empty() && !replaced_) DeleteFileW(sibling_name_.c_str());
+  // `target` is closed before the replace: the file being replaced must not be held open.
+  WindowsSibling(Handle file, std::wstring name, Handle& target, std::wstring real_name, DWORD attributes)
+      : file_(std::move(file)), name_(std::move(name)), target_(target), real_name_(std::move(real_name)),
+        attributes_(attributes) {}
+  ~WindowsSibling() override {
+    file_.reset();
+    if (!replaced_) DeleteFileW(name_.c_str());
   }
-
-  std::optional<ReplaceRefusal> open(const std::wstring& name, const FileStamp& expected);
+  WindowsSibling(const WindowsSibling&) = delete;
+  WindowsSibling& operator=(const WindowsSibling&) = delete;
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    bool written = sibling_.valid() ? write_at(sibling_.get(), bytes, count, offset_) : write_changes(bytes, count);
+    bool written = write_at(file_.get(), bytes, count, offset_);
     offset_ += count;
     return written;
   }
 
   bool commit() override {
-    if (!sibling_.valid()) return FlushFileBuffers(target_.get()) != 0;
-    if (!FlushFileBuffers(sibling_.get())) return false;
-    sibling_.reset();
-    target_.reset();  // the file being replaced must not be held open
-    SetFileAttributesW(sibling_name_.c_str(), settable_attributes(attributes_));
-    replaced_ = ReplaceFileW(real_name_.c_str(), sibling_name_.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                MoveFileExW(sibling_name_.c_str(), real_name_.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!FlushFileBuffers(file_.get())) return false;
+    file_.reset();
+    target_.reset();
+    SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
+    replaced_ = ReplaceFileW(real_name_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                             nullptr) ||
+                MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return replaced_;
   }
 
-  std::optional<FileStamp> stamp_after_failure() const override {
-    if (!written_in_place_) return std::nullopt;
+  // Once replaced, nothing is left to fail.
+  std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
+
+ private:
+  Handle file_;
+  std::wstring name_;
+  Handle& target_;
+  std::wstring real_name_;
+  DWORD attributes_;
+  std::uint64_t offset_ = 0;
+  bool replaced_ = false;
+};
+
+class WindowsSaveTarget final : public SaveTarget {
+ public:
+  // Empty when the target may be saved over; else why not.
+  std::optional<ReplaceRefusal> open(const std::wstring& name, const FileStamp& expected);
+
+  bool replaceable() const override { return links_ <= 1; }
+  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+    return ::read_at(target_.get(), buffer, count, offset);
+  }
+  bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
+    return ::write_at(target_.get(), bytes, count, offset);
+  }
+  bool flush() override { return FlushFileBuffers(target_.get()) != 0; }
+  std::optional<FileStamp> stamp() const override {
     FileStamp stamp;
     if (!stamp_of(target_.get(), stamp)) return std::nullopt;
     return stamp;
   }
+  SiblingStart make_sibling() override;
 
  private:
-  bool write_changes(const std::uint8_t* bytes, std::size_t count);
-  std::optional<ReplaceRefusal> make_sibling();
-
   CtrlCHeld held_;  // first member: held for the whole save, cleanup included
   Handle target_;
   std::wstring real_name_;
   DWORD attributes_ = 0;
-  Handle sibling_;
-  std::wstring sibling_name_;
-  std::uint64_t offset_ = 0;
-  std::vector<std::uint8_t> on_disk_;
-  bool written_in_place_ = false;
-  bool replaced_ = false;
+  DWORD links_ = 0;
 };
 
-std::optional<ReplaceRefusal> WindowsReplacement::open(const std::wstring& name, const FileStamp& expected) {
+std::optional<ReplaceRefusal> WindowsSaveTarget::open(const std::wstring& name, const FileStamp& expected) {
   // Opening for writing does not truncate; it proves the file takes writing.
   target_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target_.valid()) return refusal_for(GetLastError());
   FileStamp now;
-  DWORD links = 0;
-  if (!stamp_of(target_.get(), now, &links, &attributes_)) return ReplaceRefusal::failed;
+  if (!stamp_of(target_.get(), now, &links_, &attributes_)) return ReplaceRefusal::failed;
   if (now != expected) return ReplaceRefusal::changed;
   // Some hosts let a privileged user write a read-only file; it is refused all the same.
   if (attributes_ & FILE_ATTRIBUTE_READONLY) return ReplaceRefusal::cannot_open;
   std::optional<std::wstring> real = final_name(target_.get());
   if (!real) return ReplaceRefusal::failed;
   real_name_ = std::move(*real);
-  if (links > 1) return std::nullopt;
-  return make_sibling();
+  return std::nullopt;
 }
 
-std::optional<ReplaceRefusal> WindowsReplacement::make_sibling() {
+SiblingStart WindowsSaveTarget::make_sibling() {
   std::size_t slash = real_name_.rfind(L'\\');
   std::wstring folder = real_name_.substr(0, slash + 1);
   std::wstring base = real_name_.substr(slash + 1);
-  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
-    std::wstring candidate = folder + L"." + base + L".tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(attempt);
-    sibling_ = Handle(CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (sibling_.valid()) {
-      sibling_name_ = candidate;
-      return std::nullopt;
-    }
+  Handle file;
+  bool folder_refuses = false;
+  std::wstring name = try_sibling_names<wchar_t>(base, GetCurrentProcessId(), [&](const std::wstring& candidate) {
+    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (file.valid()) return NameTry::done;
     DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) return std::nullopt;  // the folder takes no new file: in place
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return ReplaceRefusal::failed;
-  }
-  return ReplaceRefusal::failed;
-}
-
-// In place, only the bytes that differ from what the file holds are written.
-bool WindowsReplacement::write_changes(const std::uint8_t* bytes, std::size_t count) {
-  on_disk_.resize(count);
-  if (!read_at(target_.get(), on_disk_.data(), count, offset_)) on_disk_.clear();
-  for (ByteRun run : changed_runs({bytes, count}, on_disk_)) {
-    written_in_place_ = true;
-    if (!write_at(target_.get(), bytes + run.start, run.length, offset_ + run.start)) return false;
-  }
-  return true;
+    folder_refuses = error == ERROR_ACCESS_DENIED;
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameTry::taken : NameTry::failed;
+  });
+  if (folder_refuses) return {nullptr, SiblingOutcome::rewrite_in_place};
+  if (name.empty()) return {nullptr, SiblingOutcome::failed};
+  return {std::make_unique<WindowsSibling>(std::move(file), folder + name, target_, real_name_, attributes_),
+          SiblingOutcome::made};
 }
 
 }  // namespace
 
-ReplacementStart begin_windows_replacement(const std::wstring& name, const FileStamp& expected) {
-  auto replacement = std::make_unique<WindowsReplacement>();
-  if (std::optional<ReplaceRefusal> refusal = replacement->open(name, expected)) return {nullptr, *refusal};
-  return {std::move(replacement), ReplaceRefusal::failed};
+SaveTargetStart open_windows_save_target(const std::wstring& name, const FileStamp& expected) {
+  auto target = std::make_unique<WindowsSaveTarget>();
+  if (std::optional<ReplaceRefusal> refusal = target->open(name, expected)) return {nullptr, *refusal};
+  return {std::move(target)};
 }

@@ -1,9 +1,8 @@
-// Replacing the target file on a Windows host so that a failure at any point
-// leaves either the old contents or the new ones.
+// Opening the target for a save on a Windows host.
 #pragma once
 
 #include <string>
 
 #include "target/file_system.h"
 
-ReplacementStart begin_windows_replacement(const std::wstring& name, const FileStamp& expected);
+SaveTargetStart open_windows_save_target(const std::wstring& name, const FileStamp& expected);
