@@ -22,11 +22,6 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
 }
 }  // namespace
 
-CommandResult print_help(Dialogue& dialogue) {
-  for (const char* const* line = text::help; **line != '\0'; ++line) dialogue.to_errors(*line);
-  return CommandResult::done;
-}
-
 CommandResult cmd_quit(Dialogue& dialogue) {
   dialogue.to_errors(text::quit_notice);
   dialogue.to_errors(text::confirm);

@@ -1,5 +1,4 @@
-// The three commands that do not change the block: help, quit, and write
-// back and exit.
+// The two commands that end the session: quit, and write back and exit.
 #pragma once
 
 #include "console/command_result.h"
@@ -7,7 +6,6 @@
 #include "target/file_system.h"
 #include "target/target_image.h"
 
-CommandResult print_help(Dialogue& dialogue);
 CommandResult cmd_quit(Dialogue& dialogue);
 // A failed save keeps the image in memory, so the user can try again or quit.
 CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/command_loop.h"
+#include "console/help.h"
 #include "console/session_commands.h"
 #include "console/startup.h"
 #include "editing/definitions.h"

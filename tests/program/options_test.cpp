@@ -22,6 +22,24 @@ const std::string usage_english =
     "\n"
     "Other arguments are ignored. See man tamiro.\n";
 
+const std::string usage_japanese = expect::sj(
+    "使い方: tamiro [--help | --version]\n"
+    "カレントディレクトリの kx.exe にある設定ブロック(ニックネームと、\n"
+    "会議名とファイル名の定義一覧)を編集します。e を入力して Y で確かめる\n"
+    "まで、何も書き込みません。\n"
+    "\n"
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド:\n"
+    "  l[番号]  指定した番号からの定義名一覧を表示します\n"
+    "  i[番号]  指定した番号の前に定義を挿入します\n"
+    "  d[番号]  指定した番号の定義を削除します\n"
+    "  o[番号]  指定した番号の定義を書き換えます\n"
+    "  n        ニックネームを変更します\n"
+    "  e        kx.exe を書き戻して終了します\n"
+    "  q        書き込まずに中断します\n"
+    "  ?        コマンドの一覧を表示します\n"
+    "\n"
+    "ほかの引数は無視します。詳しくは man tamiro を見てください。\n");
+
 RunOptions with(std::vector<std::string> arguments, std::vector<std::string> environment) {
   RunOptions options;
   options.arguments = std::move(arguments);
@@ -40,12 +58,10 @@ void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 const OptionCase option_cases[] = {
     {"help_in_english", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}, usage_english},
-    {"help_in_japanese", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"},
-     expect::sj("使い方: tamiro [--help | --version]\n")},
-    {"help_follows_lc_messages", {"--help"}, {"LC_ALL=", "LC_MESSAGES=ja_JP.SJIS", "LANG=C"},
-     expect::sj("使い方: tamiro [--help | --version]\n")},
-    {"version", {"--version"}, {}, "tamiro 1.0.1\n"},
-    {"version_then_more", {"--version", "--help"}, {}, "tamiro 1.0.1\n"},
+    {"help_in_japanese", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, usage_japanese},
+    {"help_follows_lc_messages", {"--help"}, {"LC_ALL=", "LC_MESSAGES=ja_JP.SJIS", "LANG=C"}, usage_japanese},
+    {"version", {"--version"}, {}, "tamiro " TAMIRO_VERSION "\n"},
+    {"version_then_more", {"--version", "--help"}, {}, "tamiro " TAMIRO_VERSION "\n"},
 };
 
 class Options : public testing::TestWithParam<OptionCase> {};
@@ -59,11 +75,7 @@ TEST_P(Options, AnswerOnStandardOutputWithoutTouchingTheTarget) {
     RunResult result = sandbox.run("q\nY", with(c.arguments, c.environment));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "") << "no banner, no load message";
-    if (c.out.size() < 60) {
-      EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);  // the first line says enough
-    } else {
-      EXPECT_EQ(result.out, c.out);
-    }
+    EXPECT_EQ(result.out, c.out);
     if (with_target) {
       EXPECT_EQ(sandbox.target(), before);
     }
@@ -76,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Options, testing::ValuesIn(option_cases),
 TEST(Options, JapaneseHelpIsWholeShiftJis) {
   Sandbox sandbox;
   RunResult result = sandbox.run("", with({"--help"}, {"LC_ALL=ja_JP.UTF-8"}));
-  EXPECT_EQ(result.out.find("man tamiro"), result.out.rfind("man tamiro"));
-  EXPECT_NE(result.out.find(expect::sj("ほかの引数は無視します。詳しくは man tamiro を見てください。\n")),
-            std::string::npos);
+  EXPECT_EQ(result.out, usage_japanese);
 }
 
 TEST(Options, OtherArgumentsAreIgnored) {

@@ -264,24 +264,40 @@ TEST(ChangedSinceLoad, AnUnchangedFileIsSavedAfterTheWait) {
 
 // --- faults injected at the system calls of the save (strace) --------------
 
-// AddressSanitizer makes write calls of its own at start, which a count of
-// write calls would hit first; those injections run in the plain build only.
+// AddressSanitizer makes write and access calls of its own at start, which
+// a count of those calls would hit first; such injections run in the plain
+// build only.
 bool injection_hits_the_sanitizer(const std::string& injection) {
 #ifdef __SANITIZE_ADDRESS__
-  return injection.starts_with("write:");
+  return injection.starts_with("write:") || injection.starts_with("access:");
 #else
   (void)injection;
   return false;
 #endif
 }
 
-// The leak checker of a sanitizer build cannot run under a tracer.
-RunOptions under_strace(const std::string& injection, Program program = Program::usual) {
+// The leak checker of a sanitizer build cannot run under a tracer. strace's
+// own record of the run goes to `log`, for fault_fired().
+RunOptions under_strace(const std::string& injection, const fs::path& log, Program program = Program::usual) {
   RunOptions options;
   options.program = program;
-  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
                      "-e", "inject=" + injection};
   return options;
+}
+
+// Where a run's strace record goes: beside the work folder, not in it.
+fs::path strace_log(const Sandbox& sandbox) { return sandbox.work().parent_path() / "strace.log"; }
+
+// True when strace's record shows that the injection took effect: an error
+// marked as injected, or the program ended by the injected signal.
+bool fault_fired(const fs::path& log, const std::string& injection) {
+  Bytes bytes = read_file(log);
+  std::string record(bytes.begin(), bytes.end());
+  std::size_t signal_at = injection.find("signal=");
+  if (signal_at == std::string::npos) return record.find("(INJECTED)") != std::string::npos;
+  std::string signal = injection.substr(signal_at + 7, injection.find(':', signal_at) - signal_at - 7);
+  return record.find("+++ killed by SIG" + signal + " ") != std::string::npos;
 }
 
 // The ways a sibling is made: unnamed and linked in, or named from the start.
@@ -340,7 +356,8 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
   Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
-  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection, program));
+  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection, strace_log(sandbox), program));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), c.injection)) << "the injection never took effect";
   EXPECT_EQ(sandbox.target(), c.outcome == Outcome::new_bytes ? saved_bytes(old_bytes, delete_and_save) : old_bytes);
   bool killed = result.signal == SIGKILL;
   // Only a kill can leave a sibling: an unnamed one has a name only for the rename.
@@ -386,7 +403,8 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
     if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
     // The sibling's folder flush fails after the rename; in place, the flush of the file fails.
     const char* injection = hard_link ? "fsync:error=EIO:when=1" : "fsync:error=EIO:when=2";
-    RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection));
+    RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection, strace_log(sandbox)));
+    EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << hard_link;
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
                                         expect::save_write + expect::cancelled + "\n" + expect::prompt +
                                         expect::write_back + "y\n")
@@ -405,7 +423,8 @@ TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
     GTEST_SKIP() << "this filesystem keeps no user attributes";
   }
   ino_t before = inode_of(sandbox.target_path());
-  RunResult result = sandbox.run(delete_and_save, under_strace("fsetxattr:error=EPERM"));
+  RunResult result = sandbox.run(delete_and_save, under_strace("fsetxattr:error=EPERM", strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), "fsetxattr:error=EPERM"));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
   EXPECT_EQ(inode_of(sandbox.target_path()), before);
@@ -417,48 +436,65 @@ TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
 struct FullDiskCase {
   const char* name;
   const char* options;  // tmpfs options that leave no room for a sibling
+  const char* kill;     // strace's -e inject= argument, or none
 };
 
-void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name << " " << c.kill; }
 
+constexpr const char* no_inodes = "nr_inodes=2";  // the folder and kx.exe
+constexpr const char* no_blocks = "size=64k";     // kx.exe takes 15 of its 16 pages
+
+// Each kill lands on a call the save makes before it fails on that disk:
+// without inodes the sibling is never made; without blocks its second write
+// fails. (The first access call is the dynamic loader's.)
 const FullDiskCase full_disks[] = {
-    {"no_inodes", "nr_inodes=2"},  // the folder and kx.exe
-    {"no_blocks", "size=64k"},     // kx.exe takes 15 of its 16 pages
+    {"no_inodes", no_inodes, ""},
+    {"no_inodes", no_inodes, "readlinkat:signal=KILL"},
+    {"no_inodes", no_inodes, "fcntl:signal=KILL:when=1"},
+    {"no_inodes", no_inodes, "fcntl:signal=KILL:when=2"},
+    {"no_inodes", no_inodes, "access:signal=KILL:when=2"},
+    {"no_blocks", no_blocks, ""},
+    {"no_blocks", no_blocks, "readlinkat:signal=KILL"},
+    {"no_blocks", no_blocks, "fcntl:signal=KILL:when=1"},
+    {"no_blocks", no_blocks, "fchmod:signal=KILL"},
+    {"no_blocks", no_blocks, "flistxattr:signal=KILL"},
+    {"no_blocks", no_blocks, "write:signal=KILL:when=1"},
+    {"no_blocks", no_blocks, "write:signal=KILL:when=2"},
 };
 
-// Each kill lands on a call that only the save makes; where the save never
-// gets that far, the run ends normally.
-const char* const kills_on_a_full_disk[] = {
-    "", "readlinkat:signal=KILL", "fcntl:signal=KILL", "fchmod:signal=KILL",
-    "write:signal=KILL:when=1", "fsync:signal=KILL:when=1", "unlinkat:signal=KILL",
-};
+std::string full_disk_row_name(const FullDiskCase& c) {
+  std::string kill = c.kill;
+  if (kill.empty()) return std::string(c.name) + "_no_fault";
+  std::string name = std::string(c.name) + "_kill_at_" + kill.substr(0, kill.find(':'));
+  std::size_t when = kill.find("when=");
+  return when == std::string::npos ? name : name + "_" + kill.substr(when + 5);
+}
 
-class FullDisk : public testing::TestWithParam<std::tuple<FullDiskCase, const char*>> {};
+class FullDisk : public testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
-  const auto& [disk, kill] = GetParam();
-  if (*kill != '\0' && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
-  if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own writes come first";
+  const FullDiskCase& disk = GetParam();
+  const std::string kill = disk.kill;
+  if (!kill.empty() && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);
   if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
   Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
   ASSERT_EQ(sandbox.target(), old_bytes) << "the fixture must fit";
-  RunResult result = sandbox.run(delete_and_save, *kill == '\0' ? RunOptions{} : under_strace(kill));
-  EXPECT_EQ(sandbox.target(), old_bytes);
-  if (result.signal == 0) {
+  RunResult result = sandbox.run(delete_and_save, kill.empty() ? RunOptions{} : under_strace(kill, strace_log(sandbox)));
+  if (!kill.empty()) {
+    EXPECT_TRUE(fault_fired(strace_log(sandbox), kill)) << "the kill never came";
+    EXPECT_EQ(result.signal, SIGKILL);
+  } else {
     EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
-    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
   }
+  EXPECT_EQ(sandbox.target(), old_bytes);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FullDisk,
-                         testing::Combine(testing::ValuesIn(full_disks), testing::ValuesIn(kills_on_a_full_disk)),
-                         [](const auto& info) {
-                           std::string kill = std::get<1>(info.param);
-                           kill = kill.empty() ? "no_fault" : "kill_at_" + kill.substr(0, kill.find(':'));
-                           return std::string(std::get<0>(info.param).name) + "_" + kill;
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisk, testing::ValuesIn(full_disks),
+                         [](const auto& info) { return full_disk_row_name(info.param); });
 
 }  // namespace

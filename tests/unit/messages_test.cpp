@@ -6,6 +6,11 @@
 
 #include <string>
 
+#include "console/help.h"
+#include "console/startup.h"
+#include "support/expected.h"
+#include "support/memory_console.h"
+
 namespace {
 
 TEST(Messages, AreShiftJisBytes) {
@@ -25,13 +30,17 @@ TEST(Messages, ATrailByteOfBackslashSurvives) {
   EXPECT_NE(capacity.find("\x89\xc2\x94\x5c"), std::string::npos);  // 可能
 }
 
-TEST(Messages, ListsEndAtTheirEmptyLine) {
-  int help_lines = 0;
-  while (*text::help[help_lines] != '\0') ++help_lines;
-  EXPECT_EQ(help_lines, 8);
-  int banner_lines = 0;
-  while (*text::banner[banner_lines] != '\0') ++banner_lines;
-  EXPECT_EQ(banner_lines, 4);
+// Both lists are printed up to their first empty line: what leaves is the
+// whole of each, and nothing after it.
+TEST(Messages, HelpAndBannerArePrintedWhole) {
+  MemoryConsole help_console("");
+  print_help(help_console.dialogue);
+  help_console.console.flush();
+  EXPECT_EQ(help_console.err_sink.text, expect::help);
+  MemoryConsole banner_console("");
+  print_banner(banner_console.dialogue);
+  banner_console.console.flush();
+  EXPECT_EQ(banner_console.err_sink.text, expect::banner);
 }
 
 }  // namespace
