@@ -40,7 +40,7 @@ echo "Builds and installs without GoogleTest"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/tamiro_*.deb)
+deb=$(ls "$build"/tamiro_*.deb) || { echo "cpack made no .deb" >&2; exit 1; }
 echo "Built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja/man1/tamiro.1.gz \
@@ -52,25 +52,28 @@ lintian_log="$scratch/lintian.log"
 lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lintian found errors" >&2; exit 1; }
 
 "${as_root[@]}" dpkg -i "$deb" >/dev/null
-installed=$(command -v tamiro)
-[[ $installed == /usr/bin/tamiro ]]
+# The installed program is run by its full name: a README install may have
+# put /usr/local/bin/tamiro first in PATH.
+[[ -x /usr/bin/tamiro ]] || { echo "dpkg -i left no /usr/bin/tamiro" >&2; exit 1; }
+found=$(command -v tamiro || true)
+[[ $found == /usr/bin/tamiro ]] || echo "note: tamiro in PATH is $found; checking /usr/bin/tamiro"
 "$build/make-sample" "$scratch/kx.exe" >/dev/null
 before=$(sha256sum < "$scratch/kx.exe")
 status=0
-(cd "$scratch" && printf '\nl\nq\nY' | tamiro >/dev/null 2>&1) || status=$?
+(cd "$scratch" && printf '\nl\nq\nY' | /usr/bin/tamiro >/dev/null 2>&1) || status=$?
 [[ $status -eq 0 ]] || { echo "installed tamiro exited with $status" >&2; exit 1; }
-[[ $(sha256sum < "$scratch/kx.exe") == "$before" ]]
+[[ $(sha256sum < "$scratch/kx.exe") == "$before" ]] || { echo "a session that only listed changed kx.exe" >&2; exit 1; }
 # Images that exclude documentation (path-exclude in dpkg.cfg.d) drop man pages.
 if [[ -f /usr/share/man/man1/tamiro.1.gz ]]; then
-  man -w tamiro >/dev/null
-  page=$(man tamiro 2>/dev/null)
-  grep -q 'edit the configuration block inside kx.exe' <<<"$page"
+  man -w tamiro >/dev/null || { echo "man finds no page for tamiro" >&2; exit 1; }
+  page=$(man /usr/share/man/man1/tamiro.1.gz 2>/dev/null)
+  grep -q 'edit the configuration block inside kx.exe' <<<"$page" || { echo "the installed man page is not tamiro's" >&2; exit 1; }
 else
   echo "note: this system excludes man pages from packages; checked the package's list instead"
 fi
 
 "${as_root[@]}" dpkg -r tamiro >/dev/null
-if command -v tamiro >/dev/null || [[ -e /usr/bin/tamiro ]]; then
+if [[ -e /usr/bin/tamiro ]]; then
   echo "tamiro is still there after dpkg -r" >&2
   exit 1
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test, in build/ through the default preset.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -DTAMIRO_DEVELOPER_MODE=ON
-cmake --build "$here/build" -j "$(nproc)"
-ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
+cd "$here"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+ctest --preset default -j "$(nproc)"

@@ -4,8 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" >/dev/null
-cmake --build "$here/build" -j "$(nproc)" --target tamiro make-sample >/dev/null
+cmake -S "$here" --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target tamiro make-sample >/dev/null
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamiro-try-XXXXXX")
 cd "$scratch"
 "$here/build/make-sample" kx.exe >/dev/null

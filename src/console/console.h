@@ -25,7 +25,7 @@ struct ConsoleEnds {
   const Transcoder* from_typing = nullptr;  // typed lines to Shift_JIS; null: kept as they are
   // Makes the reader of single keys for a terminal on standard input, over
   // the console's own input stream; empty or null: keys come from the stream.
-  std::function<std::unique_ptr<KeyReader>(InputStream&)> make_keys;
+  std::function<std::unique_ptr<KeyReader>(InputStream&)> make_keys = nullptr;
 };
 
 class Console {

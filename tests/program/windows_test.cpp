@@ -161,7 +161,7 @@ class TmuxConsole {
  public:
   TmuxConsole(const fs::path& work, const fs::path& status)
       : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
-    std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 /usr/lib/wine/wine64 '" + windows_program().string() +
+    std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 " TAMIRO_WINE " '" + windows_program().string() +
                           "'; echo $? > '" + status.string() + "'";
     started_ = tmux("new-session -d -s w -x 120 -y 40 -c '" + work.string() + "' \"" + program + "\"") == 0;
   }

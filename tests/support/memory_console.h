@@ -21,6 +21,6 @@ struct MemoryConsole {
   MemorySource source;
   MemorySink out_sink;
   MemorySink err_sink;
-  Console console{ConsoleEnds{source, out_sink, err_sink}};
+  Console console{ConsoleEnds{.input = source, .output = out_sink, .errors = err_sink}};
   Dialogue& dialogue = console.dialogue();
 };

@@ -14,15 +14,16 @@
 #include <stdexcept>
 #include <vector>
 
-#if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY) || !defined(TAMIRO_WINDOWS_EXE)
-#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY and TAMIRO_WINDOWS_EXE name the programs under test"
+#if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY) || !defined(TAMIRO_WINDOWS_EXE) || \
+    !defined(TAMIRO_WINE)
+#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY, TAMIRO_WINDOWS_EXE and TAMIRO_WINE name the programs under test"
 #endif
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr uid_t nobody = 65534;
-constexpr const char* wine_path = "/usr/lib/wine/wine64";
+constexpr const char* wine_path = TAMIRO_WINE;
 
 fs::path make_temporary_root() {
   std::string pattern = (fs::temp_directory_path() / "tamiro-test-XXXXXX").string();
@@ -106,14 +107,12 @@ void write_file(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 bool running_as_root() { return geteuid() == 0; }
 
 fs::path windows_program() { return TAMIRO_WINDOWS_EXE; }
 
 bool wine_available() {
-  return !windows_program().empty() && fs::exists(windows_program()) && ::access(wine_path, X_OK) == 0;
+  return !windows_program().empty() && fs::exists(windows_program()) && *wine_path != '\0' && ::access(wine_path, X_OK) == 0;
 }
 
 RunOptions under_wine() {

@@ -88,7 +88,6 @@ class Sandbox {
 
 Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
-Bytes to_bytes(std::string_view text);
 bool running_as_root();
 // The Windows build to run under Wine, or empty when none was given.
 std::filesystem::path windows_program();
