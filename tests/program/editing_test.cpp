@@ -62,9 +62,21 @@ std::string conference_dialogue(const std::string& conference, const std::string
          (yes ? "y\n" : "n\n");
 }
 
+// How a case's target differs from long_names_spec().
+using SpecChange = void (*)(TargetSpec&);
+void as_is(TargetSpec&) {}
+void full_list(TargetSpec& s) { s.capacity = 3; }
+void empty_list(TargetSpec& s) { s.definitions.clear(); }
+void no_capacity(TargetSpec& s) {
+  s.capacity = 0;
+  s.definitions.clear();
+}
+void default_nickname(TargetSpec& s) { s.nickname = "MIXen"; }
+void nickname_mixen2(TargetSpec& s) { s.nickname = "MIXen2"; }
+
 struct EditCase {
   const char* name;
-  std::function<TargetSpec()> spec;
+  SpecChange spec_change;
   std::string input;
   std::function<std::string()> err_after_banner;
   std::function<void(ExpectedImage&)> change;  // what 'e' must have written; null: file unchanged
@@ -75,19 +87,19 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 const EditCase edit_cases[] = {
     // --- insert ---------------------------------------------------------
-    {"insert_at_0_moves_every_slot_up", long_names_spec, "i0\nNEW\nN.TXT\nYe\nY",
+    {"insert_at_0_moves_every_slot_up", as_is, "i0\nNEW\nN.TXT\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "N.TXT", true) + "\n" + saved; },
      [](ExpectedImage& e) {
        e.copy_slot(2, 3).copy_slot(1, 2).copy_slot(0, 1).conference(0, "NEW").file(0, "N.TXT").count(4);
      },
      0},
-    {"insert_in_the_middle", long_names_spec, "i2\nNEW\nN.TXT\nYe\nY",
+    {"insert_in_the_middle", as_is, "i2\nNEW\nN.TXT\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "N.TXT", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.copy_slot(2, 3).conference(2, "NEW").file(2, "N.TXT").count(4); }, 0},
-    {"insert_at_the_end_writes_over_leftover_bytes", long_names_spec, "i3\nNEW\nN.TXT\nYe\nY",
+    {"insert_at_the_end_writes_over_leftover_bytes", as_is, "i3\nNEW\nN.TXT\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "N.TXT", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(3, "NEW").file(3, "N.TXT").count(4); }, 0},
-    {"insert_limits_count_bytes", long_names_spec,
+    {"insert_limits_count_bytes", as_is,
      "i\n" + kanji_15 + "X\n" + kanji_15 + "\n" + kanji_6 + "X\n" + kanji_6 + "\nYe\nY",
      [] {
        return expect::prompt + expect::conference_prompt + expect::conference_too_long +
@@ -98,106 +110,106 @@ const EditCase edit_cases[] = {
        e.copy_slot(2, 3).copy_slot(1, 2).copy_slot(0, 1).conference(0, kanji_15).file(0, kanji_6).count(4);
      },
      0},
-    {"insert_accepts_empty_names", long_names_spec, "i1\n\n\nYe\nY",
+    {"insert_accepts_empty_names", as_is, "i1\n\n\nYe\nY",
      [] { return expect::prompt + conference_dialogue("", "", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.copy_slot(2, 3).copy_slot(1, 2).conference(1, "").file(1, "").count(4); }, 0},
-    {"insert_keeps_a_lone_cr", long_names_spec, "i3\nA\rB\r\nF\nYe\nY",
+    {"insert_keeps_a_lone_cr", as_is, "i3\nA\rB\r\nF\nYe\nY",
      [] { return expect::prompt + conference_dialogue("A\rB", "F", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(3, "A\rB").file(3, "F").count(4); }, 0},
-    {"insert_past_the_count_is_refused", long_names_spec, "i4\n",
+    {"insert_past_the_count_is_refused", as_is, "i4\n",
      refused, nullptr, 1},
-    {"insert_negative_is_refused", long_names_spec, "i-1\n",
+    {"insert_negative_is_refused", as_is, "i-1\n",
      refused, nullptr, 1},
-    {"insert_number_wraps_at_16_bits", long_names_spec, "i65539\nNEW\nN\nYe\nY",
+    {"insert_number_wraps_at_16_bits", as_is, "i65539\nNEW\nN\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "N", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(3, "NEW").file(3, "N").count(4); }, 0},
-    {"insert_answered_no_changes_nothing", long_names_spec, "i0\nNEW\nN.TXT\nNe\nY",
+    {"insert_answered_no_changes_nothing", as_is, "i0\nNEW\nN.TXT\nNe\nY",
      [] {
        return expect::prompt + conference_dialogue("NEW", "N.TXT", false) + expect::cancelled + "\n" + saved;
      },
      [](ExpectedImage&) {}, 0},
-    {"insert_ended_by_the_input", long_names_spec, "i0\nNEW\n",
+    {"insert_ended_by_the_input", as_is, "i0\nNEW\n",
      [] { return expect::prompt + expect::conference_prompt + expect::file_prompt + expect::cancelled + end_after_blank; },
      nullptr, 1},
-    {"insert_on_a_full_list", [] { TargetSpec s = long_names_spec(); s.capacity = 3; return s; }, "i0\n",
+    {"insert_on_a_full_list", full_list, "i0\n",
      [] { return expect::prompt + expect::list_full + end_after_blank; }, nullptr, 1},
     {"insert_with_capacity_0",
-     [] { TargetSpec s = long_names_spec(); s.capacity = 0; s.definitions.clear(); return s; }, "i\n",
+     no_capacity, "i\n",
      [] { return expect::prompt + expect::list_full + end_after_blank; }, nullptr, 1},
     // --- delete ---------------------------------------------------------
-    {"delete_first_moves_the_rest_down", long_names_spec, "d0\nYe\nY",
+    {"delete_first_moves_the_rest_down", as_is, "d0\nYe\nY",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(0, "FIRST CONFERENCE", "LONGNAME.TXT") +
               expect::delete_trailer + "y\n" + "\n" + saved;
      },
      [](ExpectedImage& e) { e.copy_slot(1, 0).copy_slot(2, 1).count(2); }, 0},
-    {"delete_last_moves_nothing", long_names_spec, "d2\nye\nY",
+    {"delete_last_moves_nothing", as_is, "d2\nye\nY",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(2, "THIRD CONFERENCE", "THIRD.LOG") +
               expect::delete_trailer + "y\n" + "\n" + saved;
      },
      [](ExpectedImage& e) { e.count(2); }, 0},
-    {"delete_last_of_a_full_list", [] { TargetSpec s = long_names_spec(); s.capacity = 3; return s; },
+    {"delete_last_of_a_full_list", full_list,
      "d2\nYe\nY",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(2, "THIRD CONFERENCE", "THIRD.LOG") +
               expect::delete_trailer + "y\n" + "\n" + saved;
      },
      [](ExpectedImage& e) { e.count(2); }, 0},
-    {"delete_answered_no", long_names_spec, "d1\nn",
+    {"delete_answered_no", as_is, "d1\nn",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(1, "SECOND CONFERENCE", "SECOND.DAT") +
               expect::delete_trailer + "n\n" + expect::cancelled + end_after_blank;
      },
      nullptr, 1},
-    {"delete_at_the_count_is_refused", long_names_spec, "d3\n",
+    {"delete_at_the_count_is_refused", as_is, "d3\n",
      refused, nullptr, 1},
-    {"delete_negative_is_refused", long_names_spec, "d-1\n",
+    {"delete_negative_is_refused", as_is, "d-1\n",
      refused, nullptr, 1},
-    {"delete_number_wraps_at_16_bits", long_names_spec, "d65537\nYe\nY",
+    {"delete_number_wraps_at_16_bits", as_is, "d65537\nYe\nY",
      [] {
        return expect::prompt + expect::delete_heading + slot_line(1, "SECOND CONFERENCE", "SECOND.DAT") +
               expect::delete_trailer + "y\n" + "\n" + saved;
      },
      [](ExpectedImage& e) { e.copy_slot(2, 1).count(2); }, 0},
     {"delete_on_an_empty_list_is_refused",
-     [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "d\n",
+     empty_list, "d\n",
      refused, nullptr, 1},
     // --- overwrite ------------------------------------------------------
-    {"overwrite_keeps_the_bytes_behind_each_nul", long_names_spec, "o0\nNEW\nX.TXT\nYe\nY",
+    {"overwrite_keeps_the_bytes_behind_each_nul", as_is, "o0\nNEW\nX.TXT\nYe\nY",
      [] { return expect::prompt + conference_dialogue("NEW", "X.TXT", true) + "\n" + saved; },
      [](ExpectedImage& e) { e.conference(0, "NEW").file(0, "X.TXT"); }, 0},
-    {"overwrite_at_the_count_is_refused", long_names_spec, "o3\n",
+    {"overwrite_at_the_count_is_refused", as_is, "o3\n",
      refused, nullptr, 1},
-    {"overwrite_negative_is_refused", long_names_spec, "o-3\n",
+    {"overwrite_negative_is_refused", as_is, "o-3\n",
      refused, nullptr, 1},
-    {"overwrite_ended_by_the_input", long_names_spec, "o1\n",
+    {"overwrite_ended_by_the_input", as_is, "o1\n",
      [] { return expect::prompt + expect::conference_prompt + expect::cancelled + end_after_blank; }, nullptr, 1},
     {"overwrite_on_an_empty_list_is_refused",
-     [] { TargetSpec s = long_names_spec(); s.definitions.clear(); return s; }, "o\n",
+     empty_list, "o\n",
      refused, nullptr, 1},
     // --- nickname -------------------------------------------------------
-    {"nickname_of_8_bytes", long_names_spec, "n\nABCDEFGH\nYe\nY",
+    {"nickname_of_8_bytes", as_is, "n\nABCDEFGH\nYe\nY",
      [] { return expect::prompt + expect::nickname_question + expect::nickname_confirm("ABCDEFGH") + "y\n\n" + saved; },
      [](ExpectedImage& e) { e.nickname("ABCDEFGH"); }, 0},
-    {"nickname_of_four_double_byte_characters", long_names_spec, "n\n" + sj("山田太郎") + "\nYe\nY",
+    {"nickname_of_four_double_byte_characters", as_is, "n\n" + sj("山田太郎") + "\nYe\nY",
      [] { return expect::prompt + expect::nickname_question + expect::nickname_confirm(sj("山田太郎")) + "y\n\n" + saved; },
      [](ExpectedImage& e) { e.nickname(sj("山田太郎")); }, 0},
-    {"nickname_of_9_bytes_asks_again", long_names_spec, "n\nABCDEFGHI\nABC\nYe\nY",
+    {"nickname_of_9_bytes_asks_again", as_is, "n\nABCDEFGHI\nABC\nYe\nY",
      [] {
        return expect::prompt + expect::nickname_question + expect::nickname_too_long +
               expect::nickname_confirm("ABC") + "y\n\n" + saved;
      },
      [](ExpectedImage& e) { e.nickname("ABC"); }, 0},
-    {"nickname_empty_line_cancels", long_names_spec, "n\n\n",
+    {"nickname_empty_line_cancels", as_is, "n\n\n",
      [] { return expect::prompt + expect::nickname_question + expect::cancelled + end_after_blank; }, nullptr, 1},
-    {"nickname_empty_after_too_long_cancels", long_names_spec, "n\nABCDEFGHI\n\n",
+    {"nickname_empty_after_too_long_cancels", as_is, "n\nABCDEFGHI\n\n",
      [] {
        return expect::prompt + expect::nickname_question + expect::nickname_too_long + expect::cancelled +
               end_after_blank;
      },
      nullptr, 1},
-    {"nickname_answered_no", long_names_spec, "n\nABC\nN",
+    {"nickname_answered_no", as_is, "n\nABC\nN",
      [] {
        return expect::prompt + expect::nickname_question + expect::nickname_confirm("ABC") + "n\n" +
               expect::cancelled + end_after_blank;
@@ -205,17 +217,17 @@ const EditCase edit_cases[] = {
      nullptr, 1},
     // --- the start-up nickname question ----------------------------------
     {"default_nickname_is_asked_for_at_start",
-     [] { TargetSpec s = long_names_spec(); s.nickname = "MIXen"; return s; }, "ABC\nYe\nY",
+     default_nickname, "ABC\nYe\nY",
      [] { return expect::nickname_question + expect::nickname_confirm("ABC") + "y\n" + saved; },
      [](ExpectedImage& e) { e.nickname("ABC"); }, 0},
     {"start_question_cancelled_prints_nothing_more",
-     [] { TargetSpec s = long_names_spec(); s.nickname = "MIXen"; return s; }, "\n",
+     default_nickname, "\n",
      [] { return expect::nickname_question + ends_at_prompt(); }, nullptr, 1},
     {"start_question_at_the_end_of_input",
-     [] { TargetSpec s = long_names_spec(); s.nickname = "MIXen"; return s; }, "",
+     default_nickname, "",
      [] { return expect::nickname_question + ends_at_prompt(); }, nullptr, 1},
     {"nickname_that_only_begins_with_the_default",
-     [] { TargetSpec s = long_names_spec(); s.nickname = "MIXen2"; return s; }, "",
+     nickname_mixen2, "",
      [] { return ends_at_prompt(); }, nullptr, 1},
 };
 
@@ -223,7 +235,9 @@ class Editing : public testing::TestWithParam<EditCase> {};
 
 TEST_P(Editing, ChangesOnlyWhatTheCommandSays) {
   const EditCase& c = GetParam();
-  BuiltTarget original = build_target(c.spec());
+  TargetSpec spec = long_names_spec();
+  c.spec_change(spec);
+  BuiltTarget original = build_target(spec);
   Sandbox sandbox;
   sandbox.write_target(original.bytes);
   RunResult result = sandbox.run(c.input);

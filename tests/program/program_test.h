@@ -19,6 +19,13 @@ inline TargetSpec small_spec() {
   return spec;
 }
 
+// The small target, changed as a case says.
+inline Bytes built(void (*change)(TargetSpec&)) {
+  TargetSpec spec = small_spec();
+  change(spec);
+  return build_target(spec).bytes;
+}
+
 // What a run prints when its input ends at the prompt.
 inline std::string ends_at_prompt() { return expect::prompt + expect::input_error; }
 

@@ -307,6 +307,20 @@ enum class Strategy {
   fuse_filesystem,   // the shipped program on a filesystem without them (bindfs)
 };
 
+const char* strategy_name(Strategy strategy) {
+  switch (strategy) {
+    case Strategy::unnamed:
+      return "unnamed";
+    case Strategy::named_build:
+      return "named";
+    case Strategy::fuse_filesystem:
+      return "fuse";
+  }
+  return "";
+}
+
+void PrintTo(Strategy strategy, std::ostream* os) { *os << strategy_name(strategy); }
+
 enum class Outcome { old_bytes, new_bytes };
 
 struct FaultCase {
@@ -372,17 +386,6 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   }
 }
 
-const char* strategy_name(Strategy strategy) {
-  switch (strategy) {
-    case Strategy::unnamed:
-      return "unnamed";
-    case Strategy::named_build:
-      return "named";
-    case Strategy::fuse_filesystem:
-      return "fuse";
-  }
-  return "";
-}
 
 INSTANTIATE_TEST_SUITE_P(Faults, InjectedFault,
                          testing::Combine(testing::Values(Strategy::unnamed, Strategy::named_build,

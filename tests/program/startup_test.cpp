@@ -8,12 +8,6 @@
 
 namespace {
 
-Bytes built(void (*change)(TargetSpec&)) {
-  TargetSpec spec = small_spec();
-  change(spec);
-  return build_target(spec).bytes;
-}
-
 // The small target with its capacity field overwritten.
 Bytes with_capacity_field(std::uint16_t value) {
   BuiltTarget target = build_target(small_spec());

@@ -40,12 +40,6 @@ struct SameCase {
 
 void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
 
-Bytes built(void (*change)(TargetSpec&)) {
-  TargetSpec spec = small_spec();
-  change(spec);
-  return build_target(spec).bytes;
-}
-
 const SameCase same_cases[] = {
     {"missing_target", nullptr, ""},
     {"too_large", [] { return built([](TargetSpec& s) { s.total_size = 60001; }); }, ""},
