@@ -34,64 +34,133 @@ bool asks_to_quit(PtySession& session) {
   return session.wait_for("中断します。\n" + confirm_utf8) && session.waits_for_single_keys();
 }
 
+// --- sessions as rows of steps ------------------------------------------------
+
+// One thing a person at the terminal does, or sees.
+struct Step {
+  enum Kind { see, type, single_keys, never_seen, screen_ends /* checked after the end */ } kind;
+  std::string text;
+};
+Step see(std::string text) { return {Step::see, std::move(text)}; }
+Step type(std::string keys) { return {Step::type, std::move(keys)}; }
+Step single_keys() { return {Step::single_keys, {}}; }
+Step never_seen(std::string text) { return {Step::never_seen, std::move(text)}; }
+Step screen_ends(std::string text) { return {Step::screen_ends, std::move(text)}; }
+
+// At the prompt: asks to quit and waits until the question reads one key.
+const std::vector<Step> quit_asked = {see(utf8_prompt), type("q\n"), see("中断します。\n" + confirm_utf8),
+                                      single_keys()};
+
+std::vector<Step> then(std::vector<Step> first, const std::vector<Step>& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+// A cursor or function key, or a character, answers no, and no byte of it is
+// left for the next line: were one left, that line would not start with q.
+std::vector<Step> key_answers_no(const std::string& key) {
+  return then(quit_asked, {type(key), see("n\nコマンドを取りやめました。\n\n" + utf8_prompt), type("q\n"),
+                           see(confirm_utf8), type("y")});
+}
+
+const std::string kanji_150 = [] {
+  std::string kanji;
+  for (int i = 0; i < 150; ++i) kanji += "漢";  // 450 bytes of UTF-8, cut inside a character
+  return kanji;
+}();
+
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> environment;
+  std::vector<Step> steps;
+  int exit_status;  // after the steps; no_exit: the session is left to end with the test
+};
+constexpr int no_exit = 1000;
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+const TerminalCase terminal_cases[] = {
+    {"banner_and_messages_are_readable_utf8", utf8_terminal,
+     {see("ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"), see(utf8_prompt), type("?\n"),
+      see("e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n")},
+     no_exit},
+    {"c_locale_counts_as_utf8", {"LC_ALL=C", "TERM=xterm"}, {see("ＴＡＭＩＲＯ")}, no_exit},
+    {"quit_takes_one_key_without_enter_or_echo", utf8_terminal,
+     then(quit_asked, {type("Y"), screen_ends(confirm_utf8 + "y\n")}), 0},
+    {"half_width_katakana_n_is_yes", utf8_terminal, then(quit_asked, {type("ﾝ")}), 0},
+    {"keys_typed_ahead_answer_in_order", utf8_terminal,
+     {type("q\nNq\nY"), see(confirm_utf8 + "n\nコマンドを取りやめました。\n")}, 0},
+    {"cursor_up_is_no", utf8_terminal, key_answers_no("\x1b[A"), 0},
+    {"function_key_f1_is_no", utf8_terminal, key_answers_no("\x1bOP"), 0},
+    {"function_key_f5_is_no", utf8_terminal, key_answers_no("\x1b[15~"), 0},
+    {"kanji_key_is_no", utf8_terminal, key_answers_no("日"), 0},
+    {"limits_count_shift_jis_bytes_not_utf8_bytes", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("山田太郎\n"),  // 12 bytes of UTF-8, 8 of Shift_JIS
+      see("山田太郎 : これでよろしいですか？ (Y/N):")},
+     no_exit},
+    {"character_shift_jis_cannot_hold_is_refused_and_asked_again", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("😀\n"),
+      see("シフトJISで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
+      see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
+     0},
+    {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
+     {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
+      see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトJIS")},
+     no_exit},
+    // A character Shift_JIS cannot hold counts only inside the 80 bytes a line keeps.
+    {"unconvertible_character_past_the_kept_bytes_is_cut_off", utf8_terminal,
+     {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"),
+      type(std::string(40, 'x') + std::string(20, 'y') + "漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢😀\n"),
+      see("会議名が長すぎます。"), never_seen("シフトJIS")},
+     no_exit},
+};
+
+class TerminalSession : public testing::TestWithParam<TerminalCase> {};
+
+// Each row runs on the small target; a row that ends the program leaves the
+// file as it was.
+TEST_P(TerminalSession, ShowsWhatTheRowSays) {
+  const TerminalCase& c = GetParam();
+  Sandbox sandbox;
+  Bytes original = sandbox.write_target(small_spec());
+  PtySession session(sandbox.work(), c.environment);
+  for (const Step& step : c.steps) {
+    switch (step.kind) {
+      case Step::see:
+        ASSERT_TRUE(session.wait_for(step.text)) << "never came: " << step.text << "\n" << session.screen();
+        break;
+      case Step::type:
+        session.type(step.text);
+        break;
+      case Step::single_keys:
+        ASSERT_TRUE(session.waits_for_single_keys()) << session.screen();
+        break;
+      case Step::never_seen:
+        EXPECT_EQ(session.screen().find(step.text), std::string::npos) << session.screen();
+        break;
+      case Step::screen_ends:
+        break;  // once the program has ended
+    }
+  }
+  if (c.exit_status == no_exit) return;
+  EXPECT_EQ(session.wait_exit(), c.exit_status) << session.screen();
+  EXPECT_EQ(sandbox.target(), original);
+  std::string shown = session.screen();
+  for (const Step& step : c.steps) {
+    if (step.kind != Step::screen_ends) continue;
+    ASSERT_GE(shown.size(), step.text.size());
+    EXPECT_EQ(shown.substr(shown.size() - step.text.size()), step.text) << "the key is not echoed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalSession, testing::ValuesIn(terminal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class Terminal : public testing::Test {
  protected:
   void SetUp() override { sandbox.write_target(build_target(small_spec()).bytes); }
   Sandbox sandbox;
 };
-
-TEST_F(Terminal, BannerAndMessagesAreReadableUtf8) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for("ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n")) << session.screen();
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("?\n");
-  EXPECT_TRUE(session.wait_for("e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n")) << session.screen();
-}
-
-TEST_F(Terminal, CLocaleCountsAsUtf8) {
-  PtySession session(sandbox.work(), {"LC_ALL=C", "TERM=xterm"});
-  EXPECT_TRUE(session.wait_for("ＴＡＭＩＲＯ")) << session.screen();
-}
-
-TEST_F(Terminal, QuitTakesOneKeyWithoutEnterOrEcho) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
-  session.type("Y");
-  EXPECT_EQ(session.wait_exit(), 0);
-  std::string shown = session.screen();
-  EXPECT_EQ(shown.substr(shown.size() - confirm_utf8.size() - 2), confirm_utf8 + "y\n") << "the key is not echoed";
-}
-
-TEST_F(Terminal, HalfWidthKatakanaNIsYes) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  ASSERT_TRUE(asks_to_quit(session)) << session.screen();
-  session.type("ﾝ");
-  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
-}
-
-TEST_F(Terminal, KeysTypedAheadAnswerInOrder) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  session.type("q\nNq\nY");  // all of it before the first prompt
-  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
-  EXPECT_NE(session.screen().find(confirm_utf8 + "n\nコマンドを取りやめました。\n"), std::string::npos);
-}
-
-TEST_F(Terminal, CursorKeyIsNoAndLeavesNothingBehind) {
-  for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "日"}) {
-    PtySession session(sandbox.work(), utf8_terminal);
-    ASSERT_TRUE(session.wait_for(utf8_prompt));
-    ASSERT_TRUE(asks_to_quit(session)) << session.screen();
-    session.type(key);
-    ASSERT_TRUE(session.wait_for("n\nコマンドを取りやめました。\n\n" + utf8_prompt)) << session.screen();
-    // Were any byte of the key left, this line would not start with q.
-    session.type("q\n");
-    ASSERT_TRUE(session.wait_for(confirm_utf8));
-    session.type("y");
-    EXPECT_EQ(session.wait_exit(), 0) << session.screen();
-  }
-}
 
 TEST_F(Terminal, CtrlCAtAQuestionEndsTheRunAndGivesTheTerminalBack) {
   PtySession session(sandbox.work(), utf8_terminal);
@@ -134,31 +203,6 @@ TEST_F(Terminal, JapaneseTypedInUtf8IsStoredAsShiftJisAndListedAligned) {
   EXPECT_EQ(slot.substr(31, 12), std::string("NIHONGO.TXT") + '\0');
 }
 
-TEST_F(Terminal, LimitsCountShiftJisBytesNotUtf8Bytes) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("n\n");
-  ASSERT_TRUE(session.wait_for("８字までです。）\n:"));
-  session.type("山田太郎\n");  // 12 bytes of UTF-8, 8 of Shift_JIS
-  EXPECT_TRUE(session.wait_for("山田太郎 : これでよろしいですか？ (Y/N):")) << session.screen();
-}
-
-TEST_F(Terminal, CharacterShiftJisCannotHoldIsRefusedAndAskedAgain) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("n\n");
-  ASSERT_TRUE(session.wait_for("８字までです。）\n:"));
-  session.type("😀\n");
-  ASSERT_TRUE(session.wait_for("シフトJISで表せない文字が含まれています。入力し直してください。\n:")) << session.screen();
-  session.type("\n");  // an empty line cancels
-  ASSERT_TRUE(session.wait_for("コマンドを取りやめました。\n"));
-  session.type("q\n");
-  ASSERT_TRUE(session.wait_for(confirm_utf8));
-  session.type("Y");
-  EXPECT_EQ(session.wait_exit(), 0);
-  EXPECT_EQ(sandbox.target(), build_target(small_spec()).bytes);
-}
-
 // The listing pads by bytes, so each byte shown must take one column: a byte
 // that does not decode shows as a narrow "?", a double-byte code without a
 // character as the wide "〓". Every " :" then stands in the same column.
@@ -176,30 +220,6 @@ TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
                                "  1:\tC〓D" + pad + " :B.TXT       \n"
                                "  2:\tCCC" + std::string(27, ' ') + " :?           \n"))
       << session.screen();
-}
-
-TEST_F(Terminal, LongTypedLineIsTooLongNotUnconvertible) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("i\n");
-  ASSERT_TRUE(session.wait_for("会議名を入力してください。\n:"));
-  std::string kanji;
-  for (int i = 0; i < 150; ++i) kanji += "漢";  // 450 bytes of UTF-8, cut inside a character
-  session.type(kanji + "\n");
-  EXPECT_TRUE(session.wait_for("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"))
-      << session.screen();
-  EXPECT_EQ(session.screen().find("シフトJIS"), std::string::npos);
-}
-
-// A character Shift_JIS cannot hold counts only inside the 80 bytes a line keeps.
-TEST_F(Terminal, UnconvertibleCharacterPastTheKeptBytesIsCutOff) {
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("i\n");
-  ASSERT_TRUE(session.wait_for("会議名を入力してください。\n:"));
-  session.type(std::string(40, 'x') + std::string(20, 'y') + "漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢😀\n");
-  EXPECT_TRUE(session.wait_for("会議名が長すぎます。")) << session.screen();
-  EXPECT_EQ(session.screen().find("シフトJIS"), std::string::npos);
 }
 
 // glibc has no Shift_JIS locale; the name alone chooses a Shift_JIS terminal.
