@@ -26,6 +26,37 @@ inline Bytes built(void (*change)(TargetSpec&)) {
   return build_target(spec).bytes;
 }
 
+// Which build a row of a table shared by both hosts runs: the Linux one, or
+// tamiro.exe under Wine, whose output streams end each line in CR LF.
+enum class Build { linux_build, windows_under_wine };
+
+inline void PrintTo(Build build, std::ostream* os) { *os << (build == Build::linux_build ? "linux" : "windows"); }
+inline std::string build_name(const testing::TestParamInfo<Build>& info) {
+  return info.param == Build::linux_build ? "linux" : "windows";
+}
+
+inline RunOptions options_for(Build build) { return build == Build::linux_build ? RunOptions{} : under_wine(); }
+
+inline std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A stream's text as the build writes it.
+inline std::string as_written(Build build, const std::string& text) {
+  return build == Build::linux_build ? text : with_crlf(text);
+}
+
+// For a fixture of a table shared by both hosts: skips the Windows rows where
+// there is no tamiro.exe or no Wine.
+#define SKIP_WITHOUT_BUILD(build)                                                \
+  if ((build) == Build::windows_under_wine && !wine_available())                 \
+  GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)"
+
 // What a run prints when its input ends at the prompt.
 inline std::string ends_at_prompt() { return expect::prompt + expect::input_error; }
 

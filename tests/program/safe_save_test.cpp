@@ -129,21 +129,6 @@ TEST(SafeSave, PermissionBitsAreKept) {
   }
 }
 
-TEST(SafeSave, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
-  Sandbox sandbox;
-  fs::create_directory(sandbox.work() / "real");
-  fs::path real = sandbox.work() / "real" / "kx-3.10.exe";
-  Bytes old_bytes = large_target();
-  write_file(real, std::string(old_bytes.begin(), old_bytes.end()));
-  fs::create_symlink("real/kx-3.10.exe", sandbox.target_path());
-  RunResult result = sandbox.run(delete_and_save);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(fs::is_symlink(sandbox.target_path()));
-  EXPECT_EQ(fs::read_symlink(sandbox.target_path()), "real/kx-3.10.exe");
-  EXPECT_EQ(read_file(real), saved_bytes(large_target(), delete_and_save));
-  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"kx.exe", "real"}));
-}
-
 TEST(SafeSave, ExtendedAttributesAreKept) {
   Sandbox sandbox;
   sandbox.write_target(large_target());
@@ -160,17 +145,41 @@ TEST(SafeSave, ExtendedAttributesAreKept) {
   EXPECT_EQ(std::string(value), "test");
 }
 
-TEST(SafeSave, HardLinksAreRewrittenInPlace) {
+// The link cases, run on both hosts' builds.
+class SafeSaveOn : public testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_BUILD(GetParam()); }
+};
+
+TEST_P(SafeSaveOn, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
+  Sandbox sandbox;
+  fs::create_directory(sandbox.work() / "real");
+  fs::path real = sandbox.work() / "real" / "kx-3.10.exe";
+  Bytes old_bytes = large_target();
+  write_file(real, std::string(old_bytes.begin(), old_bytes.end()));
+  fs::create_symlink("real/kx-3.10.exe", sandbox.target_path());
+  RunResult result = sandbox.run(delete_and_save, options_for(GetParam()));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_symlink(sandbox.target_path()));
+  EXPECT_EQ(fs::read_symlink(sandbox.target_path()), "real/kx-3.10.exe");
+  EXPECT_EQ(read_file(real), saved_bytes(large_target(), delete_and_save));
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"kx.exe", "real"}));
+}
+
+TEST_P(SafeSaveOn, HardLinksAreRewrittenInPlace) {
   Sandbox sandbox;
   sandbox.write_target(large_target());
   fs::create_hard_link(sandbox.target_path(), sandbox.work() / "backup-name.exe");
-  RunResult result = sandbox.run(delete_and_save);
+  RunResult result = sandbox.run(delete_and_save, options_for(GetParam()));
   EXPECT_EQ(result.status, 0) << result.err;
   Bytes expected = saved_bytes(large_target(), delete_and_save);
   EXPECT_EQ(sandbox.target(), expected);
   EXPECT_EQ(read_file(sandbox.work() / "backup-name.exe"), expected) << "the link must not break";
   EXPECT_EQ(fs::hard_link_count(sandbox.target_path()), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, SafeSaveOn, testing::Values(Build::linux_build, Build::windows_under_wine),
+                         build_name);
 
 TEST(SafeSave, FolderThatTakesNoNewFileIsRewrittenInPlace) {
   Sandbox sandbox;

@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 class OnWindows : public testing::Test {
  protected:
   void SetUp() override {
@@ -95,20 +86,6 @@ TEST_F(OnWindows, BannerIsShiftJisWithCrLf) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST_F(OnWindows, ReadOnlyTargetIsRefused) {
-  Sandbox sandbox;
-  Bytes target = sandbox.write_target(small_spec());
-  fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  RunResult result = sandbox.run("d0\nYe\nYq\nY", under_wine());
-  EXPECT_EQ(result.err, with_crlf(expect::banner + expect::prompt + expect::delete_heading +
-                                  slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n\n" + expect::prompt +
-                                  expect::write_back + "y\n" + expect::save_open + expect::cancelled + "\n" +
-                                  expect::prompt + expect::quit + "y\n"));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox.target(), target);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
-}
-
 TEST_F(OnWindows, SavedThroughASiblingThatIsGoneAfterwards) {
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());
@@ -117,30 +94,6 @@ TEST_F(OnWindows, SavedThroughASiblingThatIsGoneAfterwards) {
   EXPECT_NE(sandbox.target(), target);
   EXPECT_EQ(sandbox.target().size(), target.size());
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
-}
-
-TEST_F(OnWindows, SymbolicLinkStaysALinkAndItsFileIsReplaced) {
-  Sandbox sandbox;
-  fs::create_directory(sandbox.work() / "real");
-  fs::path real = sandbox.work() / "real" / "kx-3.10.exe";
-  Bytes old_bytes = build_target(small_spec()).bytes;
-  write_file(real, std::string(old_bytes.begin(), old_bytes.end()));
-  fs::create_symlink("real/kx-3.10.exe", sandbox.target_path());
-  RunResult result = sandbox.run("d0\nYe\nY", under_wine());
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(fs::is_symlink(sandbox.target_path()));
-  EXPECT_NE(read_file(real), old_bytes) << "the file the link names holds the new bytes";
-  EXPECT_EQ(read_file(real).size(), old_bytes.size());
-}
-
-TEST_F(OnWindows, HardLinksAreRewrittenInPlace) {
-  Sandbox sandbox;
-  Bytes target = sandbox.write_target(small_spec());
-  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
-  RunResult result = sandbox.run("d0\nYe\nY", under_wine());
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(sandbox.target(), target);
-  EXPECT_EQ(read_file(sandbox.work() / "second-name.exe"), sandbox.target()) << "the link must not break";
 }
 
 }  // namespace

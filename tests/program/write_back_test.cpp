@@ -33,21 +33,35 @@ TEST(WriteBack, EmptyInputAfterEditsWritesNothing) {
   EXPECT_EQ(sandbox.target(), target);
 }
 
-// Refused for every user, root included, who could write the file anyway.
-TEST(WriteBack, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
+class WriteBackOn : public testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_BUILD(GetParam()); }
+};
+
+// Refused for every user, root included, who could write the file anyway. A
+// Wine prefix belongs to one user, so the Windows row runs as the tests' own.
+TEST_P(WriteBackOn, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
+  const Build build = GetParam();
   for (bool unprivileged : {true, false}) {
+    if (unprivileged && build == Build::windows_under_wine) continue;
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    RunResult result = sandbox.run("d0\nYe\nYq\nY", unprivileged ? as_nobody() : RunOptions{});
-    EXPECT_EQ(after_banner(result), expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") +
-                                        expect::delete_trailer + "y\n\n" + write_back_yes + expect::save_open +
-                                        expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n")
+    RunOptions options = options_for(build);
+    options.unprivileged = unprivileged;
+    RunResult result = sandbox.run("d0\nYe\nYq\nY", options);
+    EXPECT_EQ(result.err, as_written(build, expect::banner + expect::prompt + expect::delete_heading +
+                                                slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n\n" +
+                                                write_back_yes + expect::save_open + expect::cancelled + "\n" +
+                                                expect::prompt + expect::quit + "y\n"))
         << unprivileged;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox.target(), target) << unprivileged;
     EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, WriteBackOn, testing::Values(Build::linux_build, Build::windows_under_wine),
+                         build_name);
 
 }  // namespace
