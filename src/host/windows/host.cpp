@@ -6,6 +6,7 @@
 
 #include "host/windows/code_page_transcoder.h"
 #include "host/windows/file_system.h"
+#include "host/windows/locale.h"
 #include "host/windows/streams.h"
 
 namespace {

@@ -125,5 +125,3 @@ int ConsoleKeys::read_key() {
   }
   return first_shift_jis_byte(character, 1);
 }
-
-bool japanese_messages() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }

@@ -68,6 +68,3 @@ class ConsoleKeys final : public KeyReader {
  private:
   HANDLE handle_;
 };
-
-// True when the user reads messages in Japanese.
-bool japanese_messages();
