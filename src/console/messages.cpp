@@ -29,7 +29,7 @@ namespace text {
 
 const char* const banner[] = {
     "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n",
-    "\t\t\ttamiro: a configuration editor, rebuilt for today's consoles\n",
+    "\t\t\ttamiro: a configuration editor for today's consoles\n",
     "\t\t\tfor\tKX.EXE (VER3.XX)\n",
     "\n",
     "",
@@ -65,7 +65,8 @@ const char target_read_failed[] = "ＫＸの読み込みに失敗しました。
 
 const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
-const char target_changed[] = "ＫＸ．ＥＸＥは読み込んだ後に変更されました。書き込みません。\n";
+const char target_changed[] = "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n";
+const char target_changed_hint[] = "\t\tいったん q で中断し、起動し直してください。\n";
 
 const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
 const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";
@@ -104,12 +105,15 @@ std::string nickname_confirm(std::string_view nickname) {
 }
 
 const char* const usage_english[] = {
-    "Usage: tamiro [--help | --version]\n",
-    "Edits the configuration block inside kx.exe in the current folder: the\n",
-    "nickname and the list of conference and file names. Nothing is written\n",
-    "until you type e and confirm with Y.\n",
+    "Usage: tamiro [--help | --version] [--] [PATH]\n",
+    "Edits the configuration block inside kx.exe: the nickname and the list of\n",
+    "conference and file names. PATH is kx.exe itself, a file of another name,\n",
+    "or the directory that holds kx.exe; without PATH, kx.exe in the current\n",
+    "directory. A name in capitals, such as KX.EXE, is found too. Nothing is\n",
+    "written until you type e and answer the confirmation with Y.\n",
     "\n",
-    "Commands at the prompt (l,i,d,o,n,e,q,?)->:\n",
+    "Commands at the prompt (l,i,d,o,n,e,q,?)->; numbers count from 0, and a\n",
+    "missing number means 0:\n",
     "  l[n]  list the definitions from number n on\n",
     "  i[n]  insert a definition before number n\n",
     "  d[n]  delete definition n\n",
@@ -119,30 +123,51 @@ const char* const usage_english[] = {
     "  q     quit without writing\n",
     "  ?     show the commands\n",
     "\n",
-    "Other arguments are ignored. See man tamiro.\n",
     "",
 };
+const char usage_english_manual[] = "For details, see man tamiro.\n";
+const char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
 
 const char* const usage_japanese[] = {
-    "使い方: tamiro [--help | --version]\n",
-    "カレントディレクトリの kx.exe にある設定ブロック(ニックネームと、\n",
-    "会議名とファイル名の定義一覧)を編集します。e を入力して Y で確かめる\n",
-    "まで、何も書き込みません。\n",
+    "使い方: tamiro [--help | --version] [--] [パス]\n",
+    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
+    "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
+    "のあるディレクトリを指定します。パスがなければカレントディレクトリの\n",
+    "kx.exe を使います。KX.EXE のように大文字の名前も見つけます。e を入力して\n",
+    "確認に Y で答えるまで、ファイルには何も書き込みません。\n",
     "\n",
-    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド:\n",
-    "  l[番号]  指定した番号からの定義名一覧を表示します\n",
-    "  i[番号]  指定した番号の前に定義を挿入します\n",
-    "  d[番号]  指定した番号の定義を削除します\n",
-    "  o[番号]  指定した番号の定義を書き換えます\n",
-    "  n        ニックネームを変更します\n",
-    "  e        kx.exe を書き戻して終了します\n",
-    "  q        書き込まずに中断します\n",
-    "  ?        コマンドの一覧を表示します\n",
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から数え、省略\n",
+    "すると 0 です）:\n",
+    "  l[番号]  指定した番号からの定義一覧を表示します。\n",
+    "  i[番号]  指定した番号の前に定義を挿入します。\n",
+    "  d[番号]  指定した番号の定義を削除します。\n",
+    "  o[番号]  指定した番号の定義を書き換えます。\n",
+    "  n        ニックネームを変更します。\n",
+    "  e        kx.exe を書き戻して終了します。\n",
+    "  q        書き込まずに中断します。\n",
+    "  ?        コマンドの一覧を表示します。\n",
     "\n",
-    "ほかの引数は無視します。詳しくは man tamiro を見てください。\n",
     "",
 };
+const char usage_japanese_manual[] = "詳しくは man tamiro を参照してください。\n";
+const char usage_japanese_readme[] = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n";
 
-const char not_in_shift_jis[] = "シフトJISで表せない文字が含まれています。入力し直してください。\n";
+std::string unknown_option(std::string_view option, bool japanese) {
+  if (japanese) return format("tamiro: 不明なオプションです: %.*s\n", length_of(option), option.data());
+  return format("tamiro: unknown option: %.*s\n", length_of(option), option.data());
+}
+const char option_after_path_english[] = "tamiro: options come before the path\n";
+const char option_after_path_japanese[] = "tamiro: オプションはパスより前に指定してください。\n";
+const char second_path_english[] = "tamiro: only one path may be given\n";
+const char second_path_japanese[] = "tamiro: パスは一つだけ指定できます。\n";
+const char two_requests_english[] = "tamiro: --help and --version cannot be given together\n";
+const char two_requests_japanese[] = "tamiro: --help と --version は同時に指定できません。\n";
+const char dash_path_english[] = "tamiro: - is not a path; write ./- for a file named -\n";
+const char dash_path_japanese[] = "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n";
+
+const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";
+const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";
+
+const char not_in_shift_jis[] = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n";
 
 }  // namespace text

@@ -33,6 +33,7 @@ extern const char target_read_failed[];
 extern const char save_open_failed[];
 extern const char save_write_failed[];
 extern const char target_changed[];
+extern const char target_changed_hint[];
 
 // Locating the block.
 extern const char no_signature[];
@@ -68,9 +69,32 @@ extern const char nickname_limit_prompt[];
 extern const char nickname_too_long[];
 std::string nickname_confirm(std::string_view nickname);
 
-// The usage that --help prints, line by line up to the empty one.
+// The usage that --help prints, line by line up to the empty one, then the
+// line that says where to read more: the manual page, or on Windows the
+// README beside the program.
 extern const char* const usage_english[];
+extern const char usage_english_manual[];
+extern const char usage_english_readme[];
 extern const char* const usage_japanese[];
+extern const char usage_japanese_manual[];
+extern const char usage_japanese_readme[];
+
+// A command line that asks for nothing tamiro does, in --help's language.
+std::string unknown_option(std::string_view option, bool japanese);
+extern const char option_after_path_english[];
+extern const char option_after_path_japanese[];
+extern const char second_path_english[];
+extern const char second_path_japanese[];
+extern const char two_requests_english[];
+extern const char two_requests_japanese[];
+extern const char dash_path_english[];
+extern const char dash_path_japanese[];
+
+// After the load's open failure, when several names differ only in case:
+// this heading, then the names, each after a space, and a newline.
+extern const char several_candidates_heading[];
+// Where the console closes with the program: the last line, before one key.
+extern const char key_to_close[];
 
 // Terminal input that Shift_JIS cannot hold.
 extern const char not_in_shift_jis[];

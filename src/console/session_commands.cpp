@@ -13,6 +13,7 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
       return false;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
+      dialogue.to_errors(text::target_changed_hint);
       return false;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);

@@ -6,12 +6,24 @@ void print_banner(Dialogue& dialogue) {
   for (const char* const* line = text::banner; **line != '\0'; ++line) dialogue.to_errors(*line);
 }
 
-bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
-  switch (image.load(files)) {
+namespace {
+std::string several_candidates_line(const std::vector<std::string>& names) {
+  std::string line = text::several_candidates_heading;
+  for (const std::string& name : names) line += " " + name;
+  return line + "\n";
+}
+}  // namespace
+
+bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path) {
+  switch (image.load(files, path)) {
     case LoadError::none:
       return true;
     case LoadError::cannot_open:
       dialogue.to_errors(text::target_open_failed);
+      return false;
+    case LoadError::several_candidates:
+      dialogue.to_errors(text::target_open_failed);
+      dialogue.to_errors(several_candidates_line(image.candidates()));
       return false;
     case LoadError::size_abnormal:
       dialogue.to_errors(text::target_size_abnormal);

@@ -11,6 +11,6 @@
 
 void print_banner(Dialogue& dialogue);
 // False after the load's message.
-bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
+bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path);
 // Locates the block and checks it; empty after the check's messages.
 std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image);

@@ -8,18 +8,89 @@
 #error "TAMIRO_VERSION is the project's version"
 #endif
 
-Request parse_arguments(int argc, const char* const* argv) {
-  if (argc < 2) return Request::edit;
-  std::string_view first = argv[1];
-  if (first == "--help") return Request::help;
-  if (first == "--version") return Request::version;
-  return Request::edit;
+namespace {
+
+CommandLine refused(UsageError error, std::string offending = {}) {
+  return {Request::usage_error, {}, error, std::move(offending)};
 }
 
-void print_usage(Dialogue& dialogue, bool japanese) {
-  for (const char* const* line = japanese ? text::usage_japanese : text::usage_english; **line != '\0'; ++line) {
-    dialogue.to_output(*line);
+// The request an option names, or usage_error for one tamiro does not know.
+Request option_request(std::string_view option, Conventions conventions) {
+  if (option == "--help" || (conventions.slash_help && option == "/?")) return Request::help;
+  if (option == "--version") return Request::version;
+  return Request::usage_error;
+}
+
+bool is_option(std::string_view argument, Conventions conventions) {
+  return argument.starts_with('-') || (conventions.slash_help && argument == "/?");
+}
+
+using Lines = const char* const*;
+
+void print_lines(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, Lines lines) {
+  for (; **lines != '\0'; ++lines) (dialogue.*print)(*lines);
+}
+
+void print_usage_to(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, bool japanese,
+                    Conventions conventions) {
+  print_lines(print, dialogue, japanese ? text::usage_japanese : text::usage_english);
+  if (japanese) {
+    (dialogue.*print)(conventions.readme ? text::usage_japanese_readme : text::usage_japanese_manual);
+  } else {
+    (dialogue.*print)(conventions.readme ? text::usage_english_readme : text::usage_english_manual);
   }
+}
+
+}  // namespace
+
+CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventions conventions) {
+  CommandLine line;
+  bool options_ended = false;
+  bool path_given = false;
+  for (const std::string& argument : arguments) {
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended && argument != "-" && is_option(argument, conventions)) {
+      if (path_given) return refused(UsageError::option_after_path);
+      Request request = option_request(argument, conventions);
+      if (request == Request::usage_error) return refused(UsageError::unknown_option, argument);
+      if (line.request != Request::edit) return refused(UsageError::two_requests);
+      line.request = request;
+    } else {
+      if (argument == "-") return refused(UsageError::dash_path);
+      if (path_given) return refused(UsageError::second_path);
+      line.path = argument;
+      path_given = true;
+    }
+  }
+  return line;
+}
+
+void print_usage(Dialogue& dialogue, bool japanese, Conventions conventions) {
+  print_usage_to(&Dialogue::to_output, dialogue, japanese, conventions);
+}
+
+void print_usage_error(Dialogue& dialogue, const CommandLine& line, bool japanese, Conventions conventions) {
+  switch (line.error) {
+    case UsageError::unknown_option:
+      dialogue.to_errors(text::unknown_option(line.offending, japanese));
+      break;
+    case UsageError::option_after_path:
+      dialogue.to_errors(japanese ? text::option_after_path_japanese : text::option_after_path_english);
+      break;
+    case UsageError::second_path:
+      dialogue.to_errors(japanese ? text::second_path_japanese : text::second_path_english);
+      break;
+    case UsageError::two_requests:
+      dialogue.to_errors(japanese ? text::two_requests_japanese : text::two_requests_english);
+      break;
+    case UsageError::dash_path:
+      dialogue.to_errors(japanese ? text::dash_path_japanese : text::dash_path_english);
+      break;
+    case UsageError::none:
+      break;
+  }
+  print_usage_to(&Dialogue::to_errors, dialogue, japanese, conventions);
 }
 
 void print_version(Dialogue& dialogue) { dialogue.to_output("tamiro " TAMIRO_VERSION "\n"); }

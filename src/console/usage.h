@@ -1,14 +1,35 @@
-// The two options a packaged tool answers: --help and --version. Every other
-// argument is ignored, and the editor runs as without arguments.
+// The command line: tamiro [--help | --version] [--] [PATH]. Options come
+// before the path, and -- ends them; on Windows /? asks for help too. What
+// the line asks for, --help's usage and --version.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "console/dialogue.h"
 
-enum class Request { edit, help, version };
+enum class Request { edit, help, version, usage_error };
 
-// What the command line asks for.
-Request parse_arguments(int argc, const char* const* argv);
+enum class UsageError { none, unknown_option, option_after_path, second_path, two_requests, dash_path };
+
+struct CommandLine {
+  Request request = Request::edit;
+  std::string path;  // empty: kx.exe in the current directory
+  UsageError error = UsageError::none;
+  std::string offending;  // the unknown option
+};
+
+// The conventions of the host the program runs on.
+struct Conventions {
+  bool slash_help = false;  // "/?" is --help
+  bool readme = false;      // the usage points to README.txt, not to the manual page
+};
+
+// `arguments` are those after the program's name.
+CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventions conventions);
 
 // The usage on the output stream, in Japanese or in English.
-void print_usage(Dialogue& dialogue, bool japanese);
+void print_usage(Dialogue& dialogue, bool japanese, Conventions conventions);
+// What is wrong with the command line, then the usage, on the error stream.
+void print_usage_error(Dialogue& dialogue, const CommandLine& line, bool japanese, Conventions conventions);
 void print_version(Dialogue& dialogue);

@@ -3,5 +3,6 @@
 
 #include "host/host.h"
 
-// The exit status: that of the editor, or 0 after --help or --version.
-int run_program(Host& host, int argc, const char* const* argv);
+// The exit status: that of the editor, 0 after --help or --version, or 2
+// after a command line that asks for nothing tamiro does.
+int run_program(Host& host, int argc, char** argv);

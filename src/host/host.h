@@ -15,8 +15,10 @@
 //                  terminal's set, or back (console/transcoder.h); the rules
 //                  for what does not convert are written once above it.
 // The files (target/file_system.h):
-//   FileSystem     file_size(), open_for_reading(), open_for_saving(): the
-//                  target by its name, relative to the current folder.
+//   FileSystem     find_target(): the TargetPlace of kx.exe, in the current
+//                  folder or at a path, ASCII case ignored where the exact
+//                  name is missing; file_size(), open_for_reading(),
+//                  open_for_saving() at that place.
 //   FileReader     read_some(): one read call; stamp(): FileStamp of the open
 //                  file (which file, its size and its last write).
 //   SaveTarget     the target opened for a save: links followed, the stamp
@@ -27,25 +29,29 @@
 //                  the target, flush the folder; removed when dropped.
 //                  Its names come from try_sibling_names (target/replacement.h).
 // The session (below):
-//   Host           the Console over those streams, the FileSystem, and the
-//                  user's language for the options' messages.
+//   Host           the Console over those streams, the FileSystem, the
+//                  user's language for the options' messages, the command
+//                  line as UTF-8, its conventions, and what a console window
+//                  that closes with the program needs before it goes.
 //   open_host()    the one factory main() calls.
 // The conversions the tests check on every host (host/transcoders.h):
 //   open_utf8_to_shift_jis(), open_shift_jis_to_utf8().
 //
 // Not yet needed, and shaped here for the work that will need them:
-//   - the entries of a folder, for a case-insensitive lookup of the target;
 //   - opening a file for its status only, then again for reading, and a lock
 //     with a fresh check of the name once held;
 //   - reading back what a save left, and an exclusive create of the target;
 //   - running a program (the user's editor) and waiting for it, in a private
 //     temporary folder;
-//   - on a console: how many processes share it, and a wait for one key.
 #pragma once
 
 #include <memory>
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
+#include "console/usage.h"
 #include "target/file_system.h"
 
 class Host {
@@ -56,6 +62,15 @@ class Host {
   virtual FileSystem& files() = 0;
   // True when the user reads messages in Japanese.
   virtual bool japanese_messages() const = 0;
+  // The arguments after the program's name, as UTF-8 (WTF-8 where the
+  // command line is UTF-16, so that no name is lost on the way).
+  virtual std::vector<std::string> arguments(int argc, char** argv) const = 0;
+  // How the command line and the usage go on this host.
+  virtual Conventions conventions() const = 0;
+  // The run's last step, after the final flush: where the console window
+  // closes with the program (started from Explorer), it shows one line and
+  // waits for a key, so that the last messages can be read.
+  virtual void before_closing() = 0;
 
   Dialogue& dialogue() { return console().dialogue(); }
 };

@@ -45,8 +45,9 @@ void BasicTextField<Byte>::assign(std::string_view text)
   bytes_[text.size()] = 0;
 }
 
-template class BasicTextField<std::uint8_t>;
-template class BasicTextField<const std::uint8_t>;
+template std::string_view BasicTextField<std::uint8_t>::text() const;
+template std::string_view BasicTextField<const std::uint8_t>::text() const;
+template void BasicTextField<std::uint8_t>::assign(std::string_view);
 
 std::optional<std::span<std::uint8_t>> ConfigBlock::checked_field(std::int64_t offset, std::int64_t width) const {
   // 64-bit arithmetic: no sum of these can wrap.

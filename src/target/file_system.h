@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // What tells one state of a file from another: which file it is, how long it
 // is and when it was last written. A save goes only over the file it loaded.
@@ -109,14 +112,38 @@ struct SaveTargetStart {
   ReplaceRefusal refusal = ReplaceRefusal::failed;
 };
 
+// Where the target is, found once at start and used by the load and by every
+// save: on POSIX its folder, held open, and its name as the folder lists it.
+class TargetPlace {
+ public:
+  virtual ~TargetPlace() = default;
+};
+
+struct TargetSearch {
+  std::unique_ptr<TargetPlace> place;   // null when no file, or more than one, answers
+  std::vector<std::string> candidates;  // when more than one does: their names, sorted
+};
+
+// The target's name in its folder. Folders list names as they were written;
+// DOS names ignore case, so where no entry has this name exactly, one that
+// differs only in the case of ASCII letters stands for it.
+inline constexpr char target_file_name[] = "kx.exe";
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // The size of the named file, or -1 when it cannot be examined.
-  virtual std::int64_t file_size(const char* name) = 0;
+  // Finds the target: `path` empty, kx.exe in the current folder; a folder,
+  // kx.exe in it; a regular file, that file. Links are followed.
+  virtual TargetSearch find_target(std::string_view path) = 0;
+  // The size of the file, or -1 when it cannot be examined.
+  virtual std::int64_t file_size(const TargetPlace& place) = 0;
   // Null when the file cannot be opened for reading.
-  virtual std::unique_ptr<FileReader> open_for_reading(const char* name) = 0;
-  // Opens the named file for a save, provided it takes writing and is still
-  // the file as stamped `expected`.
-  virtual SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) = 0;
+  virtual std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) = 0;
+  // Opens the file for a save, provided it takes writing and is still the
+  // file as stamped `expected`.
+  virtual SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) = 0;
 };
+
+// True when two names are the same but for the case of ASCII letters; bytes
+// outside A to Z and a to z must be equal. No locale takes part.
+bool same_but_for_ascii_case(std::string_view a, std::string_view b);

@@ -5,17 +5,6 @@
 
 #include "target/changed_runs.h"
 
-long FileReader::read(std::uint8_t* buffer, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    long n = read_some(buffer + got, count - got);
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(got);
-}
-
 namespace {
 
 // One save: the target, and the sibling when the save goes through one.
@@ -62,8 +51,8 @@ class Replacement final : public FileReplacement {
 
 }  // namespace
 
-ReplacementStart begin_replacement(FileSystem& files, const char* name, const FileStamp& expected) {
-  SaveTargetStart opened = files.open_for_saving(name, expected);
+ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected) {
+  SaveTargetStart opened = files.open_for_saving(place, expected);
   if (!opened.target) return {nullptr, opened.refusal};
   std::unique_ptr<Sibling> sibling;
   if (opened.target->replaceable()) {

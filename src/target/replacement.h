@@ -9,9 +9,9 @@
 
 #include "target/file_system.h"
 
-// Begins new contents for the named file, provided it is still the file as
-// stamped `expected`.
-ReplacementStart begin_replacement(FileSystem& files, const char* name, const FileStamp& expected);
+// Begins new contents for the file at `place`, provided it is still the file
+// as stamped `expected`.
+ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected);
 
 // The names a sibling takes, hidden beside the target and unique to this
 // process and attempt: ".<name>.tamiro-<process>-<attempt>".

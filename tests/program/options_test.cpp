@@ -1,16 +1,19 @@
-// --help and --version answer on standard output and never touch kx.exe;
-// any other argument is ignored.
+// --help and --version answer on standard output and never touch kx.exe; a
+// command line that asks for anything else tamiro does not do is refused.
 #include "program/program_test.h"
 
 namespace {
 
 const std::string usage_english =
-    "Usage: tamiro [--help | --version]\n"
-    "Edits the configuration block inside kx.exe in the current folder: the\n"
-    "nickname and the list of conference and file names. Nothing is written\n"
-    "until you type e and confirm with Y.\n"
+    "Usage: tamiro [--help | --version] [--] [PATH]\n"
+    "Edits the configuration block inside kx.exe: the nickname and the list of\n"
+    "conference and file names. PATH is kx.exe itself, a file of another name,\n"
+    "or the directory that holds kx.exe; without PATH, kx.exe in the current\n"
+    "directory. A name in capitals, such as KX.EXE, is found too. Nothing is\n"
+    "written until you type e and answer the confirmation with Y.\n"
     "\n"
-    "Commands at the prompt (l,i,d,o,n,e,q,?)->:\n"
+    "Commands at the prompt (l,i,d,o,n,e,q,?)->; numbers count from 0, and a\n"
+    "missing number means 0:\n"
     "  l[n]  list the definitions from number n on\n"
     "  i[n]  insert a definition before number n\n"
     "  d[n]  delete definition n\n"
@@ -20,25 +23,28 @@ const std::string usage_english =
     "  q     quit without writing\n"
     "  ?     show the commands\n"
     "\n"
-    "Other arguments are ignored. See man tamiro.\n";
+    "For details, see man tamiro.\n";
 
 const std::string usage_japanese = expect::sj(
-    "使い方: tamiro [--help | --version]\n"
-    "カレントディレクトリの kx.exe にある設定ブロック(ニックネームと、\n"
-    "会議名とファイル名の定義一覧)を編集します。e を入力して Y で確かめる\n"
-    "まで、何も書き込みません。\n"
+    "使い方: tamiro [--help | --version] [--] [パス]\n"
+    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"
+    "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n"
+    "のあるディレクトリを指定します。パスがなければカレントディレクトリの\n"
+    "kx.exe を使います。KX.EXE のように大文字の名前も見つけます。e を入力して\n"
+    "確認に Y で答えるまで、ファイルには何も書き込みません。\n"
     "\n"
-    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド:\n"
-    "  l[番号]  指定した番号からの定義名一覧を表示します\n"
-    "  i[番号]  指定した番号の前に定義を挿入します\n"
-    "  d[番号]  指定した番号の定義を削除します\n"
-    "  o[番号]  指定した番号の定義を書き換えます\n"
-    "  n        ニックネームを変更します\n"
-    "  e        kx.exe を書き戻して終了します\n"
-    "  q        書き込まずに中断します\n"
-    "  ?        コマンドの一覧を表示します\n"
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から数え、省略\n"
+    "すると 0 です）:\n"
+    "  l[番号]  指定した番号からの定義一覧を表示します。\n"
+    "  i[番号]  指定した番号の前に定義を挿入します。\n"
+    "  d[番号]  指定した番号の定義を削除します。\n"
+    "  o[番号]  指定した番号の定義を書き換えます。\n"
+    "  n        ニックネームを変更します。\n"
+    "  e        kx.exe を書き戻して終了します。\n"
+    "  q        書き込まずに中断します。\n"
+    "  ?        コマンドの一覧を表示します。\n"
     "\n"
-    "ほかの引数は無視します。詳しくは man tamiro を見てください。\n");
+    "詳しくは man tamiro を参照してください。\n");
 
 RunOptions with(std::vector<std::string> arguments, std::vector<std::string> environment) {
   RunOptions options;
@@ -61,7 +67,7 @@ const OptionCase option_cases[] = {
     {"help_in_japanese", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, usage_japanese},
     {"help_follows_lc_messages", {"--help"}, {"LC_ALL=", "LC_MESSAGES=ja_JP.SJIS", "LANG=C"}, usage_japanese},
     {"version", {"--version"}, {}, "tamiro " TAMIRO_VERSION "\n"},
-    {"version_then_more", {"--version", "--help"}, {}, "tamiro " TAMIRO_VERSION "\n"},
+    {"options_end_before_a_path", {"--version", "--", "kx.exe"}, {}, "tamiro " TAMIRO_VERSION "\n"},
 };
 
 class Options : public testing::TestWithParam<OptionCase> {};
@@ -91,16 +97,50 @@ TEST(Options, JapaneseHelpIsWholeShiftJis) {
   EXPECT_EQ(result.out, usage_japanese);
 }
 
-TEST(Options, OtherArgumentsAreIgnored) {
-  for (std::vector<std::string> arguments : {std::vector<std::string>{"-h"}, {"kx.exe"}, {"--helpme", "--help"}}) {
-    Sandbox sandbox;
-    Bytes target = sandbox.write_target(small_spec());
-    RunResult result = sandbox.run("q\nY", with(arguments, {}));
-    EXPECT_EQ(after_banner(result), expect::prompt + expect::quit + "y\n") << arguments[0];
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(sandbox.target(), target);
-  }
+// A command line that asks for nothing tamiro does: what is wrong, then the
+// usage, on standard error; status 2, and nothing is opened.
+struct UsageErrorCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  std::string first_line;
+};
+
+void PrintTo(const UsageErrorCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> english = {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+const std::vector<std::string> japanese = {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"};
+
+const UsageErrorCase usage_error_cases[] = {
+    {"unknown_option", {"--bogus"}, english, "tamiro: unknown option: --bogus\n"},
+    {"short_option", {"-h"}, english, "tamiro: unknown option: -h\n"},
+    {"two_paths", {"a", "b"}, english, "tamiro: only one path may be given\n"},
+    {"option_after_the_path", {"kx.exe", "--help"}, english, "tamiro: options come before the path\n"},
+    {"two_requests", {"--version", "--help"}, english, "tamiro: --help and --version cannot be given together\n"},
+    {"dash_is_no_path", {"-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
+    {"dash_after_the_end_of_options", {"--", "-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
+    {"unknown_option_in_japanese", {"--bogus"}, japanese, expect::sj("tamiro: 不明なオプションです: --bogus\n")},
+    {"two_paths_in_japanese", {"a", "b"}, japanese, expect::sj("tamiro: パスは一つだけ指定できます。\n")},
+    {"dash_in_japanese", {"-"}, japanese,
+     expect::sj("tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n")},
+};
+
+class UsageErrors : public testing::TestWithParam<UsageErrorCase> {};
+
+TEST_P(UsageErrors, PrintTheUsageAndEndWithStatus2) {
+  const UsageErrorCase& c = GetParam();
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("q\nY", with(c.arguments, c.environment));
+  bool in_japanese = c.environment == japanese;
+  EXPECT_EQ(result.err, c.first_line + (in_japanese ? usage_japanese : usage_english));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, UsageErrors, testing::ValuesIn(usage_error_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

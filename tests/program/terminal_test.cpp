@@ -100,18 +100,18 @@ const TerminalCase terminal_cases[] = {
      no_exit},
     {"character_shift_jis_cannot_hold_is_refused_and_asked_again", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("😀\n"),
-      see("シフトJISで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
+      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
-      see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトJIS")},
+      see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトＪＩＳ")},
      no_exit},
     // A character Shift_JIS cannot hold counts only inside the 80 bytes a line keeps.
     {"unconvertible_character_past_the_kept_bytes_is_cut_off", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"),
       type(std::string(40, 'x') + std::string(20, 'y') + "漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢😀\n"),
-      see("会議名が長すぎます。"), never_seen("シフトJIS")},
+      see("会議名が長すぎます。"), never_seen("シフトＪＩＳ")},
      no_exit},
 };
 

@@ -13,7 +13,7 @@ inline std::string sj(const char* utf8) { return to_sjis(utf8); }
 
 inline const std::string banner = sj(
     "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"
-    "\t\t\ttamiro: a configuration editor, rebuilt for today's consoles\n"
+    "\t\t\ttamiro: a configuration editor for today's consoles\n"
     "\t\t\tfor\tKX.EXE (VER3.XX)\n"
     "\n");
 inline const std::string prompt = "(l,i,d,o,n,e,q,?)->";
@@ -37,7 +37,9 @@ inline const std::string load_size = sj("ＫＸのサイズが異常です。\n"
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
 inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
-inline const std::string target_changed = sj("ＫＸ．ＥＸＥは読み込んだ後に変更されました。書き込みません。\n");
+inline const std::string target_changed = sj(
+    "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n"
+    "\t\tいったん q で中断し、起動し直してください。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
 inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");
@@ -72,6 +74,6 @@ inline std::string nickname_confirm(const std::string& name) {
   return name + sj(" : これでよろしいですか？ (Y/N):");
 }
 inline const std::string not_in_shift_jis =
-    sj("シフトJISで表せない文字が含まれています。入力し直してください。\n");
+    sj("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n");
 
 }  // namespace expect

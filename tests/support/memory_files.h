@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "target/file_system.h"
@@ -25,7 +26,16 @@ struct MemoryFiles final : public FileSystem {
   bool on_disk_unreadable = false;                 // a rewrite in place cannot read the file back
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
 
-  std::int64_t file_size(const char*) override {
+  std::vector<std::string> candidates;             // several names answer: none is taken
+  std::string last_path;                           // what the last search was given
+
+  TargetSearch find_target(std::string_view path) override {
+    last_path = path;
+    if (!candidates.empty()) return {nullptr, candidates};
+    return {std::make_unique<TargetPlace>(), {}};
+  }
+
+  std::int64_t file_size(const TargetPlace&) override {
     if (!file) return -1;
     return reported_size == -2 ? static_cast<std::int64_t>(file->size()) : reported_size;
   }
@@ -49,7 +59,7 @@ struct MemoryFiles final : public FileSystem {
       return static_cast<long>(take);
     }
   };
-  std::unique_ptr<FileReader> open_for_reading(const char*) override {
+  std::unique_ptr<FileReader> open_for_reading(const TargetPlace&) override {
     if (!file) return nullptr;
     return std::make_unique<Reader>(*this);
   }
@@ -103,7 +113,7 @@ struct MemoryFiles final : public FileSystem {
       return {std::make_unique<Sibling>(files), SiblingOutcome::made};
     }
   };
-  SaveTargetStart open_for_saving(const char*, const FileStamp& expected) override {
+  SaveTargetStart open_for_saving(const TargetPlace&, const FileStamp& expected) override {
     last_expected = expected;
     if (refuse_replacing) return {nullptr, *refuse_replacing};
     return {std::make_unique<SaveTarget>(*this)};

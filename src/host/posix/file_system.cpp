@@ -9,6 +9,7 @@
 
 #include "host/posix/descriptor.h"
 #include "host/posix/io.h"
+#include "host/posix/place.h"
 #include "host/posix/replacement.h"
 #include "host/posix/stamp.h"
 
@@ -35,21 +36,26 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(SiblingNaming naming) : naming_(naming) {}
 
-  std::int64_t file_size(const char* name) override {
+  TargetSearch find_target(std::string_view path) override { return find_posix_target(path); }
+
+  std::int64_t file_size(const TargetPlace& place) override {
+    const PosixPlace& at = posix_place(place);
     struct stat status;
-    if (::stat(name, &status) != 0) return -1;
+    if (::fstatat(at.folder.get(), at.name.c_str(), &status, 0) != 0) return -1;
     return status.st_size;
   }
 
-  std::unique_ptr<FileReader> open_for_reading(const char* name) override {
+  std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) override {
+    const PosixPlace& at = posix_place(place);
     // Non-blocking, so that a FIFO in the target's place cannot hang the open.
-    int fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixReader>(fd);
   }
 
-  SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) override {
-    return open_posix_save_target(name, expected, naming_);
+  SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
+    const PosixPlace& at = posix_place(place);
+    return open_posix_save_target(at.folder.get(), at.name, expected, naming_);
   }
 
  private:

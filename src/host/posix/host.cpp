@@ -2,6 +2,8 @@
 // only where a terminal asks for them, and the files of the current folder.
 #include "host/posix/host.h"
 
+#include <algorithm>
+
 #include "console/terminal_keys.h"
 #include "host/posix/file_system.h"
 #include "host/posix/iconv_transcoder.h"
@@ -40,6 +42,12 @@ class PosixHost final : public Host {
   Console& console() override { return console_; }
   FileSystem& files() override { return *files_; }
   bool japanese_messages() const override { return ::japanese_messages(); }
+  std::vector<std::string> arguments(int argc, char** argv) const override {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  }
+  Conventions conventions() const override { return {}; }
+  // A terminal outlives the program; nothing to wait for.
+  void before_closing() override {}
 
  private:
   std::function<std::unique_ptr<KeyReader>(InputStream&)> keys_maker() {

@@ -81,8 +81,8 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
 // Follows the links one hop at a time, holding each folder as a descriptor
 // that needs no read right, so no path has to fit in PATH_MAX. Empty, with
 // errno set, when a folder on the way cannot be reached.
-std::optional<Resolved> resolve(const char* name) {
-  Resolved at{Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+std::optional<Resolved> resolve(int start, const std::string& name) {
+  Resolved at{Descriptor(::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
   if (!at.folder.valid()) return std::nullopt;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
     std::size_t slash = at.base.rfind('/');
@@ -210,7 +210,7 @@ class PosixSaveTarget final : public SaveTarget {
   explicit PosixSaveTarget(SiblingNaming naming) : naming_(naming) {}
 
   // Empty when the target may be saved over; else why not.
-  std::optional<ReplaceRefusal> open(const char* name, const FileStamp& expected);
+  std::optional<ReplaceRefusal> open(int folder, const std::string& name, const FileStamp& expected);
 
   bool replaceable() const override { return S_ISREG(status_.st_mode) && status_.st_nlink <= 1; }
 
@@ -246,8 +246,8 @@ class PosixSaveTarget final : public SaveTarget {
   struct stat status_ {};
 };
 
-std::optional<ReplaceRefusal> PosixSaveTarget::open(const char* name, const FileStamp& expected) {
-  std::optional<Resolved> resolved = resolve(name);
+std::optional<ReplaceRefusal> PosixSaveTarget::open(int folder, const std::string& name, const FileStamp& expected) {
+  std::optional<Resolved> resolved = resolve(folder, name);
   if (!resolved) return refusal_for(errno);
   folder_ = std::move(resolved->folder);
   base_ = std::move(resolved->base);
@@ -313,8 +313,9 @@ SiblingOutcome PosixSaveTarget::match_target(int sibling) {
 
 }  // namespace
 
-SaveTargetStart open_posix_save_target(const char* name, const FileStamp& expected, SiblingNaming naming) {
+SaveTargetStart open_posix_save_target(int folder, const std::string& name, const FileStamp& expected,
+                                       SiblingNaming naming) {
   auto target = std::make_unique<PosixSaveTarget>(naming);
-  if (std::optional<ReplaceRefusal> refusal = target->open(name, expected)) return {nullptr, *refusal};
+  if (std::optional<ReplaceRefusal> refusal = target->open(folder, name, expected)) return {nullptr, *refusal};
   return {std::move(target)};
 }

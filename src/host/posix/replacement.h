@@ -7,4 +7,8 @@
 // files, or always under a name of its own, as hosts without them do.
 enum class SiblingNaming { unnamed_where_possible, named_only };
 
-SaveTargetStart open_posix_save_target(const char* name, const FileStamp& expected, SiblingNaming naming);
+#include <string>
+
+// Opens `name` in `folder` for a save, its links followed from there.
+SaveTargetStart open_posix_save_target(int folder, const std::string& name, const FileStamp& expected,
+                                       SiblingNaming naming);

@@ -1,0 +1,19 @@
+// Where the target is on a POSIX host: its folder, held open from the load
+// to the last save, and its name as the folder lists it.
+#pragma once
+
+#include <string>
+
+#include "host/posix/descriptor.h"
+#include "target/file_system.h"
+
+struct PosixPlace final : TargetPlace {
+  PosixPlace(Descriptor folder_in, std::string name_in) : folder(std::move(folder_in)), name(std::move(name_in)) {}
+  Descriptor folder;  // O_PATH: needs no read right
+  std::string name;
+};
+
+inline const PosixPlace& posix_place(const TargetPlace& place) { return static_cast<const PosixPlace&>(place); }
+
+// Finds the target as FileSystem::find_target says.
+TargetSearch find_posix_target(std::string_view path);

@@ -1,0 +1,90 @@
+// Finding the target on a POSIX host. A name on a case-sensitive disk may
+// come from a DOS archive in upper case: where the exact name is missing,
+// the folder's entries that differ from it only in ASCII case and lead to a
+// regular file stand for it, each file once however many names it has.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "host/posix/place.h"
+
+namespace {
+
+constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The folder's entries that answer to `wanted`, sorted; empty when none do
+// or the folder cannot be listed.
+std::vector<std::string> case_candidates(int folder, const std::string& wanted) {
+  std::vector<std::string> names;
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  std::vector<FileIdentity> seen;
+  std::vector<std::pair<std::string, FileIdentity>> found;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!same_but_for_ascii_case(entry->d_name, wanted)) continue;
+    struct stat status;
+    if (::fstatat(folder, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
+    found.emplace_back(entry->d_name, FileIdentity{status.st_dev, status.st_ino});
+  }
+  ::closedir(entries);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, identity] : found) {
+    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+    seen.push_back(identity);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// `wanted` in the folder: the exact name when anything has it, else the one
+// entry that answers to it by case.
+TargetSearch find_in(Descriptor folder, const std::string& wanted) {
+  if (!folder.valid()) return {};
+  struct stat status;
+  if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return {std::make_unique<PosixPlace>(std::move(folder), wanted), {}};
+  }
+  std::vector<std::string> candidates = case_candidates(folder.get(), wanted);
+  if (candidates.size() == 1) return {std::make_unique<PosixPlace>(std::move(folder), candidates.front()), {}};
+  if (candidates.empty()) return {};
+  return {nullptr, std::move(candidates)};
+}
+
+Descriptor open_folder(const std::string& path) { return Descriptor(::open(path.c_str(), folder_flags)); }
+
+}  // namespace
+
+TargetSearch find_posix_target(std::string_view path_view) {
+  if (path_view.empty()) return find_in(open_folder("."), target_file_name);
+  std::string path(path_view);
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return find_in(open_folder(path), target_file_name);
+    if (!S_ISREG(status.st_mode)) return {};
+  } else if (errno != ENOENT) {
+    return {};
+  }
+  // A file named by its path, or a last component that is not there as
+  // written: its folder, and the name looked up there.
+  std::size_t slash = path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return {};
+  return find_in(open_folder(folder), base);
+}
