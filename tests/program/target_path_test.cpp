@@ -1,0 +1,140 @@
+// Which file is the target: kx.exe in the current folder, found by ASCII case
+// where only a DOS-era name such as KX.EXE is there, or the file or folder a
+// path names. The file is loaded and saved under the name the folder lists.
+#include <filesystem>
+
+#include "program/program_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string delete_and_save = "d0\nYe\nY";
+
+Bytes small_target() { return build_target(small_spec()).bytes; }
+
+// What a clean run of `delete_and_save` leaves in a target of these bytes.
+Bytes saved(const Bytes& target) {
+  Sandbox sandbox;
+  sandbox.write_target(target);
+  EXPECT_EQ(sandbox.run(delete_and_save).status, 0);
+  return sandbox.target();
+}
+
+void write_bytes(const fs::path& path, const Bytes& bytes) { write_file(path, std::string(bytes.begin(), bytes.end())); }
+
+RunOptions with_path(const std::string& path) {
+  RunOptions options;
+  options.arguments = {path};
+  return options;
+}
+
+const std::string several_line(const std::string& names) {
+  return expect::sj("\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：") + names + "\n";
+}
+
+TEST(TargetByCase, UpperCaseNameAloneIsLoadedAndSavedUnderItsOwnName) {
+  Sandbox sandbox;
+  write_bytes(sandbox.work() / "KX.EXE", small_target());
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"KX.EXE"}) << "no kx.exe appears beside it";
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), saved(small_target()));
+}
+
+TEST(TargetByCase, TwoNamesThatDifferOnlyInCaseAreRefusedAndLeftAlone) {
+  Sandbox sandbox;
+  Bytes other = small_target();
+  other.back() ^= 1;
+  write_bytes(sandbox.work() / "KX.EXE", small_target());
+  write_bytes(sandbox.work() / "Kx.Exe", other);
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(after_banner(result), expect::load_open + several_line(" KX.EXE Kx.Exe"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), small_target());
+  EXPECT_EQ(read_file(sandbox.work() / "Kx.Exe"), other);
+}
+
+TEST(TargetByCase, ExactNameWinsOverOtherCases) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  Bytes upper = target;
+  upper.back() ^= 1;
+  write_bytes(sandbox.work() / "KX.EXE", upper);
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(target));
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper);
+}
+
+TEST(TargetByCase, TwoNamesOfOneFileAreOneCandidate) {
+  Sandbox sandbox;
+  write_bytes(sandbox.work() / "KX.EXE", small_target());
+  fs::create_symlink("KX.EXE", sandbox.work() / "Kx.exe");
+  fs::create_hard_link(sandbox.work() / "KX.EXE", sandbox.work() / "kX.eXe");
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), saved(small_target()));
+  EXPECT_TRUE(fs::is_symlink(sandbox.work() / "Kx.exe"));
+  EXPECT_EQ(fs::hard_link_count(sandbox.work() / "KX.EXE"), 2u) << "rewritten in place, no link broken";
+}
+
+TEST(TargetByCase, OnlyRegularFilesAnswer) {
+  Sandbox sandbox;
+  fs::create_directory(sandbox.work() / "KX.EXE");
+  fs::create_symlink("nowhere", sandbox.work() / "Kx.Exe");
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(after_banner(result), expect::load_open);
+  EXPECT_EQ(result.status, 1);
+}
+
+// A path names the target from any current folder; nothing is made there.
+struct PathCase {
+  const char* name;
+  const char* file;  // written under the work folder
+  const char* path;  // given on the command line, run in the work folder
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+const PathCase path_cases[] = {
+    {"folder", "dos/kx/kx.exe", "dos/kx"},
+    {"folder_with_an_upper_case_target", "dos/kx/KX.EXE", "dos/kx/"},
+    {"file_of_another_name", "dos/kx/OTHER.EXE", "dos/kx/OTHER.EXE"},
+    {"lower_case_name_finds_upper_case_file", "dos/kx/KX.EXE", "dos/kx/kx.exe"},
+    {"bare_name_in_the_current_folder", "KX.EXE", "kx.exe"},
+};
+
+class TargetPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(TargetPath, EditsTheNamedFileOnly) {
+  const PathCase& c = GetParam();
+  Sandbox sandbox;
+  fs::create_directories((sandbox.work() / c.file).parent_path());
+  write_bytes(sandbox.work() / c.file, small_target());
+  std::vector<std::string> before = sandbox.entries();
+  RunResult result = sandbox.run(delete_and_save, with_path(c.path));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(sandbox.work() / c.file), saved(small_target()));
+  EXPECT_EQ(sandbox.entries(), before) << "nothing new in the current folder";
+  fs::path folder = (sandbox.work() / c.file).parent_path();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+            1)
+      << "no sibling left beside the target";
+  EXPECT_TRUE(fs::exists(sandbox.work() / c.file)) << "saved under its own name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TargetPath, testing::ValuesIn(path_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TargetPath, MissingPathIsAnOpenFailure) {
+  for (const char* path : {"no/such/kx.exe", "missing.exe", "empty-folder"}) {
+    Sandbox sandbox;
+    fs::create_directory(sandbox.work() / "empty-folder");
+    RunResult result = sandbox.run("q\nY", with_path(path));
+    EXPECT_EQ(after_banner(result), expect::load_open) << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+}
+
+}  // namespace
