@@ -1,12 +1,21 @@
 #include "console/dialogue.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/messages.h"
 #include "console/transcoder.h"
 
 namespace {
 constexpr int half_width_n = 0xDD;  // ﾝ in Shift_JIS, read as "yes"
+// What the Y key gives with an input method on: ｙ, Ｙ, ん and ン.
+constexpr int typed_yes[] = {0x8299, 0x8278, 0x82F1, 0x8393};
+
+bool is_yes(int key) {
+  if (key == InputStream::end_of_input) return false;
+  if (key == half_width_n || to_upper_ascii(key) == 'Y') return true;
+  return std::find(std::begin(typed_yes), std::end(typed_yes), key) != std::end(typed_yes);
+}
 }  // namespace
 
 std::optional<std::string> Dialogue::read_line() {
@@ -35,15 +44,13 @@ std::optional<std::string> Dialogue::read_line() {
   }
 }
 
-int Dialogue::read_answer_byte() {
+int Dialogue::read_answer() {
   if (terminal_.keys != nullptr) return terminal_.keys->read_key();
   return input_.next_byte();
 }
 
 bool Dialogue::ask_yes_no() {
-  int byte = read_answer_byte();
-  bool yes = byte != InputStream::end_of_input &&
-             (to_upper_ascii(byte) == 'Y' || byte == half_width_n);
+  bool yes = is_yes(read_answer());
   to_errors(yes ? text::yes_echo : text::no_echo);
   return yes;
 }

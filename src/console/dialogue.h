@@ -16,8 +16,9 @@ class Transcoder;
 // The ASCII upper-case rule: only a to z change. Commands and answers use it.
 constexpr int to_upper_ascii(int byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 
-// Reads one keystroke from a terminal and gives the first byte of its
-// Shift_JIS form, or InputStream::end_of_input.
+// Reads one keystroke from a terminal and gives its Shift_JIS form as one
+// number (shift_jis::code), 0 for a key that has none, or
+// InputStream::end_of_input.
 class KeyReader {
  public:
   virtual ~KeyReader() = default;
@@ -40,7 +41,9 @@ class Dialogue {
   // One line of at most 80 bytes, up to its first NUL; empty at the end of
   // input or on an input error.
   std::optional<std::string> read_line();
-  // One keystroke: true for Y, y or half-width katakana ﾝ. Echoes the answer.
+  // One keystroke: true for Y, y or half-width katakana ﾝ, and at a terminal
+  // also for the full-width ｙ and Ｙ and the kana ん and ン that an input
+  // method gives for the same key. Echoes the answer.
   bool ask_yes_no();
 
   // Prompts, messages and echoes: the error stream.
@@ -50,7 +53,8 @@ class Dialogue {
 
  private:
   void remember_prompt(std::string_view text);
-  int read_answer_byte();
+  // A key at a terminal, else the next byte of the input.
+  int read_answer();
 
   InputStream& input_;
   OutputStream& errors_;

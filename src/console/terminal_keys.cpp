@@ -38,8 +38,9 @@ int TerminalKeys::decode_key() {
     return escape;
   }
   if (typed_to_sjis_ == nullptr) {
-    if (shift_jis::is_lead(first)) input_.next_byte_within(follow_up_ms);
-    return first;
+    if (!shift_jis::is_lead(first)) return first;
+    int trail = input_.next_byte_within(follow_up_ms);
+    return trail == InputStream::end_of_input ? first : shift_jis::code(first, trail);
   }
   if (first < 0x80) return first;
   return decode_character(first);
@@ -64,7 +65,7 @@ int TerminalKeys::decode_character(int lead) {
   std::string character(1, static_cast<char>(lead));
   for (;;) {
     std::optional<std::string> sjis = typed_to_sjis_->convert_exactly(character);
-    if (sjis) return sjis->empty() ? no_answer : static_cast<unsigned char>((*sjis)[0]);
+    if (sjis) return shift_jis::code_of(*sjis, no_answer);
     if (character.size() == longest_character) return no_answer;
     int byte = input_.next_byte_within(follow_up_ms);
     if (byte == InputStream::end_of_input) return no_answer;

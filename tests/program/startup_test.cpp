@@ -154,6 +154,9 @@ const DialogueCase dialogue_cases[] = {
     {"quit_lower_y", "q\ny", quit_yes, 0},
     {"quit_katakana_n_is_yes", "q\n\xdd", quit_yes, 0},
     {"quit_word_acts_as_q", "quit\nY", quit_yes, 0},
+    // Redirected, an answer is one byte: ｙ's lead byte is no, and its trail
+    // byte is the next line.
+    {"redirected_full_width_y_is_no", "q\n\x82\x99", quit_no + "\n" + expect::prompt + blank_then_end, 1},
     {"quit_upper_case", "Q\nY", quit_yes, 0},
     {"quit_no", "q\nn", quit_no + blank_then_end, 1},
     {"quit_enter_is_no", "q\n\n", quit_no + blank_then_end, 1},

@@ -75,12 +75,15 @@ const KeyCase key_cases[] = {
     // Only 32 bytes after ESC [ are taken; the rest of an overlong one comes as keys.
     {"overlong_sequence", Terminal::utf8, {{0, "\x1b[" + std::string(40, '1') + "~"}}, 0x1B,
      std::string(8, '1') + "~"},
-    {"kanji", Terminal::utf8, {{0, "日q"}}, 0x93, "q"},
-    {"kanji_split", Terminal::utf8, {{0, "\xE6"}, {30, "\x97\xA5"}, {0, "q"}}, 0x93, "q"},
+    {"kanji", Terminal::utf8, {{0, "日q"}}, 0x93FA, "q"},
+    {"kanji_split", Terminal::utf8, {{0, "\xE6"}, {30, "\x97\xA5"}, {0, "q"}}, 0x93FA, "q"},
+    {"full_width_y", Terminal::utf8, {{0, "ｙq"}}, 0x8299, "q"},
+    {"hiragana_n", Terminal::utf8, {{0, "ん"}}, 0x82F1, ""},
     {"kanji_cut_off", Terminal::utf8, {{0, "\xE6"}, {100, "\x97\xA5"}}, 0, "\x97\xA5"},
     {"half_width_n", Terminal::utf8, {{0, "ﾝ"}}, 0xDD, ""},
     {"emoji_has_no_shift_jis_form", Terminal::utf8, {{0, "😀q"}}, 0, "q"},
-    {"shift_jis_pair", Terminal::shift_jis, {{0, "\x93\xFAq"}}, 0x93, "q"},
+    {"shift_jis_pair", Terminal::shift_jis, {{0, "\x93\xFAq"}}, 0x93FA, "q"},
+    {"shift_jis_lead_cut_off", Terminal::shift_jis, {{0, "\x93"}, {100, "q"}}, 0x93, "q"},
     {"shift_jis_single_byte", Terminal::shift_jis, {{0, "\xDDq"}}, 0xDD, "q"},
     {"end_of_input", Terminal::utf8, {}, InputStream::end_of_input, ""},
 };

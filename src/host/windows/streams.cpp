@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/input_stream.h"
+#include "console/shift_jis.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ std::string with_crlf(std::string_view text) {
   return out;
 }
 
-// The first byte of a character's Shift_JIS form; no_answer when it has none.
-int first_shift_jis_byte(const wchar_t* character, int length) {
+// A character's Shift_JIS form as one number; no_answer when it has none.
+int shift_jis_code(const wchar_t* character, int length) {
   char bytes[8];
   BOOL used_default = FALSE;
   int got = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, character, length, bytes, sizeof bytes, nullptr,
                                 &used_default);
   if (got <= 0 || used_default) return no_answer;
-  return static_cast<unsigned char>(bytes[0]);
+  return shift_jis::code_of(std::string_view(bytes, static_cast<std::size_t>(got)), no_answer);
 }
 
 // The next key press, skipping releases and other events; false at an error.
@@ -123,5 +124,5 @@ int ConsoleKeys::read_key() {
     next_key_press(handle_, second);
     return no_answer;
   }
-  return first_shift_jis_byte(character, 1);
+  return shift_jis_code(character, 1);
 }
