@@ -6,6 +6,7 @@
 // Windows machine (attributes, links, ReplaceFileW) it shows only in part.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,20 +97,93 @@ TEST_F(OnWindows, SavedThroughASiblingThatIsGoneAfterwards) {
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
+// The Windows form of a path on Wine's Z: drive.
+std::string wine_path_of(const fs::path& path) {
+  std::string windows = "Z:" + fs::absolute(path).string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+RunOptions under_wine_with(std::vector<std::string> arguments) {
+  RunOptions options = under_wine();
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+// Explorer passes the full path of a dropped file, spaces and Japanese in it.
+TEST_F(OnWindows, FullPathWithSpacesAndJapaneseFolders) {
+  Sandbox sandbox;
+  fs::path folder = sandbox.work() / "古い ディスク" / "KX 3.10";
+  fs::create_directories(folder);
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "KX.EXE", std::string(target.begin(), target.end()));
+  for (const fs::path& path : {folder / "KX.EXE", folder}) {
+    RunResult result = sandbox.run("q\nY", under_wine_with({wine_path_of(path)}));
+    EXPECT_EQ(result.err, with_crlf(expect::banner + expect::prompt + expect::quit + "y\n")) << path;
+    EXPECT_EQ(result.status, 0) << path;
+  }
+  RunResult saved = sandbox.run("d0\nYe\nY", under_wine_with({wine_path_of(folder / "KX.EXE")}));
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(read_file(folder / "KX.EXE"), target);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no sibling left";
+}
+
+// Past MAX_PATH (260) the long-path form is used. Wine ignores the limit, so
+// this shows that such a path works, not that the prefix was needed.
+TEST_F(OnWindows, PathLongerThan260Characters) {
+  Sandbox sandbox;
+  fs::path folder = sandbox.work();
+  for (int level = 0; level < 6; ++level) folder /= std::string(50, static_cast<char>('a' + level));
+  fs::create_directories(folder);
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "kx.exe", std::string(target.begin(), target.end()));
+  std::string path = wine_path_of(folder / "kx.exe");
+  ASSERT_GT(path.size(), 260u);
+  RunResult result = sandbox.run("d0\nYe\nY", under_wine_with({path}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(read_file(folder / "kx.exe"), target);
+  EXPECT_EQ(read_file(folder / "kx.exe").size(), target.size());
+}
+
+// "/?" is the Windows way to ask for help; the usage points to README.txt.
+TEST_F(OnWindows, SlashQuestionMarkPrintsTheHelp) {
+  Sandbox linux_run;
+  RunOptions english;
+  english.arguments = {"--help"};
+  english.environment = {"LC_ALL=C"};
+  std::string expected = linux_run.run("", english).out;
+  const std::string manual = "For details, see man tamiro.\n";
+  ASSERT_TRUE(expected.ends_with(manual));
+  expected.replace(expected.size() - manual.size(), manual.size(), "For details, see README.txt beside tamiro.exe.\n");
+  Sandbox sandbox;
+  RunResult result = sandbox.run("", under_wine_with({"/?"}));
+  EXPECT_EQ(result.out, with_crlf(expected));
+  EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace
 
 // --- the Windows console, which Wine draws on the terminal it runs in ---------
 
 namespace {
 
+// How the console program is started: from cmd.exe, as a user at a command
+// prompt does, or alone on its console, as Explorer starts it. (Under Wine a
+// program started from a Unix shell is alone on its console.)
+enum class Started { from_cmd, alone };
+
 // tmux holds the terminal, as a person's terminal window would: keys go in
 // with send-keys and the screen comes back with capture-pane.
 class TmuxConsole {
  public:
-  TmuxConsole(const fs::path& work, const fs::path& status)
+  TmuxConsole(const fs::path& work, const fs::path& status, Started started = Started::from_cmd)
       : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
-    std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 " TAMIRO_WINE " '" + windows_program().string() +
-                          "'; echo $? > '" + status.string() + "'";
+    std::string exe = started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
+                                                   : "'" + windows_program().string() + "'";
+    // The status is the program's: \$ keeps the shell that starts tmux from
+    // putting its own in.
+    std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 " TAMIRO_WINE " " + exe + "; echo \\$? > '" +
+                          status.string() + "'";
     started_ = tmux("new-session -d -s w -x 120 -y 40 -c '" + work.string() + "' \"" + program + "\"") == 0;
   }
   ~TmuxConsole() { tmux("kill-server"); }
@@ -198,6 +272,38 @@ TEST_F(OnWindows, ConsoleCursorKeyIsNoAndHalfWidthNIsYes) {
   console.type("ﾝ");
   ASSERT_EQ(console.wait_exit(), 0) << console.screen();
   EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(console.screen().find("何かキーを押すと"), std::string::npos) << "a shell keeps the window";
+}
+
+// What the Y key gives with an input method on answers yes on the console too.
+TEST_F(OnWindows, ConsoleTakesFullWidthAndKanaYes) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  for (const char* yes : {"ｙ", "Ｙ", "ん", "ン"}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_spec());
+    TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+    ASSERT_TRUE(console.started());
+    ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
+    console.type("q");
+    console.enter();
+    ASSERT_TRUE(console.wait_for("(Y/N):")) << console.screen();
+    console.type(yes);
+    EXPECT_EQ(console.wait_exit(), 0) << yes << console.screen();
+  }
+}
+
+// Alone on its console, as after a double-click in Explorer, the program
+// asks for a key before the window closes, so its last message can be read.
+TEST_F(OnWindows, ConsoleAloneWaitsForAKeyBeforeClosing) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  Sandbox sandbox;  // no kx.exe: the run ends at once with the open failure
+  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status", Started::alone);
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.wait_for("ＫＸ．ＥＸＥのオープンに失敗しました。\n何かキーを押すとウィンドウを閉じます。", 30000))
+      << console.screen();
+  EXPECT_EQ(console.wait_exit(1500), -1) << "the window stays until a key";
+  console.type("x");
+  EXPECT_EQ(console.wait_exit(), 1) << console.screen();
 }
 
 }  // namespace

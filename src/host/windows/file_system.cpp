@@ -1,7 +1,11 @@
 // Windows files for the target image, named relative to the current folder.
 #include "host/windows/file_system.h"
 
+#include <optional>
+#include <string>
+
 #include "host/windows/replacement.h"
+#include "host/wtf8.h"
 
 namespace {
 
@@ -24,34 +28,74 @@ class WindowsReader final : public FileReader {
   Handle file_;
 };
 
-std::wstring wide_name(const char* name) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
-  return wide;
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Where the target is: a path the wide API takes as it is.
+struct WindowsPlace final : TargetPlace {
+  explicit WindowsPlace(std::wstring path_in) : path(std::move(path_in)) {}
+  std::wstring path;
+};
+
+const std::wstring& path_of(const TargetPlace& place) { return static_cast<const WindowsPlace&>(place).path; }
+
+// What the path leads to once links are followed: its attributes, or empty.
+std::optional<DWORD> followed_attributes(const std::wstring& path) {
+  Handle file(CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+  return info.dwFileAttributes;
 }
+
+TargetSearch place_at(std::wstring path) { return {std::make_unique<WindowsPlace>(api_path(path)), {}}; }
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  std::int64_t file_size(const char* name) override {
+  // Names ignore case here, so kx.exe is KX.EXE without a search.
+  TargetSearch find_target(std::string_view path) override {
+    if (path.empty()) return place_at(L"kx.exe");
+    std::wstring wide = from_wtf8(path);
+    std::optional<DWORD> attributes = followed_attributes(api_path(wide));
+    if (!attributes) return {};
+    if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
+      return place_at(wide + L"kx.exe");
+    }
+    return place_at(wide);
+  }
+
+  std::int64_t file_size(const TargetPlace& place) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide_name(name).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(path_of(place).c_str(), GetFileExInfoStandard, &data)) return -1;
     return static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   }
 
-  std::unique_ptr<FileReader> open_for_reading(const char* name) override {
-    Handle file(CreateFileW(wide_name(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) override {
+    Handle file(CreateFileW(path_of(place).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return nullptr;
     return std::make_unique<WindowsReader>(std::move(file));
   }
 
-  SaveTargetStart open_for_saving(const char* name, const FileStamp& expected) override {
-    return open_windows_save_target(wide_name(name), expected);
+  SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
+    return open_windows_save_target(path_of(place), expected);
   }
 };
 
 }  // namespace
+
+// A path past MAX_PATH is made absolute and given the long-path prefix, in
+// its UNC form for a share, which lifts the limit.
+std::wstring api_path(const std::wstring& path) {
+  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {
   BY_HANDLE_FILE_INFORMATION info;

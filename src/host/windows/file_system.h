@@ -3,9 +3,15 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "target/file_system.h"
 
 FileSystem& windows_file_system();
+
+// The path as the wide API takes it past MAX_PATH: absolute, with the
+// long-path prefix; a shorter path as it is.
+std::wstring api_path(const std::wstring& path);
 
 // The stamp of an open file.
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr);

@@ -3,6 +3,11 @@
 #include "host/host.h"
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include "console/closing.h"
+#include "console/messages.h"
+#include "host/wtf8.h"
 
 #include "host/windows/code_page_transcoder.h"
 #include "host/windows/file_system.h"
@@ -36,6 +41,28 @@ class WindowsHost final : public Host {
   Console& console() override { return console_; }
   FileSystem& files() override { return windows_file_system(); }
   bool japanese_messages() const override { return ::japanese_messages(); }
+
+  // The command line as UTF-16, never the ANSI argv, which loses what the
+  // code page cannot hold.
+  std::vector<std::string> arguments(int, char**) const override {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(to_wtf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+  }
+
+  Conventions conventions() const override { return {.slash_help = true, .readme = true}; }
+
+  void before_closing() override {
+    DWORD processes[2];
+    DWORD sharing = GetConsoleProcessList(processes, 2);
+    if (!console_closes_with_program(sharing, input_console_, output_console_, errors_console_)) return;
+    console_.dialogue().to_errors(text::key_to_close);
+    console_.flush();
+    wait_for_a_key(input_handle_);
+  }
 
  private:
   std::function<std::unique_ptr<KeyReader>(InputStream&)> keys_maker() const {

@@ -32,18 +32,15 @@ ReplaceRefusal refusal_for(DWORD error) {
 
 // The real file's full name, links and junctions followed: ReplaceFileW on a
 // link would replace the link, or worse.
+// The buffer holds the longest name the wide API takes, since some hosts
+// (Wine) fail rather than say how much a longer name needs.
 std::optional<std::wstring> final_name(HANDLE file) {
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < name.size()) {
-      name.resize(length);
-      return name;
-    }
-    name.resize(length + 1);
-  }
+  constexpr DWORD longest_name = 32768;
+  std::wstring name(longest_name, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, name.data(), longest_name, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= longest_name) return std::nullopt;
+  name.resize(length);
+  return name;
 }
 
 bool write_at(HANDLE file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
@@ -167,8 +164,14 @@ std::optional<ReplaceRefusal> WindowsSaveTarget::open(const std::wstring& name, 
   // Some hosts let a privileged user write a read-only file; it is refused all the same.
   if (attributes_ & FILE_ATTRIBUTE_READONLY) return ReplaceRefusal::cannot_open;
   std::optional<std::wstring> real = final_name(target_.get());
-  if (!real) return ReplaceRefusal::failed;
-  real_name_ = std::move(*real);
+  if (!real) {
+    // Some hosts (Wine past MAX_PATH) give no final name. The name opened
+    // serves where it is no link itself.
+    DWORD own = GetFileAttributesW(name.c_str());
+    if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_REPARSE_POINT)) return ReplaceRefusal::failed;
+    real = name;
+  }
+  real_name_ = api_path(*real);
   return std::nullopt;
 }
 

@@ -111,6 +111,12 @@ bool ConsoleSink::write(const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
+void wait_for_a_key(HANDLE console) {
+  FlushConsoleInputBuffer(console);  // keys typed before the question do not answer it
+  KEY_EVENT_RECORD key;
+  next_key_press(console, key);
+}
+
 int ConsoleKeys::read_key() {
   KEY_EVENT_RECORD key;
   do {

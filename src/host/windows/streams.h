@@ -68,3 +68,6 @@ class ConsoleKeys final : public KeyReader {
  private:
   HANDLE handle_;
 };
+
+// Empties the console's input, then waits for one key to go down.
+void wait_for_a_key(HANDLE console);
