@@ -18,9 +18,14 @@ wine=$(sed -n 's/^TAMIRO_WINE:FILEPATH=//p' build-windows/CMakeCache.txt)
 [[ -x $wine ]] || { echo "no Wine loader found (wine64)" >&2; exit 1; }
 wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
 [[ -x $wineserver ]] || wineserver=wineserver
-if "$wineserver" -p </dev/null >/dev/null 2>&1; then
-  trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-fi
+started_server=false
+"$wineserver" -p </dev/null >/dev/null 2>&1 && started_server=true
+readme=$(mktemp)
+cleanup() {
+  rm -f "$readme"
+  if $started_server; then "$wineserver" -k >/dev/null 2>&1 || true; fi
+}
+trap cleanup EXIT
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 
 cmake --build --preset windows -j "$(nproc)"
@@ -31,9 +36,17 @@ cmake --build --preset wine-programs -j "$(nproc)"
 ctest --preset wine-programs -j "$(nproc)"
 
 (cd build-windows && cpack -G ZIP >/dev/null)
-zip=build-windows/$(cat build-windows/package-file-name).zip
-listing=$(unzip -l "$zip")
-for name in tamiro.exe README.md LICENSE; do
-  grep -q "/$name\$" <<<"$listing" || { echo "the zip lacks $name" >&2; exit 1; }
-done
+name=$(cat build-windows/package-file-name)
+zip=build-windows/$name.zip
+# One folder, and in it the program, the README and the licence, nothing else.
+files=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.txt" "$name/tamiro.exe")
+[[ $files == "$expected" ]] || { printf 'the zip holds\n%s\nnot\n%s\n' "$files" "$expected" >&2; exit 1; }
+# Text for Notepad: CR LF throughout, and the README in UTF-8 with a BOM.
+unzip -p "$zip" "$name/README.txt" >"$readme"
+[[ $(head -c 3 "$readme" | od -An -tx1 | tr -d ' ') == efbbbf ]] || { echo "README.txt has no BOM" >&2; exit 1; }
+if grep -q $'[^\r]$' <(tail -c +4 "$readme") || ! iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null; then
+  echo "README.txt is not UTF-8 with CR LF line ends" >&2
+  exit 1
+fi
 echo "Built $(basename "$zip")"
