@@ -14,15 +14,21 @@
 #include <vector>
 
 // What tells one state of a file from another: which file it is, how long it
-// is and when it was last written. A save goes only over the file it loaded.
+// is, when it was last written and when its status last changed. Nobody can
+// set the change time back, as a write time can be. A save goes only over
+// the file it loaded.
 struct FileStamp {
   std::uint64_t volume = 0;   // the device or volume that holds the file
   std::uint64_t file_id = 0;  // the file's number there (inode, file index)
   std::int64_t size = 0;
   std::int64_t modified = 0;  // the last write, in the host's own clock ticks
+  std::int64_t changed = 0;   // the last change of data or status, in the same ticks
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  bool same_file(const FileStamp& other) const { return volume == other.volume && file_id == other.file_id; }
 };
 
+// The target opened for reading. Its stamp is taken from the descriptor it
+// reads, so that the stamp and the bytes are of one file.
 class FileReader {
  public:
   virtual ~FileReader() = default;
@@ -36,6 +42,12 @@ class FileReader {
   virtual long read_some(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
+// A file as a run last knew it: its stamp and its bytes.
+struct FileState {
+  FileStamp stamp;
+  std::vector<std::uint8_t> bytes;
+};
+
 // New contents for a file, written in pieces. Until commit() succeeds the old
 // contents count; dropping an uncommitted replacement abandons it.
 class FileReplacement {
@@ -44,9 +56,10 @@ class FileReplacement {
   // Writes all bytes or returns false.
   virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
   virtual bool commit() = 0;
-  // After a failed attempt: the stamp of what the name holds now, when the
-  // attempt changed it (bytes written in place, or the rename done).
-  virtual std::optional<FileStamp> stamp_after_failure() const = 0;
+  // After a failed attempt that changed the file (bytes written in place, or
+  // the rename done): what the name holds now. Empty when the attempt left
+  // the file as it was, or when what it left cannot be known.
+  virtual std::optional<FileState> state_after_failure() const = 0;
 };
 
 // Why a replacement could not begin.
@@ -97,8 +110,12 @@ class SaveTarget {
   // True when a rename can keep the file what it is: a regular file with one
   // name. Else only a rewrite in place keeps its links.
   virtual bool replaceable() const = 0;
+  // False where the file could be opened for writing only.
+  virtual bool readable() const = 0;
   // Exactly `count` bytes at `offset`, or false.
   virtual bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // True when the host lets the file grow to `end` bytes (a size limit).
+  virtual bool fits_size_limit(std::uint64_t end) const = 0;
   // All bytes at `offset`, or false.
   virtual bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) = 0;
   virtual bool flush() = 0;
@@ -119,6 +136,17 @@ class TargetPlace {
   virtual ~TargetPlace() = default;
 };
 
+// The target held for a load: open, but only for its status.
+class TargetFile {
+ public:
+  virtual ~TargetFile() = default;
+  // Its stamp now; empty when it cannot be examined.
+  virtual std::optional<FileStamp> stamp() const = 0;
+  // Opens it for reading; null when it cannot be. The reader may have
+  // another file where the name changed meanwhile: its stamp tells.
+  virtual std::unique_ptr<FileReader> open_for_reading() = 0;
+};
+
 struct TargetSearch {
   std::unique_ptr<TargetPlace> place;   // null when no file, or more than one, answers
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
@@ -135,10 +163,9 @@ class FileSystem {
   // Finds the target: `path` empty, kx.exe in the current folder; a folder,
   // kx.exe in it; a regular file, that file. Links are followed.
   virtual TargetSearch find_target(std::string_view path) = 0;
-  // The size of the file, or -1 when it cannot be examined.
-  virtual std::int64_t file_size(const TargetPlace& place) = 0;
-  // Null when the file cannot be opened for reading.
-  virtual std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) = 0;
+  // Opens the file for its status only, which needs no read right: null
+  // when it is not there or cannot be examined.
+  virtual std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) = 0;
   // Opens the file for a save, provided it takes writing and is still the
   // file as stamped `expected`.
   virtual SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) = 0;

@@ -1,11 +1,20 @@
 #include "target/replacement.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "target/changed_runs.h"
 
 namespace {
+
+// The first and the last byte where `wanted` and `present` differ, as a run;
+// all of `wanted` when `present` is empty (the file could not be read).
+ByteRun changed_span(std::span<const std::uint8_t> wanted, std::span<const std::uint8_t> present) {
+  std::vector<ByteRun> runs = changed_runs(wanted, present);
+  if (runs.empty()) return {};
+  return {runs.front().start, runs.back().start + runs.back().length - runs.front().start};
+}
 
 // One save: the target, and the sibling when the save goes through one.
 class Replacement final : public FileReplacement {
@@ -14,46 +23,70 @@ class Replacement final : public FileReplacement {
       : target_(std::move(target)), sibling_(std::move(sibling)) {}
 
   bool write(const std::uint8_t* bytes, std::size_t count) override {
-    bool written = sibling_ ? sibling_->write(bytes, count) : write_changes(bytes, count);
-    offset_ += count;
-    return written;
+    image_.insert(image_.end(), bytes, bytes + count);
+    return !sibling_ || sibling_->write(bytes, count);
   }
 
-  bool commit() override { return sibling_ ? sibling_->commit() : target_->flush(); }
+  bool commit() override { return sibling_ ? sibling_->commit() : rewrite_in_place(); }
 
-  std::optional<FileStamp> stamp_after_failure() const override {
-    if (sibling_) return sibling_->stamp_in_place();
-    if (written_in_place_) return target_->stamp();
-    return std::nullopt;
+  std::optional<FileState> state_after_failure() const override {
+    if (sibling_) {
+      std::optional<FileStamp> stamp = sibling_->stamp_in_place();
+      if (!stamp) return std::nullopt;
+      return FileState{*stamp, image_};
+    }
+    if (!written_in_place_) return std::nullopt;
+    std::optional<FileStamp> stamp = target_->stamp();
+    std::vector<std::uint8_t> now(image_.size());
+    if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return std::nullopt;
+    return FileState{*stamp, std::move(now)};
   }
 
  private:
-  // In place, only the bytes that differ from what the file holds are
-  // written. A file we may not read is written whole.
-  bool write_changes(const std::uint8_t* bytes, std::size_t count) {
-    on_disk_.resize(count);
-    if (!target_->read_at(on_disk_.data(), count, offset_)) on_disk_.clear();
-    for (ByteRun run : changed_runs({bytes, count}, on_disk_)) {
+  // In place, one write goes from the first byte that differs from what the
+  // file holds to the last: the changes all lie in the block, which is small.
+  // A file we may not read is written whole. The write must fit the host's
+  // size limit before it starts, and a write that fails part-way puts the
+  // old bytes back where it can.
+  bool rewrite_in_place() {
+    std::vector<std::uint8_t> on_disk(image_.size());
+    if (!target_->read_at(on_disk.data(), on_disk.size(), 0)) on_disk.clear();
+    ByteRun span = changed_span(image_, on_disk);
+    if (span.length > 0) {
+      if (!target_->fits_size_limit(span.start + span.length)) return false;
       written_in_place_ = true;
-      if (!target_->write_at(bytes + run.start, run.length, offset_ + run.start)) return false;
+      if (!target_->write_at(image_.data() + span.start, span.length, span.start)) {
+        if (!on_disk.empty()) target_->write_at(on_disk.data() + span.start, span.length, span.start);
+        return false;
+      }
     }
-    return true;
+    return target_->flush();
   }
 
   // First member: whatever the target holds back stays held until the
   // sibling, declared after it, is gone.
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;  // null: a rewrite in place
-  std::uint64_t offset_ = 0;
-  std::vector<std::uint8_t> on_disk_;  // the piece of the file a rewrite in place goes over
+  std::vector<std::uint8_t> image_;   // all that was written
   bool written_in_place_ = false;
 };
 
+// True when the file holds `expected`, as far as it can be read: a file
+// opened only for writing cannot show its bytes, and its stamp alone speaks.
+bool holds(SaveTarget& target, std::span<const std::uint8_t> expected) {
+  if (!target.readable()) return true;
+  std::vector<std::uint8_t> bytes(expected.size());
+  return target.read_at(bytes.data(), bytes.size(), 0) && std::equal(bytes.begin(), bytes.end(), expected.begin());
+}
+
 }  // namespace
 
-ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected) {
+ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected,
+                                   std::span<const std::uint8_t> expected_bytes) {
   SaveTargetStart opened = files.open_for_saving(place, expected);
   if (!opened.target) return {nullptr, opened.refusal};
+  // Another writer may keep the size and the times; the bytes tell.
+  if (!holds(*opened.target, expected_bytes)) return {nullptr, ReplaceRefusal::changed};
   std::unique_ptr<Sibling> sibling;
   if (opened.target->replaceable()) {
     SiblingStart start = opened.target->make_sibling();

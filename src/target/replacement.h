@@ -4,14 +4,17 @@
 // truncating. The host gives the system calls (target/file_system.h).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "target/file_system.h"
 
 // Begins new contents for the file at `place`, provided it is still the file
-// as stamped `expected`.
-ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected);
+// as stamped `expected`, and still holds `expected_bytes`.
+ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected,
+                                   std::span<const std::uint8_t> expected_bytes);
 
 // The names a sibling takes, hidden beside the target and unique to this
 // process and attempt: ".<name>.tamiro-<process>-<attempt>".

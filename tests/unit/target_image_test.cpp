@@ -77,7 +77,7 @@ namespace {
 TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
   MemoryFiles files;
   files.file = pattern(1000);
-  files.stamp = FileStamp{7, 42, 1000, 1700000000};
+  files.stamp = FileStamp{7, 42, 1000, 1700000000, 1700000001};
   TargetImage image;
   ASSERT_EQ(image.load(files), LoadError::none);
   image.bytes()[10] ^= 1;
@@ -99,7 +99,8 @@ TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
 }
 
 // Where a rename cannot keep the file what it is, the save rewrites it in
-// place: only the runs that differ, at their own offsets, never a shorter file.
+// place: one write from the first byte that differs to the last, never a
+// shorter file.
 TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
   struct Case {
     const char* name;
@@ -109,9 +110,9 @@ TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
     std::vector<std::size_t> offsets;
   };
   for (const Case& c : std::vector<Case>{
-           {"hard_links", true, SiblingOutcome::made, false, {10, 40000}},
-           {"sibling_cannot_be_its_twin", false, SiblingOutcome::rewrite_in_place, false, {10, 40000}},
-           {"unreadable_file_is_written_whole", true, SiblingOutcome::made, true, {0, 32000}}}) {
+           {"hard_links", true, SiblingOutcome::made, false, {10}},
+           {"sibling_cannot_be_its_twin", false, SiblingOutcome::rewrite_in_place, false, {10}},
+           {"unreadable_file_is_written_whole", true, SiblingOutcome::made, true, {0}}}) {
     MemoryFiles files;
     files.file = pattern(60000);
     TargetImage image;
@@ -124,6 +125,7 @@ TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
     files.on_disk_unreadable = c.unreadable;
     ASSERT_EQ(image.save(files), SaveError::none) << c.name;
     EXPECT_EQ(files.in_place_offsets, c.offsets) << c.name;
+    EXPECT_EQ(files.write_calls.size(), 1u) << c.name << ": one write";
     EXPECT_TRUE(files.written.empty()) << c.name << ": no sibling";
     EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end())) << c.name;
   }
@@ -139,6 +141,74 @@ TEST(TargetImage, SiblingThatCannotBeMadeFailsTheSave) {
   EXPECT_EQ(image.save(files), SaveError::write_failed);
   EXPECT_TRUE(files.write_calls.empty());
   EXPECT_EQ(files.file, pattern(1000));
+}
+
+}  // namespace
+
+namespace {
+
+// A file written to while it is read is read again, up to three times in all.
+TEST(TargetImage, FileChangedDuringTheReadIsReadAgain) {
+  for (auto [changes, result] : std::vector<std::pair<int, LoadError>>{
+           {0, LoadError::none}, {2, LoadError::none}, {3, LoadError::read_failed}}) {
+    MemoryFiles files;
+    files.file = pattern(60000);
+    files.changes_during_read = changes;
+    TargetImage image;
+    EXPECT_EQ(image.load(files), result) << changes;
+    std::size_t reads_per_attempt = 2;
+    EXPECT_EQ(files.read_calls.size(), reads_per_attempt * static_cast<std::size_t>(std::min(changes + 1, 3)))
+        << changes;
+  }
+}
+
+// The stamp can miss a change of the same size within one clock tick; the
+// bytes cannot.
+TEST(TargetImage, FileThatNoLongerHoldsWhatWasLoadedIsRefused) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[10] ^= 1;
+  std::vector<std::uint8_t> theirs = pattern(1000);
+  theirs[500] ^= 1;
+  files.changed_by_another = theirs;
+  EXPECT_EQ(image.save(files), SaveError::changed);
+  EXPECT_TRUE(files.write_calls.empty());
+  EXPECT_EQ(*files.file, theirs);
+}
+
+TEST(TargetImage, RewriteInPlacePastTheSizeLimitWritesNothing) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  files.several_links = true;
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[900] ^= 1;
+  files.size_limit = 800;
+  EXPECT_EQ(image.save(files), SaveError::write_failed);
+  EXPECT_TRUE(files.write_calls.empty());
+  EXPECT_EQ(*files.file, pattern(1000));
+}
+
+// A rewrite in place that fails part-way puts the old bytes back, and a
+// second attempt goes over what is there.
+TEST(TargetImage, RewriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  files.several_links = true;
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[100] ^= 1;
+  image.bytes()[200] ^= 1;
+  files.fail_write_call = 0;
+  files.fail_part_way = true;
+  EXPECT_EQ(image.save(files), SaveError::write_failed);
+  EXPECT_EQ(files.write_calls.size(), 2u) << "the failed write, then the old bytes";
+  EXPECT_EQ(*files.file, pattern(1000));
+  files.fail_write_call.reset();
+  ASSERT_EQ(image.save(files), SaveError::none);
+  EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
 }
 
 }  // namespace

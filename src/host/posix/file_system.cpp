@@ -32,25 +32,41 @@ class PosixReader final : public FileReader {
   Descriptor fd_;
 };
 
+// The target held by an O_PATH descriptor, which needs no read right and
+// still gives the file's status.
+class PosixTargetFile final : public TargetFile {
+ public:
+  PosixTargetFile(const PosixPlace& place, Descriptor status) : place_(place), status_(std::move(status)) {}
+
+  std::optional<FileStamp> stamp() const override {
+    struct stat status;
+    if (::fstat(status_.get(), &status) != 0) return std::nullopt;
+    return stamp_of(status);
+  }
+
+  std::unique_ptr<FileReader> open_for_reading() override {
+    // Non-blocking, so that a FIFO in the target's place cannot hang the open.
+    int fd = ::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixReader>(fd);
+  }
+
+ private:
+  const PosixPlace& place_;
+  Descriptor status_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(SiblingNaming naming) : naming_(naming) {}
 
   TargetSearch find_target(std::string_view path) override { return find_posix_target(path); }
 
-  std::int64_t file_size(const TargetPlace& place) override {
+  std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    struct stat status;
-    if (::fstatat(at.folder.get(), at.name.c_str(), &status, 0) != 0) return -1;
-    return status.st_size;
-  }
-
-  std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) override {
-    const PosixPlace& at = posix_place(place);
-    // Non-blocking, so that a FIFO in the target's place cannot hang the open.
-    int fd = ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixReader>(fd);
+    Descriptor status(::openat(at.folder.get(), at.name.c_str(), O_PATH | O_CLOEXEC));
+    if (!status.valid()) return nullptr;
+    return std::make_unique<PosixTargetFile>(at, std::move(status));
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {

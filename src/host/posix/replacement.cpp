@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -112,6 +114,7 @@ ReplaceRefusal refusal_for(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case EISDIR:  // a folder put in the file's place
     case ELOOP:  // a link put in the file's place since it was followed
       return ReplaceRefusal::changed;
     case EACCES:
@@ -122,6 +125,31 @@ ReplaceRefusal refusal_for(int error) {
     default:
       return ReplaceRefusal::failed;
   }
+}
+
+// One save at a time: an exclusive lock on the target, tried for a bounded
+// while so that another session's save can never hang this one. Where the
+// filesystem has no locks (some network and FUSE mounts), the save goes on
+// without one.
+bool lock(int fd) {
+  constexpr int most_tries = 40;
+  constexpr useconds_t pause = 50000;
+  for (int attempt = 0; attempt < most_tries; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EINVAL) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::usleep(pause);
+  }
+  return false;
+}
+
+// True when the name still leads to the file that was opened and locked: a
+// file replaced since still matches its own descriptor, but no longer the
+// name, and a removed one has no link left.
+bool still_named(int folder, const std::string& base, const struct stat& opened) {
+  struct stat now;
+  if (::fstatat(folder, base.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return now.st_dev == opened.st_dev && now.st_ino == opened.st_ino && opened.st_nlink > 0;
 }
 
 // Copies every extended attribute (ACLs, capabilities, user attributes);
@@ -214,6 +242,13 @@ class PosixSaveTarget final : public SaveTarget {
 
   bool replaceable() const override { return S_ISREG(status_.st_mode) && status_.st_nlink <= 1; }
 
+  bool readable() const override { return readable_; }
+
+  bool fits_size_limit(std::uint64_t end) const override {
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || end <= limit.rlim_cur;
+  }
+
   bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
     ssize_t got = retry_interrupted(
         [&] { return ::pread(target_.get(), buffer, count, static_cast<off_t>(offset)); });
@@ -238,11 +273,14 @@ class PosixSaveTarget final : public SaveTarget {
   Descriptor create_sibling(std::string& name);
   SiblingOutcome match_target(int sibling);
 
-  SignalsHeld held_;  // first member: held for the whole save, cleanup included
+  // First member: once the lock is held, so are the signals, for the whole
+  // save, cleanup included.
+  std::optional<SignalsHeld> held_;
   SiblingNaming naming_;
   Descriptor folder_;
   std::string base_;  // the target's name in its folder
   Descriptor target_;
+  bool readable_ = false;
   struct stat status_ {};
 };
 
@@ -256,12 +294,15 @@ std::optional<ReplaceRefusal> PosixSaveTarget::open(int folder, const std::strin
   // rewrite in place leave the bytes that stay as they are.
   constexpr int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_RDWR | flags));
+  readable_ = target_.valid();
   if (!target_.valid() && errno == EACCES) {
     target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_WRONLY | flags));
   }
   if (!target_.valid()) return refusal_for(errno);
+  if (!lock(target_.get())) return ReplaceRefusal::failed;
+  held_.emplace();
   if (::fstat(target_.get(), &status_) != 0) return ReplaceRefusal::failed;
-  if (stamp_of(status_) != expected) return ReplaceRefusal::changed;
+  if (!still_named(folder_.get(), base_, status_) || stamp_of(status_) != expected) return ReplaceRefusal::changed;
   // Root may write anything; a file without a write bit is still refused.
   if ((status_.st_mode & 0222) == 0) return ReplaceRefusal::cannot_open;
   ::fcntl(target_.get(), F_SETFL, ::fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);

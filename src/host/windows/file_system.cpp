@@ -47,6 +47,27 @@ std::optional<DWORD> followed_attributes(const std::wstring& path) {
   return info.dwFileAttributes;
 }
 
+// The target held with access 0; reading reopens that very file.
+class WindowsTargetFile final : public TargetFile {
+ public:
+  explicit WindowsTargetFile(Handle file) : file_(std::move(file)) {}
+
+  std::optional<FileStamp> stamp() const override {
+    FileStamp stamp;
+    if (!stamp_of(file_.get(), stamp)) return std::nullopt;
+    return stamp;
+  }
+
+  std::unique_ptr<FileReader> open_for_reading() override {
+    Handle reading(ReOpenFile(file_.get(), GENERIC_READ, share_all, 0));
+    if (!reading.valid()) return nullptr;
+    return std::make_unique<WindowsReader>(std::move(reading));
+  }
+
+ private:
+  Handle file_;
+};
+
 TargetSearch place_at(std::wstring path) { return {std::make_unique<WindowsPlace>(api_path(path)), {}}; }
 
 class WindowsFileSystem final : public FileSystem {
@@ -64,17 +85,12 @@ class WindowsFileSystem final : public FileSystem {
     return place_at(wide);
   }
 
-  std::int64_t file_size(const TargetPlace& place) override {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path_of(place).c_str(), GetFileExInfoStandard, &data)) return -1;
-    return static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  }
-
-  std::unique_ptr<FileReader> open_for_reading(const TargetPlace& place) override {
-    Handle file(CreateFileW(path_of(place).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Access 0 needs no read right and still gives the file's status.
+  std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) override {
+    Handle file(CreateFileW(path_of(place).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
     if (!file.valid()) return nullptr;
-    return std::make_unique<WindowsReader>(std::move(file));
+    return std::make_unique<WindowsTargetFile>(std::move(file));
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
@@ -106,6 +122,9 @@ bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {
   // FILETIME: 100-nanosecond ticks.
   stamp.modified = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
                                              info.ftLastWriteTime.dwLowDateTime);
+  // The change time, which covers status changes and cannot be set back.
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) stamp.changed = basic.ChangeTime.QuadPart;
   if (links != nullptr) *links = info.nNumberOfLinks;
   if (attributes != nullptr) *attributes = info.dwFileAttributes;
   return true;

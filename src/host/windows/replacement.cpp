@@ -131,6 +131,9 @@ class WindowsSaveTarget final : public SaveTarget {
   std::optional<ReplaceRefusal> open(const std::wstring& name, const FileStamp& expected);
 
   bool replaceable() const override { return links_ <= 1; }
+  bool readable() const override { return true; }  // opened for reading and writing
+  // Windows sets no limit on a file's size of its own.
+  bool fits_size_limit(std::uint64_t) const override { return true; }
   bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
     return ::read_at(target_.get(), buffer, count, offset);
   }
