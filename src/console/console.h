@@ -38,6 +38,8 @@ class Console {
   Dialogue& dialogue() { return dialogue_; }
   // Writes out what the output streams hold.
   void flush();
+  // True once some output could not be written, to either stream.
+  bool lost_output() const { return output_.lost_output() || errors_.lost_output(); }
 
  private:
   InputStream input_;

@@ -165,6 +165,9 @@ const char two_requests_japanese[] = "tamiro: --help と --version は同時に�
 const char dash_path_english[] = "tamiro: - is not a path; write ./- for a file named -\n";
 const char dash_path_japanese[] = "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n";
 
+const char output_lost_english[] = "tamiro: done, but some output could not be written\n";
+const char output_lost_japanese[] = "tamiro: 処理は終わりましたが、出力の一部を書き込めませんでした。\n";
+
 const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";
 const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";
 

@@ -90,6 +90,10 @@ extern const char two_requests_japanese[];
 extern const char dash_path_english[];
 extern const char dash_path_japanese[];
 
+// The run did its work, but some of its output was lost (status 3).
+extern const char output_lost_english[];
+extern const char output_lost_japanese[];
+
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.
 extern const char several_candidates_heading[];

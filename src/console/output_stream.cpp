@@ -5,19 +5,10 @@
 
 #include "console/transcoder.h"
 
-namespace {
-void write_text(ByteSink& sink, std::string_view text) {
-  sink.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-}  // namespace
 
 void OutputStream::print(std::string_view text) {
   if (terminal_) {
-    if (to_terminal_ != nullptr) {
-      write_text(sink_, to_terminal_->convert_for_display(text));
-    } else {
-      write_text(sink_, text);
-    }
+    write_text(to_terminal_ != nullptr ? to_terminal_->convert_for_display(text) : std::string(text));
     return;
   }
   while (!text.empty()) {
@@ -31,6 +22,11 @@ void OutputStream::print(std::string_view text) {
 
 void OutputStream::flush() {
   if (used_ == 0) return;
-  sink_.write(block_.data(), used_);
+  write_text(std::string_view(reinterpret_cast<const char*>(block_.data()), used_));
   used_ = 0;
+}
+
+// What the host does not take is remembered, and the session goes on.
+void OutputStream::write_text(std::string_view text) {
+  if (!sink_.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) lost_ = true;
 }

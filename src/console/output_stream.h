@@ -26,11 +26,16 @@ class OutputStream {
   // One print call's worth of Shift_JIS text.
   void print(std::string_view text);
   void flush();
+  // True once the host refused to take some of the output.
+  bool lost_output() const { return lost_; }
 
  private:
+  void write_text(std::string_view text);
+
   ByteSink& sink_;
   bool terminal_;
   const Transcoder* to_terminal_;
   std::array<std::uint8_t, block_size> block_{};
   std::size_t used_ = 0;
+  bool lost_ = false;
 };

@@ -1,5 +1,6 @@
 #include "editor/program.h"
 
+#include "console/messages.h"
 #include "console/usage.h"
 #include "editor/editor.h"
 
@@ -24,9 +25,17 @@ int run(Host& host, int argc, char** argv) {
 }
 }  // namespace
 
+// A run that did its work but could not write all of its output ends with
+// status 3, and says so where standard error still works; statuses 1 and 2
+// keep their meaning.
 int run_program(Host& host, int argc, char** argv) {
   int status = run(host, argc, argv);
   host.console().flush();
+  if (status == 0 && host.console().lost_output()) {
+    host.dialogue().to_errors(host.japanese_messages() ? text::output_lost_japanese : text::output_lost_english);
+    host.console().flush();
+    status = 3;
+  }
   host.before_closing();
   return status;
 }

@@ -74,8 +74,30 @@ TEST(HostileStreams, ClosedOutputStreamsNeverReachTheSavedFile) {
   RunOptions options;
   options.closed_streams = {1, 2};
   RunResult result = sandbox.run("?\nl\ne\nY", options);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 3) << "done, but the output was lost";
   EXPECT_EQ(sandbox.target(), target) << "help or listing text landed in kx.exe";
+}
+
+// Output that cannot be written is no success: the session and the save go
+// on, and the run ends with status 3 and a line that says so.
+TEST(HostileStreams, OutputToAFullDeviceEndsWithStatus3) {
+  struct Case {
+    const char* input;
+    int status;
+  };
+  for (Case c : {Case{"l\nq\nY", 3}, Case{"l\nd0\nYe\nY", 3}, Case{"l\n", 1}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    RunOptions options;
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    options.environment = {"LC_ALL=C"};
+    RunResult result = sandbox.run(c.input, options);
+    EXPECT_EQ(result.status, c.status) << c.input;
+    bool told = result.err.ends_with("tamiro: done, but some output could not be written\n");
+    EXPECT_EQ(told, c.status == 3) << c.input << ": status 1 keeps its meaning";
+    bool saved = std::string(c.input).find('e') != std::string::npos;
+    EXPECT_EQ(sandbox.target() != target, saved) << c.input << ": the save goes on";
+  }
 }
 
 TEST(HostileStreams, DirectoryAsStandardInputIsAnInputError) {

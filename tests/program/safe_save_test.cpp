@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "program/program_test.h"
 #include "support/mounts.h"
@@ -235,6 +236,22 @@ const ChangeCase change_cases[] = {
        fs::create_symlink("../victim.exe", s.target_path());
      }},
     {"removed", [](Sandbox& s) { fs::remove(s.target_path()); }},
+    // Another writer within one tick of a coarse clock, or one that puts the
+    // time back with touch -d: size and write time are as loaded.
+    {"rewritten_at_the_same_size_with_its_time_put_back",
+     [](Sandbox& s) {
+       fs::file_time_type loaded = fs::last_write_time(s.target_path());
+       std::fstream file(s.target_path(), std::ios::in | std::ios::out | std::ios::binary);
+       file.seekp(1000);
+       file.put('!');
+       file.close();
+       fs::last_write_time(s.target_path(), loaded);
+     }},
+    {"replaced_by_a_folder",
+     [](Sandbox& s) {
+       fs::remove(s.target_path());
+       fs::create_directory(s.target_path());
+     }},
 };
 
 class ChangedSinceLoad : public testing::TestWithParam<ChangeCase> {};
@@ -248,7 +265,7 @@ TEST_P(ChangedSinceLoad, IsRefusedAndNothingIsWritten) {
   RunResult result = sandbox.run_after(
       [&] {
         GetParam().change(sandbox);
-        after_change = sandbox.target();
+        if (fs::is_regular_file(sandbox.target_path())) after_change = sandbox.target();
         victim_after_change = read_file(victim);
       },
       delete_and_save + "q\nY");
@@ -256,7 +273,9 @@ TEST_P(ChangedSinceLoad, IsRefusedAndNothingIsWritten) {
                                       expect::target_changed + expect::cancelled + "\n" + expect::prompt +
                                       expect::quit + "y\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(sandbox.target(), after_change);
+  if (fs::is_regular_file(sandbox.target_path())) {
+    EXPECT_EQ(sandbox.target(), after_change);
+  }
   EXPECT_EQ(read_file(victim), victim_after_change) << "nothing written through the planted link";
 }
 
@@ -359,6 +378,10 @@ const FaultCase fault_cases[] = {
     {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, false, false},
     {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, false, false},
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, false, false},
+    // Every signal that ends the program waits too, not only the usual few.
+    {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, false, false},
+    {"profiling_alarm_at_rename_waits_for_the_save", "renameat:signal=PROF", Outcome::new_bytes, false, false},
+    {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, false, false},
 };
 
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};

@@ -1,10 +1,20 @@
 #include "host/posix/io.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+namespace {
+// A non-blocking stream that is full for now takes more once it drains.
+bool wait_until_writable(int fd) {
+  pollfd request{fd, POLLOUT, 0};
+  return retry_interrupted([&] { return ::poll(&request, 1, -1); }) > 0;
+}
+}  // namespace
 
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t written = retry_interrupted([&] { return ::write(fd, bytes, count); });
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd)) continue;
     if (written <= 0) return false;
     bytes += written;
     count -= static_cast<std::size_t>(written);

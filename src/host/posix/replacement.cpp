@@ -29,18 +29,19 @@ bool flush_to_disk(int fd) {
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// For the length of the save: the signals that would end or stop the program
-// are held back, so that it runs to its end and cleans up after itself, and
-// are delivered afterwards. A write past the file-size limit must fail with
-// EFBIG rather than end the program, so SIGXFSZ is ignored meanwhile. Faults
+// For the length of the save: every signal whose default action ends or
+// stops the program is held back, so that it runs to its end and cleans up
+// after itself, and is delivered afterwards. A write past the file-size limit
+// must fail with EFBIG rather than end the program, so SIGXFSZ is ignored
+// meanwhile (blocked, it would wait and end the program afterwards). Faults
 // such as SIGSEGV are not held: blocking them would not stop them.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t ending;
-    sigemptyset(&ending);
-    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGTSTP}) {
-      sigaddset(&ending, signal_number);
+    sigfillset(&ending);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGKILL, SIGSTOP, SIGXFSZ}) {
+      sigdelset(&ending, fault);
     }
     sigprocmask(SIG_BLOCK, &ending, &previous_mask_);
     struct sigaction ignore {};
