@@ -380,7 +380,7 @@ const FaultCase fault_cases[] = {
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, false, false},
     // Every signal that ends the program waits too, not only the usual few.
     {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, false, false},
-    {"profiling_alarm_at_rename_waits_for_the_save", "renameat:signal=PROF", Outcome::new_bytes, false, false},
+    {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, false, false},
     {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, false, false},
 };
 

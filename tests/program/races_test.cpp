@@ -1,0 +1,134 @@
+// Other writers at the worst moments: a file replaced or written to while it
+// is loaded, and two sessions that save the same file at once. strace holds
+// the program at the named call while the test acts.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "program/program_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes sized_target(std::int32_t size) {
+  TargetSpec spec = small_spec();
+  spec.total_size = size;
+  return build_target(spec).bytes;
+}
+
+// Holds the program at a call on the target's own name or descriptor. The
+// name is given as the program uses it, relative to its folder.
+RunOptions held_at(const std::string& injection) {
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-P", "kx.exe", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "inject=" + injection};
+  return options;
+}
+
+// The run, without the line strace prints about the path it resolved.
+RunResult without_strace_notice(RunResult result) {
+  if (result.err.starts_with("strace: ")) result.err.erase(0, result.err.find('\n') + 1);
+  return result;
+}
+
+// Runs `act` on a thread of its own a little after the program starts.
+class Meanwhile {
+ public:
+  explicit Meanwhile(std::function<void()> act)
+      : thread_([act = std::move(act)] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          act();
+        }) {}
+  ~Meanwhile() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+void replace_with(Sandbox& sandbox, const Bytes& bytes) {
+  write_file(sandbox.work() / "new.exe", std::string(bytes.begin(), bytes.end()));
+  fs::rename(sandbox.work() / "new.exe", sandbox.target_path());
+}
+
+// The file is replaced by a larger one between the first look at it and the
+// read: the load takes the new file whole, or refuses it, and never cuts it.
+TEST(Races, FileReplacedWhileItIsOpenedIsNeverCut) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(sized_target(60000));
+  Bytes larger = sized_target(60000);
+  larger.resize(78000, 'L');
+  RunResult result;
+  {
+    Meanwhile replace([&] { replace_with(sandbox, larger); });
+    result = without_strace_notice(sandbox.run("d0\nYe\nY", held_at("openat:delay_enter=1000000:when=1")));
+  }
+  EXPECT_EQ(after_banner(result), expect::load_size) << "the 78000-byte file is too large";
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), larger);
+}
+
+// A write by another program while the file is read: the load reads it
+// again, so the save keeps that write.
+TEST(Races, WriteDuringTheReadIsReadAgainAndKept) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Bytes target = sized_target(60000);
+  sandbox.write_target(target);
+  RunResult result;
+  {
+    Meanwhile write([&] {
+      std::fstream file(sandbox.target_path(), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(1000);
+      file.put('!');
+    });
+    result = without_strace_notice(sandbox.run("d0\nYe\nY", held_at("read:delay_exit=1000000:when=1")));
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  Bytes saved = sandbox.target();
+  ASSERT_EQ(saved.size(), target.size());
+  EXPECT_EQ(saved[1000], '!') << "the other program's write is kept";
+  EXPECT_NE(saved, target) << "and the delete is saved";
+}
+
+// Two sessions save the same file: while the first is still flushing, the
+// second waits for its lock, then finds the file replaced and refuses. One
+// edit is saved, and the other session says that it was not.
+TEST(Races, OverlappingSavesNeverBothSucceed) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox first;
+  Bytes target = sized_target(60000);
+  first.write_target(target);
+  Sandbox second;
+  fs::create_symlink(first.target_path(), second.target_path());
+  RunResult first_result;
+  RunResult second_result;
+  {
+    std::thread slow([&] {
+      RunOptions options;
+      options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                         "-e", "inject=fsync:delay_enter=1500000:when=1"};
+      first_result = first.run("d0\nYe\nY", options);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    second_result = second.run("d1\nYe\nYq\nY");
+    slow.join();
+  }
+  EXPECT_EQ(first_result.status, 0) << first_result.err;
+  EXPECT_NE(second_result.err.find(expect::target_changed), std::string::npos) << "the second save is refused";
+  Bytes saved = first.target();
+  EXPECT_NE(saved, target);
+  EXPECT_EQ(read_le16(saved, build_target([] {
+                                TargetSpec spec = small_spec();
+                                spec.total_size = 60000;
+                                return spec;
+                              }())
+                                 .block_offset +
+                                 block_field::count),
+            2)
+      << "one definition deleted, not two";
+}
+
+}  // namespace
