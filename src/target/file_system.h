@@ -23,6 +23,7 @@ struct FileStamp {
   std::int64_t size = 0;
   std::int64_t modified = 0;  // the last write, in the host's own clock ticks
   std::int64_t changed = 0;   // the last change of data or status, in the same ticks
+  std::uint32_t permissions = 0;  // the POSIX mode bits, set-id bits included (0 where there are none)
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
   bool same_file(const FileStamp& other) const { return volume == other.volume && file_id == other.file_id; }
 };
@@ -74,16 +75,25 @@ struct ReplacementStart {
   ReplaceRefusal refusal = ReplaceRefusal::failed;
 };
 
-// New contents beside the target, with the target's owner, mode and
-// attributes, written from the start and put in the target's place in one
-// step by commit(). Removed when dropped before that.
+// How a sibling's commit ended.
+enum class CommitOutcome {
+  done,
+  failed,
+  rewrite_in_place,  // the sibling cannot be the target's twin, or cannot take its place
+};
+
+// New contents beside the target, written from the start and put in the
+// target's place in one step by commit(). Removed when dropped before that.
 class Sibling {
  public:
   virtual ~Sibling() = default;
   // Appends all bytes or returns false.
   virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
-  // Flushes the sibling to disk and puts it in the target's place, durably.
-  virtual bool commit() = 0;
+  // Makes the sibling the target's twin (owner, attributes, mode, in the
+  // order that keeps each), flushes it to disk and puts it in the target's
+  // place, durably. A twin that cannot be made, or a place that takes no
+  // rename (a bind-mounted file), asks for a rewrite in place instead.
+  virtual CommitOutcome commit() = 0;
   // The stamp of the file now at the target's name, once the sibling is
   // there (even when making that durable failed); empty before.
   virtual std::optional<FileStamp> stamp_in_place() const = 0;
@@ -92,7 +102,7 @@ class Sibling {
 // How making a sibling ended.
 enum class SiblingOutcome {
   made,
-  rewrite_in_place,  // the folder takes no new file, or the sibling cannot be what the file is
+  rewrite_in_place,  // the folder takes no new file
   failed,
 };
 
@@ -108,8 +118,10 @@ class SaveTarget {
  public:
   virtual ~SaveTarget() = default;
   // True when a rename can keep the file what it is: a regular file with one
-  // name. Else only a rewrite in place keeps its links.
+  // name, not mounted on its own. Else only a rewrite in place keeps it.
   virtual bool replaceable() const = 0;
+  // True when this save made the file anew, the one it loaded being gone.
+  virtual bool created() const = 0;
   // False where the file could be opened for writing only.
   virtual bool readable() const = 0;
   // Exactly `count` bytes at `offset`, or false.
@@ -120,8 +132,14 @@ class SaveTarget {
   virtual bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) = 0;
   virtual bool flush() = 0;
   virtual std::optional<FileStamp> stamp() const = 0;
-  // A new file beside this one, made its twin.
+  // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
+  // Before and after a rewrite in place: the write clears set-id bits and a
+  // capability, so they must be set again after it. False before, when they
+  // could not be, so that nothing is written; false after, when they were
+  // not.
+  virtual bool can_keep_privileges() const = 0;
+  virtual bool restore_privileges() = 0;
 };
 
 struct SaveTargetStart {

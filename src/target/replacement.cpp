@@ -27,7 +27,19 @@ class Replacement final : public FileReplacement {
     return !sibling_ || sibling_->write(bytes, count);
   }
 
-  bool commit() override { return sibling_ ? sibling_->commit() : rewrite_in_place(); }
+  bool commit() override {
+    if (!sibling_) return rewrite_in_place();
+    switch (sibling_->commit()) {
+      case CommitOutcome::done:
+        return true;
+      case CommitOutcome::failed:
+        return false;
+      case CommitOutcome::rewrite_in_place:
+        break;
+    }
+    sibling_.reset();  // removed before the file is touched
+    return rewrite_in_place();
+  }
 
   std::optional<FileState> state_after_failure() const override {
     if (sibling_) {
@@ -53,12 +65,14 @@ class Replacement final : public FileReplacement {
     if (!target_->read_at(on_disk.data(), on_disk.size(), 0)) on_disk.clear();
     ByteRun span = changed_span(image_, on_disk);
     if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length)) return false;
+      if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) return false;
       written_in_place_ = true;
       if (!target_->write_at(image_.data() + span.start, span.length, span.start)) {
         if (!on_disk.empty()) target_->write_at(on_disk.data() + span.start, span.length, span.start);
+        target_->restore_privileges();
         return false;
       }
+      if (!target_->restore_privileges()) return false;
     }
     return target_->flush();
   }
@@ -85,8 +99,11 @@ ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, 
                                    std::span<const std::uint8_t> expected_bytes) {
   SaveTargetStart opened = files.open_for_saving(place, expected);
   if (!opened.target) return {nullptr, opened.refusal};
-  // Another writer may keep the size and the times; the bytes tell.
-  if (!holds(*opened.target, expected_bytes)) return {nullptr, ReplaceRefusal::changed};
+  // Another writer may keep the size and the times; the bytes tell. A file
+  // made anew holds nothing yet.
+  if (!opened.target->created() && !holds(*opened.target, expected_bytes)) {
+    return {nullptr, ReplaceRefusal::changed};
+  }
   std::unique_ptr<Sibling> sibling;
   if (opened.target->replaceable()) {
     SiblingStart start = opened.target->make_sibling();

@@ -30,7 +30,7 @@ std::basic_string<Char> sibling_name(std::basic_string_view<Char> base, unsigned
 }
 
 // What one try at a name gave.
-enum class NameTry { taken, done, failed };
+enum class NameTry { taken, done, too_long, failed };
 
 // Tries the sibling's names in turn until one is not taken. The name that
 // worked, or empty.
@@ -43,6 +43,7 @@ std::basic_string<Char> try_sibling_names(std::basic_string_view<Char> base, uns
         return candidate;
       case NameTry::taken:
         continue;
+      case NameTry::too_long:
       case NameTry::failed:
         return {};
     }

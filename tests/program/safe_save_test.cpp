@@ -235,7 +235,6 @@ const ChangeCase change_cases[] = {
        fs::remove(s.target_path());
        fs::create_symlink("../victim.exe", s.target_path());
      }},
-    {"removed", [](Sandbox& s) { fs::remove(s.target_path()); }},
     // Another writer within one tick of a coarse clock, or one that puts the
     // time back with touch -d: size and write time are as loaded.
     {"rewritten_at_the_same_size_with_its_time_put_back",
@@ -281,6 +280,20 @@ TEST_P(ChangedSinceLoad, IsRefusedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedSinceLoad, testing::ValuesIn(change_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file removed during the session is made again where it was, with the
+// loaded permission bits, as the first save of a new file would.
+TEST(ChangedSinceLoad, RemovedFileIsCreatedAgain) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::permissions(sandbox.target_path(), fs::perms(0640));
+  RunResult result = sandbox.run_after([&] { fs::remove(sandbox.target_path()); }, delete_and_save);
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+  EXPECT_EQ(mode_of(sandbox.target_path()), 0640u);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
 
 TEST(ChangedSinceLoad, AnUnchangedFileIsSavedAfterTheWait) {
   Sandbox sandbox;
@@ -372,7 +385,11 @@ const FaultCase fault_cases[] = {
     {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, true, false},
     {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, true, false},
     {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, true, true},
-    {"rename_fails", "renameat:error=EXDEV", Outcome::old_bytes, true, false},
+    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, true, false},
+    // A file mounted on its own place (a bind mount) takes no rename: the
+    // sibling goes, and the file is rewritten in place.
+    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, false, false},
+    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, false, false},
     // The rename is done: the new bytes are in place, but not known to be durable.
     {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, true, false},
     {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, false, false},
@@ -481,18 +498,20 @@ constexpr const char* no_blocks = "size=64k";     // kx.exe takes 15 of its 16 p
 
 // Each kill lands on a call the save makes before it fails on that disk:
 // without inodes the sibling is never made; without blocks its second write
-// fails. (The first access call is the dynamic loader's.)
+// fails, before the sibling is made the file's twin. (The first access call
+// is the dynamic loader's.)
 const FullDiskCase full_disks[] = {
     {"no_inodes", no_inodes, ""},
     {"no_inodes", no_inodes, "readlinkat:signal=KILL"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=1"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=2"},
+    {"no_inodes", no_inodes, "flock:signal=KILL"},
     {"no_inodes", no_inodes, "access:signal=KILL:when=2"},
     {"no_blocks", no_blocks, ""},
     {"no_blocks", no_blocks, "readlinkat:signal=KILL"},
     {"no_blocks", no_blocks, "fcntl:signal=KILL:when=1"},
-    {"no_blocks", no_blocks, "fchmod:signal=KILL"},
-    {"no_blocks", no_blocks, "flistxattr:signal=KILL"},
+    {"no_blocks", no_blocks, "flock:signal=KILL"},
+    {"no_blocks", no_blocks, "fgetxattr:signal=KILL"},
     {"no_blocks", no_blocks, "write:signal=KILL:when=1"},
     {"no_blocks", no_blocks, "write:signal=KILL:when=2"},
 };

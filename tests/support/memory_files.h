@@ -25,6 +25,8 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileStamp> last_expected;          // what the last save was asked to go over
   bool several_links = false;                      // a save rewrites in place
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
+  CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
+  bool privileges_kept = true;                     // set-id bits and capabilities survive a rewrite in place
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // a rewrite in place cannot read the file back
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
@@ -104,10 +106,11 @@ struct MemoryFiles final : public FileSystem {
       files.written.insert(files.written.end(), bytes, bytes + count);
       return true;
     }
-    bool commit() override {
+    CommitOutcome commit() override {
+      if (files.commit_outcome != CommitOutcome::done) return files.commit_outcome;
       files.committed = true;
       files.file = files.written;
-      return true;
+      return CommitOutcome::done;
     }
     std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
   };
@@ -117,6 +120,9 @@ struct MemoryFiles final : public FileSystem {
     explicit SaveTarget(MemoryFiles& f) : files(f) {}
     bool replaceable() const override { return !files.several_links; }
     bool readable() const override { return !files.on_disk_unreadable; }
+    bool created() const override { return false; }
+    bool can_keep_privileges() const override { return files.privileges_kept; }
+    bool restore_privileges() override { return files.privileges_kept; }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
       if (files.on_disk_unreadable || offset + count > files.file->size()) return false;

@@ -106,13 +106,15 @@ TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
     const char* name;
     bool several_links;
     SiblingOutcome sibling;
+    CommitOutcome commit;
     bool unreadable;
     std::vector<std::size_t> offsets;
   };
   for (const Case& c : std::vector<Case>{
-           {"hard_links", true, SiblingOutcome::made, false, {10}},
-           {"sibling_cannot_be_its_twin", false, SiblingOutcome::rewrite_in_place, false, {10}},
-           {"unreadable_file_is_written_whole", true, SiblingOutcome::made, true, {0}}}) {
+           {"hard_links", true, SiblingOutcome::made, CommitOutcome::done, false, {10}},
+           {"folder_takes_no_new_file", false, SiblingOutcome::rewrite_in_place, CommitOutcome::done, false, {10}},
+           {"sibling_cannot_be_its_twin", false, SiblingOutcome::made, CommitOutcome::rewrite_in_place, false, {10}},
+           {"unreadable_file_is_written_whole", true, SiblingOutcome::made, CommitOutcome::done, true, {0}}}) {
     MemoryFiles files;
     files.file = pattern(60000);
     TargetImage image;
@@ -122,11 +124,10 @@ TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
     image.bytes()[40001] ^= 1;
     files.several_links = c.several_links;
     files.sibling_outcome = c.sibling;
+    files.commit_outcome = c.commit;
     files.on_disk_unreadable = c.unreadable;
     ASSERT_EQ(image.save(files), SaveError::none) << c.name;
-    EXPECT_EQ(files.in_place_offsets, c.offsets) << c.name;
-    EXPECT_EQ(files.write_calls.size(), 1u) << c.name << ": one write";
-    EXPECT_TRUE(files.written.empty()) << c.name << ": no sibling";
+    EXPECT_EQ(files.in_place_offsets, c.offsets) << c.name << ": one write in place";
     EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end())) << c.name;
   }
 }
@@ -209,6 +210,25 @@ TEST(TargetImage, RewriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
   files.fail_write_call.reset();
   ASSERT_EQ(image.save(files), SaveError::none);
   EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
+}
+
+}  // namespace
+
+namespace {
+
+// Where a rewrite in place would strip set-id bits or a capability that
+// could not be set again, nothing is written.
+TEST(TargetImage, RewriteInPlaceThatWouldStripPrivilegesWritesNothing) {
+  MemoryFiles files;
+  files.file = pattern(1000);
+  files.several_links = true;
+  files.privileges_kept = false;
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  image.bytes()[10] ^= 1;
+  EXPECT_EQ(image.save(files), SaveError::write_failed);
+  EXPECT_TRUE(files.write_calls.empty());
+  EXPECT_EQ(*files.file, pattern(1000));
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/posix/descriptor.h"
 #include "host/posix/io.h"
@@ -116,6 +118,7 @@ ReplaceRefusal refusal_for(int error) {
     case ENOENT:
     case ENOTDIR:
     case EISDIR:  // a folder put in the file's place
+    case EEXIST:  // a file made where the removed one was
     case ELOOP:  // a link put in the file's place since it was followed
       return ReplaceRefusal::changed;
     case EACCES:
@@ -153,34 +156,89 @@ bool still_named(int folder, const std::string& base, const struct stat& opened)
   return now.st_dev == opened.st_dev && now.st_ino == opened.st_ino && opened.st_nlink > 0;
 }
 
-// Copies every extended attribute (ACLs, capabilities, user attributes);
-// false when one of them cannot be read or set.
-bool copy_attributes(int from, int to) {
-  ssize_t size = ::flistxattr(from, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;  // the filesystem keeps none
-  std::string names(static_cast<std::size_t>(size), '\0');
-  size = ::flistxattr(from, names.data(), names.size());
+// The names of a file's extended attributes; empty with false when they
+// cannot be listed, empty with true on a filesystem that keeps none.
+bool attribute_names(int fd, std::vector<std::string>& names) {
+  names.clear();
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;
+  std::string list(static_cast<std::size_t>(size), '\0');
+  size = ::flistxattr(fd, list.data(), list.size());
   if (size < 0) return false;
-  names.resize(static_cast<std::size_t>(size));
-  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-    const char* name = names.c_str() + at;
-    ssize_t length = ::fgetxattr(from, name, nullptr, 0);
-    if (length < 0) return false;
-    std::string value(static_cast<std::size_t>(length), '\0');
-    length = ::fgetxattr(from, name, value.data(), value.size());
-    if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) {
-      return false;
-    }
+  list.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < list.size(); at = list.find('\0', at) + 1) names.emplace_back(list.c_str() + at);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+constexpr char capability_attribute[] = "security.capability";
+
+std::optional<std::string> attribute_value(int fd, const std::string& name) {
+  ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+  if (length < 0) return std::nullopt;
+  std::string value(static_cast<std::size_t>(length), '\0');
+  length = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+  if (length < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(length));
+  return value;
+}
+
+// Gives `to` exactly the extended attributes of `from` (ACLs, capabilities,
+// user and security attributes): those `to` has of its own, such as an
+// access ACL inherited from the folder's default, go first; the capability,
+// which any later change would clear, comes last. False when one cannot be
+// removed, read or set.
+bool copy_attributes(int from, int to) {
+  std::vector<std::string> wanted;
+  std::vector<std::string> present;
+  if (!attribute_names(from, wanted) || !attribute_names(to, present)) return false;
+  for (const std::string& name : present) {
+    if (!std::binary_search(wanted.begin(), wanted.end(), name) && ::fremovexattr(to, name.c_str()) != 0) return false;
+  }
+  std::stable_partition(wanted.begin(), wanted.end(), [](const std::string& name) { return name != capability_attribute; });
+  for (const std::string& name : wanted) {
+    std::optional<std::string> value = attribute_value(from, name);
+    if (!value || ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return false;
   }
   return true;
+}
+
+// True when `to` has the owner, the mode and the attribute names of `from`:
+// fchmod may drop S_ISGID without an error.
+bool is_twin(const struct stat& from, int from_fd, int to) {
+  struct stat now;
+  std::vector<std::string> wanted;
+  std::vector<std::string> present;
+  if (::fstat(to, &now) != 0 || !attribute_names(from_fd, wanted) || !attribute_names(to, present)) return false;
+  return now.st_uid == from.st_uid && now.st_gid == from.st_gid && (now.st_mode & 07777) == (from.st_mode & 07777) &&
+         wanted == present;
+}
+
+// A sibling's name beside `base`, unique to this process; where the
+// folder's names cannot be that long, a short one.
+template <typename Try>
+std::string name_beside(const std::string& base, Try try_name) {
+  bool too_long = false;
+  auto attempt = [&](const std::string& name) {
+    NameTry result = try_name(name);
+    too_long = result == NameTry::too_long;
+    return result;
+  };
+  unsigned long process = static_cast<unsigned long>(::getpid());
+  std::string name = try_sibling_names<char>(base, process, attempt);
+  if (name.empty() && too_long) name = try_sibling_names<char>(std::string_view("kx"), process, attempt);
+  return name;
 }
 
 // A sibling in the target's folder. Unnamed where the host allows it, so
 // that nothing is left behind if the program dies before the rename.
 class PosixSibling final : public Sibling {
  public:
-  PosixSibling(int folder, std::string base, Descriptor file, std::string name)
-      : folder_(folder), base_(std::move(base)), file_(std::move(file)), name_(std::move(name)) {}
+  // `folder` and `target` are the target's, held open by it for as long as
+  // the sibling lives.
+  PosixSibling(int folder, std::string base, int target, const struct stat& old, Descriptor file, std::string name)
+      : folder_(folder), base_(std::move(base)), target_(target), old_(old), file_(std::move(file)),
+        name_(std::move(name)) {}
   ~PosixSibling() override { remove_name(); }
   PosixSibling(const PosixSibling&) = delete;
   PosixSibling& operator=(const PosixSibling&) = delete;
@@ -193,13 +251,17 @@ class PosixSibling final : public Sibling {
 
   bool write(const std::uint8_t* bytes, std::size_t count) override { return write_all(file_.get(), bytes, count); }
 
-  bool commit() override {
-    if (!flush_to_disk(file_.get())) return false;
-    if (name_.empty() && !link_name()) return false;
-    if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) return false;
+  CommitOutcome commit() override {
+    if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return twin;
+    if (!flush_to_disk(file_.get())) return CommitOutcome::failed;
+    if (name_.empty() && !link_name()) return CommitOutcome::failed;
+    if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
+      // A file mounted on its own, or over a mount: no rename reaches it.
+      return errno == EBUSY || errno == EXDEV ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
+    }
     name_.clear();  // it is the target now
     renamed_ = true;
-    return sync_folder();
+    return sync_folder() ? CommitOutcome::done : CommitOutcome::failed;
   }
 
   std::optional<FileStamp> stamp_in_place() const override {
@@ -209,11 +271,33 @@ class PosixSibling final : public Sibling {
   }
 
  private:
+  // After the data, which would clear them: the owner (which clears set-id
+  // bits and capabilities), the attributes, then the mode with its set-id
+  // bits, and a check that all of it held. What we may not give the sibling
+  // calls for a rewrite in place.
+  CommitOutcome become_twin() {
+    struct stat now;
+    if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
+    if ((now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
+        ::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0) {
+      return CommitOutcome::rewrite_in_place;
+    }
+    if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
+    if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return CommitOutcome::failed;
+    // The mode may have cleared the capability again: set it once more.
+    if (std::optional<std::string> capability = attribute_value(target_, capability_attribute)) {
+      if (::fsetxattr(file_.get(), capability_attribute, capability->data(), capability->size(), 0) != 0) {
+        return CommitOutcome::rewrite_in_place;
+      }
+    }
+    return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
+  }
+
   bool link_name() {
     std::string proc_path = "/proc/self/fd/" + std::to_string(file_.get());
-    name_ = try_sibling_names<char>(base_, static_cast<unsigned long>(::getpid()), [&](const std::string& name) {
+    name_ = name_beside(base_, [&](const std::string& name) {
       if (::linkat(AT_FDCWD, proc_path.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return NameTry::done;
-      return errno == EEXIST ? NameTry::taken : NameTry::failed;
+      return errno == EEXIST ? NameTry::taken : errno == ENAMETOOLONG ? NameTry::too_long : NameTry::failed;
     });
     return !name_.empty();
   }
@@ -226,8 +310,10 @@ class PosixSibling final : public Sibling {
     return ::syncfs(file_.get()) == 0;
   }
 
-  int folder_;  // the target's, held open by the target for as long as the sibling lives
+  int folder_;
   std::string base_;
+  int target_;
+  struct stat old_;
   Descriptor file_;
   std::string name_;  // while the sibling has a name of its own
   bool renamed_ = false;
@@ -241,7 +327,12 @@ class PosixSaveTarget final : public SaveTarget {
   // Empty when the target may be saved over; else why not.
   std::optional<ReplaceRefusal> open(int folder, const std::string& name, const FileStamp& expected);
 
-  bool replaceable() const override { return S_ISREG(status_.st_mode) && status_.st_nlink <= 1; }
+  bool replaceable() const override {
+    return S_ISREG(status_.st_mode) && status_.st_nlink <= 1 && !mount_root_ && !created_;
+  }
+  bool created() const override { return created_; }
+  bool can_keep_privileges() const override;
+  bool restore_privileges() override;
 
   bool readable() const override { return readable_; }
 
@@ -272,7 +363,7 @@ class PosixSaveTarget final : public SaveTarget {
 
  private:
   Descriptor create_sibling(std::string& name);
-  SiblingOutcome match_target(int sibling);
+  void create_again(const FileStamp& expected);
 
   // First member: once the lock is held, so are the signals, for the whole
   // save, cleanup included.
@@ -282,8 +373,56 @@ class PosixSaveTarget final : public SaveTarget {
   std::string base_;  // the target's name in its folder
   Descriptor target_;
   bool readable_ = false;
+  bool created_ = false;
+  bool mount_root_ = false;  // a file mounted on its own place (a bind mount)
+  std::optional<std::string> capability_;
   struct stat status_ {};
 };
+
+// True when the effective user is in the group.
+bool in_group(gid_t group) {
+  if (::getegid() == group) return true;
+  int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+  count = ::getgroups(count, groups.data());
+  return count >= 0 && std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// True when the file is a mount point of its own, which no rename replaces.
+bool is_mount_root(int folder, const std::string& base) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx status;
+  if (::statx(folder, base.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+  return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+#else
+  (void)folder;
+  (void)base;
+  return false;
+#endif
+}
+
+// A write by anyone but a privileged process clears the set-id bits, and any
+// write clears a capability. Root sets both again; the owner sets the set-id
+// bits again, the group one only as a member of the group.
+bool PosixSaveTarget::can_keep_privileges() const {
+  bool set_id = (status_.st_mode & (S_ISUID | S_ISGID)) != 0;
+  if (!set_id && !capability_) return true;
+  if (::geteuid() == 0) return true;
+  if (capability_ || ::geteuid() != status_.st_uid) return false;
+  return (status_.st_mode & S_ISGID) == 0 || in_group(status_.st_gid);
+}
+
+bool PosixSaveTarget::restore_privileges() {
+  if ((status_.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(target_.get(), status_.st_mode & 07777) != 0) {
+    return false;
+  }
+  if (capability_ &&
+      ::fsetxattr(target_.get(), capability_attribute, capability_->data(), capability_->size(), 0) != 0) {
+    return false;
+  }
+  struct stat now;
+  return ::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) == (status_.st_mode & 07777);
+}
 
 std::optional<ReplaceRefusal> PosixSaveTarget::open(int folder, const std::string& name, const FileStamp& expected) {
   std::optional<Resolved> resolved = resolve(folder, name);
@@ -299,15 +438,30 @@ std::optional<ReplaceRefusal> PosixSaveTarget::open(int folder, const std::strin
   if (!target_.valid() && errno == EACCES) {
     target_ = Descriptor(::openat(folder_.get(), base_.c_str(), O_WRONLY | flags));
   }
+  if (!target_.valid() && errno == ENOENT) create_again(expected);
   if (!target_.valid()) return refusal_for(errno);
   if (!lock(target_.get())) return ReplaceRefusal::failed;
   held_.emplace();
   if (::fstat(target_.get(), &status_) != 0) return ReplaceRefusal::failed;
-  if (!still_named(folder_.get(), base_, status_) || stamp_of(status_) != expected) return ReplaceRefusal::changed;
+  if (!still_named(folder_.get(), base_, status_)) return ReplaceRefusal::changed;
+  if (!created_ && stamp_of(status_) != expected) return ReplaceRefusal::changed;
   // Root may write anything; a file without a write bit is still refused.
   if ((status_.st_mode & 0222) == 0) return ReplaceRefusal::cannot_open;
   ::fcntl(target_.get(), F_SETFL, ::fcntl(target_.get(), F_GETFL) & ~O_NONBLOCK);
+  mount_root_ = is_mount_root(folder_.get(), base_);
+  capability_ = attribute_value(target_.get(), capability_attribute);
   return std::nullopt;
+}
+
+// The file loaded is gone: it is made again where it was, never over a file
+// that appeared meanwhile, with the loaded permission bits but no set-id bit.
+void PosixSaveTarget::create_again(const FileStamp& expected) {
+  constexpr int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  target_ = Descriptor(::openat(folder_.get(), base_.c_str(), flags, 0600));
+  if (!target_.valid()) return;
+  readable_ = true;
+  created_ = true;
+  ::fchmod(target_.get(), static_cast<mode_t>(expected.permissions) & 0777);
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {
@@ -317,10 +471,8 @@ SiblingStart PosixSaveTarget::make_sibling() {
     bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed};
   }
-  auto sibling = std::make_unique<PosixSibling>(folder_.get(), base_, std::move(file), std::move(name));
-  SiblingOutcome outcome = match_target(sibling->fd());
-  if (outcome != SiblingOutcome::made) return {nullptr, outcome};  // the sibling goes with its name
-  return {std::move(sibling), outcome};
+  return {std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name)),
+          SiblingOutcome::made};
 }
 
 Descriptor PosixSaveTarget::create_sibling(std::string& name) {
@@ -330,27 +482,13 @@ Descriptor PosixSaveTarget::create_sibling(std::string& name) {
     if (unnamed.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
   }
   Descriptor named;
-  name = try_sibling_names<char>(base_, static_cast<unsigned long>(::getpid()), [&](const std::string& candidate) {
+  name = name_beside(base_, [&](const std::string& candidate) {
     named = Descriptor(::openat(folder_.get(), candidate.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (named.valid()) return NameTry::done;
-    return errno == EEXIST ? NameTry::taken : NameTry::failed;
+    return errno == EEXIST ? NameTry::taken : errno == ENAMETOOLONG ? NameTry::too_long : NameTry::failed;
   });
   return named;
-}
-
-// Gives the sibling the target's owner, permission bits and extended
-// attributes. An owner or attributes that we may not give it call for a
-// rewrite in place. The owner goes first, since changing it clears set-id
-// bits and capabilities.
-SiblingOutcome PosixSaveTarget::match_target(int sibling) {
-  const struct stat& old = status_;
-  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(sibling, old.st_uid, old.st_gid) != 0) {
-    return SiblingOutcome::rewrite_in_place;
-  }
-  if (::fchmod(sibling, old.st_mode & 07777) != 0) return SiblingOutcome::failed;
-  if (!copy_attributes(target_.get(), sibling)) return SiblingOutcome::rewrite_in_place;
-  return SiblingOutcome::made;
 }
 
 }  // namespace

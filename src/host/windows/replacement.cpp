@@ -20,6 +20,7 @@ ReplaceRefusal refusal_for(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_EXISTS:  // a file made where the removed one was
       return ReplaceRefusal::changed;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
@@ -101,15 +102,15 @@ class WindowsSibling final : public Sibling {
     return written;
   }
 
-  bool commit() override {
-    if (!FlushFileBuffers(file_.get())) return false;
+  CommitOutcome commit() override {
+    if (!FlushFileBuffers(file_.get())) return CommitOutcome::failed;
     file_.reset();
     target_.reset();
     SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
     replaced_ = ReplaceFileW(real_name_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                              nullptr) ||
                 MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return replaced_;
+    return replaced_ ? CommitOutcome::done : CommitOutcome::failed;
   }
 
   // Once replaced, nothing is left to fail.
@@ -130,7 +131,11 @@ class WindowsSaveTarget final : public SaveTarget {
   // Empty when the target may be saved over; else why not.
   std::optional<ReplaceRefusal> open(const std::wstring& name, const FileStamp& expected);
 
-  bool replaceable() const override { return links_ <= 1; }
+  bool replaceable() const override { return links_ <= 1 && !created_; }
+  bool created() const override { return created_; }
+  // Windows keeps no set-id bits or capabilities that a write would clear.
+  bool can_keep_privileges() const override { return true; }
+  bool restore_privileges() override { return true; }
   bool readable() const override { return true; }  // opened for reading and writing
   // Windows sets no limit on a file's size of its own.
   bool fits_size_limit(std::uint64_t) const override { return true; }
@@ -154,16 +159,23 @@ class WindowsSaveTarget final : public SaveTarget {
   std::wstring real_name_;
   DWORD attributes_ = 0;
   DWORD links_ = 0;
+  bool created_ = false;
 };
 
 std::optional<ReplaceRefusal> WindowsSaveTarget::open(const std::wstring& name, const FileStamp& expected) {
   // Opening for writing does not truncate; it proves the file takes writing.
   target_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target_.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // The file loaded is gone: it is made again, never over one that appeared meanwhile.
+    target_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    created_ = target_.valid();
+  }
   if (!target_.valid()) return refusal_for(GetLastError());
   FileStamp now;
   if (!stamp_of(target_.get(), now, &links_, &attributes_)) return ReplaceRefusal::failed;
-  if (now != expected) return ReplaceRefusal::changed;
+  if (!created_ && now != expected) return ReplaceRefusal::changed;
   // Some hosts let a privileged user write a read-only file; it is refused all the same.
   if (attributes_ & FILE_ATTRIBUTE_READONLY) return ReplaceRefusal::cannot_open;
   std::optional<std::wstring> real = final_name(target_.get());
