@@ -14,6 +14,11 @@ Mount Mount::tmpfs(const fs::path& at, const std::string& options) {
   return Mount(at);
 }
 
+Mount Mount::bind(const fs::path& source, const fs::path& at) {
+  if (::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return Mount(fs::path());
+  return Mount(at);
+}
+
 Mount Mount::bindfs(const fs::path& source, const fs::path& at) {
   if (::access("/dev/fuse", R_OK | W_OK) != 0) return Mount(fs::path());
   std::string command = "bindfs '" + source.string() + "' '" + at.string() + "' >/dev/null 2>&1";

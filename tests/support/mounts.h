@@ -10,6 +10,9 @@ class Mount {
  public:
   // A tmpfs with the given mount options (size=, nr_inodes=).
   static Mount tmpfs(const std::filesystem::path& at, const std::string& options);
+  // `source` bind-mounted over the file or folder `at`, as containers mount
+  // single files.
+  static Mount bind(const std::filesystem::path& source, const std::filesystem::path& at);
   // A FUSE view of `source` (bindfs), which has no unnamed temporary files.
   static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at);
 

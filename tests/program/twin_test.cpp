@@ -1,0 +1,140 @@
+// The saved file is the old one's twin: no access that the old file did not
+// grant, the same group in a setgid folder, and the set-id bits and the
+// capability kept, through a sibling and in place. A file mounted on its own
+// place, and one whose name leaves no room for a sibling's, are saved too.
+// These need root (or nobody's runs made by root) and the acl and setcap
+// tools; each test says when it skips.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "program/program_test.h"
+#include "support/mounts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string delete_and_save = "d0\nYe\nY";
+
+Bytes small_target() { return build_target(small_spec()).bytes; }
+
+Bytes saved(const Bytes& target) {
+  Sandbox sandbox;
+  sandbox.write_target(target);
+  EXPECT_EQ(sandbox.run(delete_and_save).status, 0);
+  return sandbox.target();
+}
+
+bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+bool has_attribute(const fs::path& path, const char* name) {
+  return ::getxattr(path.c_str(), name, nullptr, 0) >= 0;
+}
+
+struct stat status_of(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status;
+}
+
+// A default ACL on the folder would give the new file an access ACL that
+// the old one lacked, and with it rights the old file gave nobody.
+TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to give the folder an ACL for nobody";
+  Sandbox sandbox;
+  sandbox.write_target(small_target());
+  fs::permissions(sandbox.target_path(), fs::perms(0640));
+  if (!run_quietly("setfacl -d -m u:nobody:rwx '" + sandbox.work().string() + "'")) {
+    GTEST_SKIP() << "no setfacl, or no ACLs on this filesystem";
+  }
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+  EXPECT_FALSE(has_attribute(sandbox.target_path(), "system.posix_acl_access")) << "no inherited ACL";
+  EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0640u);
+}
+
+TEST(Twin, SetgidFolderDoesNotChangeTheGroup) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to give the folder another group";
+  group* daemon = ::getgrnam("daemon");
+  if (daemon == nullptr) GTEST_SKIP() << "no daemon group";
+  Sandbox sandbox;
+  sandbox.write_target(small_target());
+  ASSERT_EQ(::chown(sandbox.work().c_str(), 0, daemon->gr_gid), 0);
+  fs::permissions(sandbox.work(), fs::perms::set_gid, fs::perm_options::add);
+  gid_t before = status_of(sandbox.target_path()).st_gid;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(status_of(sandbox.target_path()).st_gid, before);
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+}
+
+// A set-user-id file of nobody's, saved by nobody: the write clears the bit,
+// so it is set after the data, through a sibling and in place.
+TEST(Twin, SetUserIdBitIsKept) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+  for (bool hard_link : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+    fs::permissions(sandbox.target_path(), fs::perms(04755));
+    fs::permissions(sandbox.work(), fs::perms(0777));
+    if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    RunResult result = sandbox.run(delete_and_save, as_nobody());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 04755u) << hard_link;
+    EXPECT_EQ(sandbox.target(), saved(small_target())) << hard_link;
+  }
+}
+
+TEST(Twin, CapabilityIsKept) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
+  for (bool hard_link : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
+      GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+    }
+    if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(has_attribute(sandbox.target_path(), "security.capability")) << hard_link;
+    EXPECT_EQ(sandbox.target(), saved(small_target())) << hard_link;
+  }
+}
+
+// As containers mount single files: no rename reaches a mount point.
+TEST(Twin, BindMountedFileIsSavedInPlace) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
+  Sandbox sandbox;
+  fs::path source = sandbox.work().parent_path() / "mounted.exe";
+  Bytes target = small_target();
+  write_file(source, std::string(target.begin(), target.end()));
+  sandbox.write_target(Bytes{});
+  Mount mounted = Mount::bind(source, sandbox.target_path());
+  if (!mounted.mounted()) GTEST_SKIP() << "cannot bind-mount here";
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(source), saved(target));
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left";
+}
+
+// A name that leaves no room for the sibling's suffix gets a short one.
+TEST(Twin, LongNameIsSavedThroughAShortSiblingName) {
+  Sandbox sandbox;
+  std::string name = std::string(240, 'K') + ".EXE";
+  Bytes target = small_target();
+  write_file(sandbox.work() / name, std::string(target.begin(), target.end()));
+  RunOptions options;
+  options.arguments = {name};
+  RunResult result = sandbox.run(delete_and_save, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(sandbox.work() / name), saved(target));
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{name});
+}
+
+}  // namespace
