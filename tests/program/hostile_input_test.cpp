@@ -78,9 +78,15 @@ TEST(HostileStreams, ClosedOutputStreamsNeverReachTheSavedFile) {
   EXPECT_EQ(sandbox.target(), target) << "help or listing text landed in kx.exe";
 }
 
+class FullOutput : public testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_BUILD(GetParam()); }
+};
+
 // Output that cannot be written is no success: the session and the save go
 // on, and the run ends with status 3 and a line that says so.
-TEST(HostileStreams, OutputToAFullDeviceEndsWithStatus3) {
+TEST_P(FullOutput, EndsWithStatus3) {
+  const Build build = GetParam();
   struct Case {
     const char* input;
     int status;
@@ -88,17 +94,20 @@ TEST(HostileStreams, OutputToAFullDeviceEndsWithStatus3) {
   for (Case c : {Case{"l\nq\nY", 3}, Case{"l\nd0\nYe\nY", 3}, Case{"l\n", 1}}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
-    RunOptions options;
-    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
-    options.environment = {"LC_ALL=C"};
+    RunOptions options = options_for(build);
+    options.wrapper.insert(options.wrapper.begin(), {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"});
+    options.environment.push_back("LC_ALL=C");
     RunResult result = sandbox.run(c.input, options);
     EXPECT_EQ(result.status, c.status) << c.input;
-    bool told = result.err.ends_with("tamiro: done, but some output could not be written\n");
+    bool told = result.err.ends_with(as_written(build, "tamiro: done, but some output could not be written\n"));
     EXPECT_EQ(told, c.status == 3) << c.input << ": status 1 keeps its meaning";
     bool saved = std::string(c.input).find('e') != std::string::npos;
     EXPECT_EQ(sandbox.target() != target, saved) << c.input << ": the save goes on";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, FullOutput, testing::Values(Build::linux_build, Build::windows_under_wine),
+                         build_name);
 
 TEST(HostileStreams, DirectoryAsStandardInputIsAnInputError) {
   Sandbox sandbox;

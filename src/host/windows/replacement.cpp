@@ -74,14 +74,66 @@ DWORD settable_attributes(DWORD attributes) {
   return kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;
 }
 
-// Ctrl-C waits until the save is over and cleaned up.
-class CtrlCHeld {
+// For the length of the save, Ctrl-C and Ctrl-Break wait until it is over
+// and cleaned up, and then end the program as they would have; closing the
+// console window waits for it as long as Windows lets a handler run. A
+// handler routine, not SetConsoleCtrlHandler(nullptr, TRUE), which a child
+// process would inherit.
+class ConsoleEventsHeld {
  public:
-  CtrlCHeld() { SetConsoleCtrlHandler(nullptr, TRUE); }
-  ~CtrlCHeld() { SetConsoleCtrlHandler(nullptr, FALSE); }
-  CtrlCHeld(const CtrlCHeld&) = delete;
-  CtrlCHeld& operator=(const CtrlCHeld&) = delete;
+  ConsoleEventsHeld() {
+    saving_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(&hold, TRUE);
+  }
+  ~ConsoleEventsHeld() {
+    SetEvent(saving_);
+    SetConsoleCtrlHandler(&hold, FALSE);
+    CloseHandle(saving_);
+    saving_ = nullptr;
+    if (interrupted_) ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+  ConsoleEventsHeld(const ConsoleEventsHeld&) = delete;
+  ConsoleEventsHeld& operator=(const ConsoleEventsHeld&) = delete;
+
+ private:
+  static BOOL WINAPI hold(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+      interrupted_ = true;
+      return TRUE;
+    }
+    // The window is closing, or the session ends: the process goes when
+    // this returns, so it returns when the save is over.
+    if (saving_ != nullptr) WaitForSingleObject(saving_, INFINITE);
+    return FALSE;
+  }
+
+  static inline volatile bool interrupted_ = false;
+  static inline HANDLE saving_ = nullptr;
 };
+
+// One save at a time: an exclusive lock on one byte far past the end of the
+// file, so that other programs may still read its data, tried for a bounded
+// while so that another session's save can never hang this one.
+bool lock(HANDLE file) {
+  constexpr int most_tries = 40;
+  for (int attempt = 0; attempt < most_tries; ++attempt) {
+    OVERLAPPED far_past_the_end{};
+    far_past_the_end.Offset = 0xFFFFFFFE;
+    far_past_the_end.OffsetHigh = 0x7FFFFFFF;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_past_the_end)) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return error == ERROR_NOT_SUPPORTED;
+    Sleep(50);
+  }
+  return false;
+}
+
+// True when the name still leads to the file that was opened and locked.
+bool still_named(const std::wstring& name, const FileStamp& opened) {
+  Handle now(CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileStamp stamp;
+  return now.valid() && stamp_of(now.get(), stamp) && stamp.same_file(opened);
+}
 
 class WindowsSibling final : public Sibling {
  public:
@@ -154,7 +206,7 @@ class WindowsSaveTarget final : public SaveTarget {
   SiblingStart make_sibling() override;
 
  private:
-  CtrlCHeld held_;  // first member: held for the whole save, cleanup included
+  ConsoleEventsHeld held_;  // first member: held for the whole save, cleanup included
   Handle target_;
   std::wstring real_name_;
   DWORD attributes_ = 0;
@@ -173,9 +225,10 @@ std::optional<ReplaceRefusal> WindowsSaveTarget::open(const std::wstring& name, 
     created_ = target_.valid();
   }
   if (!target_.valid()) return refusal_for(GetLastError());
+  if (!lock(target_.get())) return ReplaceRefusal::failed;
   FileStamp now;
   if (!stamp_of(target_.get(), now, &links_, &attributes_)) return ReplaceRefusal::failed;
-  if (!created_ && now != expected) return ReplaceRefusal::changed;
+  if (!still_named(name, now) || (!created_ && now != expected)) return ReplaceRefusal::changed;
   // Some hosts let a privileged user write a read-only file; it is refused all the same.
   if (attributes_ & FILE_ATTRIBUTE_READONLY) return ReplaceRefusal::cannot_open;
   std::optional<std::wstring> real = final_name(target_.get());
