@@ -467,6 +467,41 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
 }
 
 // Attributes that cannot be set on a sibling call for a rewrite in place.
+// In place, an edit of two fields is one write, so that no failure or kill
+// can leave the new conference name beside the old file name.
+TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  const std::string overwrite = "o0\nNEW CONFERENCE\nNEW.TXT\nYe\nY";
+  struct Case {
+    const char* injection;
+    bool reported;  // the write-failure message, and the session goes on
+  };
+  for (Case c : {Case{"pwrite64:signal=KILL", false}, Case{"pwrite64:error=EIO", true},
+                 Case{"pwrite64:error=ENOSPC", true}}) {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    RunResult result = sandbox.run(overwrite, under_strace(c.injection, strace_log(sandbox)));
+    EXPECT_TRUE(fault_fired(strace_log(sandbox), c.injection)) << c.injection;
+    EXPECT_EQ(sandbox.target(), large_target()) << c.injection << ": the old bytes, all of them";
+    EXPECT_EQ(result.err.find(expect::save_write) != std::string::npos, c.reported) << c.injection;
+  }
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  RunOptions counted;
+  counted.wrapper = {"strace", "-qq", "-f", "-o", strace_log(sandbox).string(), "-e", "trace=pwrite64"};
+  RunResult result = sandbox.run(overwrite, counted);
+  EXPECT_EQ(result.status, 0) << result.err;
+  Bytes log = read_file(strace_log(sandbox));
+  std::string calls(log.begin(), log.end());
+  std::size_t writes = 0;
+  for (std::size_t at = calls.find("pwrite64("); at != std::string::npos; at = calls.find("pwrite64(", at + 1)) ++writes;
+  EXPECT_EQ(writes, 1u) << "one write for both fields:\n" << calls;
+  EXPECT_EQ(read_file(sandbox.work() / "second-name.exe"), sandbox.target());
+  EXPECT_NE(sandbox.target(), large_target());
+}
+
 TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox sandbox;
