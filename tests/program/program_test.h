@@ -57,6 +57,15 @@ inline std::string as_written(Build build, const std::string& text) {
   if ((build) == Build::windows_under_wine && !wine_available())                 \
   GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)"
 
+// What a clean run of `input` leaves in a kx.exe of these bytes.
+inline Bytes saved_bytes(const Bytes& target, const std::string& input) {
+  Sandbox sandbox;
+  sandbox.write_target(target);
+  RunResult result = sandbox.run(input);
+  EXPECT_EQ(result.status, 0) << result.err;
+  return sandbox.target();
+}
+
 // What a run prints when its input ends at the prompt.
 inline std::string ends_at_prompt() { return expect::prompt + expect::input_error; }
 

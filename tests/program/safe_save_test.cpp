@@ -24,15 +24,6 @@ Bytes large_target() {
   return build_target(spec).bytes;
 }
 
-// What a clean run of `input` leaves in kx.exe.
-Bytes saved_bytes(const Bytes& target, const std::string& input) {
-  Sandbox sandbox;
-  sandbox.write_target(target);
-  RunResult result = sandbox.run(input);
-  EXPECT_EQ(result.status, 0) << result.err;
-  return sandbox.target();
-}
-
 const std::string save_reported_failed = expect::prompt + expect::write_back + "y\n" + expect::save_write +
                                          expect::cancelled + "\n" + ends_at_prompt();
 
@@ -490,7 +481,8 @@ TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
   sandbox.write_target(large_target());
   fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
   RunOptions counted;
-  counted.wrapper = {"strace", "-qq", "-f", "-o", strace_log(sandbox).string(), "-e", "trace=pwrite64"};
+  counted.wrapper = {"strace", "-qq", "-f", "-o", strace_log(sandbox).string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=pwrite64"};
   RunResult result = sandbox.run(overwrite, counted);
   EXPECT_EQ(result.status, 0) << result.err;
   Bytes log = read_file(strace_log(sandbox));

@@ -13,13 +13,7 @@ const std::string delete_and_save = "d0\nYe\nY";
 
 Bytes small_target() { return build_target(small_spec()).bytes; }
 
-// What a clean run of `delete_and_save` leaves in a target of these bytes.
-Bytes saved(const Bytes& target) {
-  Sandbox sandbox;
-  sandbox.write_target(target);
-  EXPECT_EQ(sandbox.run(delete_and_save).status, 0);
-  return sandbox.target();
-}
+Bytes saved(const Bytes& target) { return saved_bytes(target, delete_and_save); }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) { write_file(path, std::string(bytes.begin(), bytes.end())); }
 

@@ -22,12 +22,7 @@ const std::string delete_and_save = "d0\nYe\nY";
 
 Bytes small_target() { return build_target(small_spec()).bytes; }
 
-Bytes saved(const Bytes& target) {
-  Sandbox sandbox;
-  sandbox.write_target(target);
-  EXPECT_EQ(sandbox.run(delete_and_save).status, 0);
-  return sandbox.target();
-}
+Bytes saved(const Bytes& target) { return saved_bytes(target, delete_and_save); }
 
 bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 

@@ -176,7 +176,10 @@ enum class Started { from_cmd, alone };
 // with send-keys and the screen comes back with capture-pane.
 class TmuxConsole {
  public:
-  TmuxConsole(const fs::path& work, const fs::path& status, Started started = Started::from_cmd)
+  // Runs tamiro.exe in the sandbox's work folder; its exit status lands beside it.
+  explicit TmuxConsole(const Sandbox& sandbox, Started started = Started::from_cmd)
+      : TmuxConsole(sandbox.work(), sandbox.work().parent_path() / "io" / "status", started) {}
+  TmuxConsole(const fs::path& work, const fs::path& status, Started started)
       : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
     std::string exe = started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
                                                    : "'" + windows_program().string() + "'";
@@ -229,13 +232,31 @@ class TmuxConsole {
   bool started_ = false;
 };
 
-TEST_F(OnWindows, ConsoleTakesOneKeyWithoutEnterAndStoresJapaneseAsShiftJis) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+// The console tests need tmux as well as Wine.
+class OnWindowsConsole : public OnWindows {
+ protected:
+  void SetUp() override {
+    OnWindows::SetUp();
+    if (!IsSkipped() && std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  }
+};
+
+// The first prompt, which takes a while: Wine starts its console first.
+bool reaches_the_prompt(TmuxConsole& console) { return console.wait_for("(l,i,d,o,n,e,q,?)->", 30000); }
+
+// At the prompt: asks to quit and waits for the question.
+bool asks_to_quit(TmuxConsole& console) {
+  console.type("q");
+  console.enter();
+  return console.wait_for("(Y/N):");
+}
+
+TEST_F(OnWindowsConsole, TakesOneKeyWithoutEnterAndStoresJapaneseAsShiftJis) {
   Sandbox sandbox;
   sandbox.write_target(small_spec());
-  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+  TmuxConsole console(sandbox);
   ASSERT_TRUE(console.started());
-  ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
+  ASSERT_TRUE(reaches_the_prompt(console)) << console.screen();
   console.type("n");
   console.enter();
   ASSERT_TRUE(console.wait_for("８字までです。）")) << console.screen();
@@ -254,16 +275,13 @@ TEST_F(OnWindows, ConsoleTakesOneKeyWithoutEnterAndStoresJapaneseAsShiftJis) {
   EXPECT_EQ(sandbox.target(), build_target(named).bytes);
 }
 
-TEST_F(OnWindows, ConsoleCursorKeyIsNoAndHalfWidthNIsYes) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+TEST_F(OnWindowsConsole, CursorKeyIsNoAndHalfWidthNIsYes) {
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());
-  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+  TmuxConsole console(sandbox);
   ASSERT_TRUE(console.started());
-  ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
-  console.type("q");
-  console.enter();
-  ASSERT_TRUE(console.wait_for("(Y/N):")) << console.screen();
+  ASSERT_TRUE(reaches_the_prompt(console)) << console.screen();
+  ASSERT_TRUE(asks_to_quit(console)) << console.screen();
   console.press("Up");
   ASSERT_TRUE(console.wait_for("(Y/N):n\nコマンドを取りやめました。")) << console.screen();
   console.type("q");
@@ -276,17 +294,14 @@ TEST_F(OnWindows, ConsoleCursorKeyIsNoAndHalfWidthNIsYes) {
 }
 
 // What the Y key gives with an input method on answers yes on the console too.
-TEST_F(OnWindows, ConsoleTakesFullWidthAndKanaYes) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+TEST_F(OnWindowsConsole, TakesFullWidthAndKanaYes) {
   for (const char* yes : {"ｙ", "Ｙ", "ん", "ン"}) {
     Sandbox sandbox;
     sandbox.write_target(small_spec());
-    TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status");
+    TmuxConsole console(sandbox);
     ASSERT_TRUE(console.started());
-    ASSERT_TRUE(console.wait_for("(l,i,d,o,n,e,q,?)->", 30000)) << console.screen();
-    console.type("q");
-    console.enter();
-    ASSERT_TRUE(console.wait_for("(Y/N):")) << console.screen();
+    ASSERT_TRUE(reaches_the_prompt(console)) << console.screen();
+    ASSERT_TRUE(asks_to_quit(console)) << console.screen();
     console.type(yes);
     EXPECT_EQ(console.wait_exit(), 0) << yes << console.screen();
   }
@@ -294,10 +309,9 @@ TEST_F(OnWindows, ConsoleTakesFullWidthAndKanaYes) {
 
 // Alone on its console, as after a double-click in Explorer, the program
 // asks for a key before the window closes, so its last message can be read.
-TEST_F(OnWindows, ConsoleAloneWaitsForAKeyBeforeClosing) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+TEST_F(OnWindowsConsole, AloneWaitsForAKeyBeforeClosing) {
   Sandbox sandbox;  // no kx.exe: the run ends at once with the open failure
-  TmuxConsole console(sandbox.work(), sandbox.work().parent_path() / "io" / "status", Started::alone);
+  TmuxConsole console(sandbox, Started::alone);
   ASSERT_TRUE(console.started());
   ASSERT_TRUE(console.wait_for("ＫＸ．ＥＸＥのオープンに失敗しました。\n何かキーを押すとウィンドウを閉じます。", 30000))
       << console.screen();

@@ -126,7 +126,7 @@ struct MemoryFiles final : public FileSystem {
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
       if (files.on_disk_unreadable || offset + count > files.file->size()) return false;
-      std::memcpy(buffer, files.file->data() + offset, count);
+      if (count > 0) std::memcpy(buffer, files.file->data() + offset, count);
       return true;
     }
     bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
