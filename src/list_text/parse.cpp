@@ -1,0 +1,220 @@
+#include "list_text/parse.h"
+
+#include <optional>
+
+#include "console/transcoder.h"
+#include "list_text/characters.h"
+#include "target/config_block.h"
+
+namespace {
+
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+constexpr std::string_view utf16_le_bom = "\xFF\xFE";
+constexpr std::string_view utf16_be_bom = "\xFE\xFF";
+constexpr std::string_view encoding_line = "# tamiro: encoding ";
+
+struct DecodedText {
+  std::string body;
+  TextEncoding encoding = TextEncoding::utf8;
+  bool valid = true;
+};
+
+// The text without its BOM, in UTF-8 or Shift_JIS.
+DecodedText decode(std::string_view text) {
+  if (text.starts_with(utf8_bom)) return {std::string(text.substr(utf8_bom.size())), TextEncoding::utf8};
+  for (bool big_endian : {false, true}) {
+    if (!text.starts_with(big_endian ? utf16_be_bom : utf16_le_bom)) continue;
+    std::optional<std::string> utf8 = utf16_to_utf8(text.substr(2), big_endian);
+    if (!utf8) return {{}, TextEncoding::utf8, false};
+    return {*utf8, TextEncoding::utf8};
+  }
+  std::string_view first = text.substr(0, text.find('\n'));
+  if (first.ends_with('\r')) first.remove_suffix(1);
+  bool shift_jis = first.starts_with(encoding_line) && is_shift_jis_charset(first.substr(encoding_line.size()));
+  return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8};
+}
+
+// A field read back into Shift_JIS bytes; empty after the line's problem.
+class FieldReader {
+ public:
+  FieldReader(TextEncoding encoding, const CharacterCodec& codec) : encoding_(encoding), codec_(codec) {}
+
+  std::optional<std::string> read(std::string_view field, std::optional<ListError>& problem) const {
+    if (field == "\\e") return std::string();
+    std::string out;
+    while (!field.empty()) {
+      std::size_t length = character_length(field, encoding_);
+      if (length == 0) {
+        problem = ListError::invalid_encoding;
+        return std::nullopt;
+      }
+      std::string_view character = field.substr(0, length);
+      field.remove_prefix(length);
+      if (character == "\\") {
+        if (!read_escape(field, out, problem)) return std::nullopt;
+      } else if (!append_character(character, out, problem)) {
+        return std::nullopt;
+      }
+    }
+    return out;
+  }
+
+ private:
+  // Notes the problem; false, for the caller to return.
+  static bool fail(std::optional<ListError>& problem, ListError error) {
+    problem = error;
+    return false;
+  }
+
+  bool read_escape(std::string_view& field, std::string& out, std::optional<ListError>& problem) const {
+    if (field.empty()) return fail(problem, ListError::bad_escape);
+    char kind = field[0];
+    field.remove_prefix(1);
+    switch (kind) {
+      case '\\': out += '\\'; return true;
+      case 't': out += '\t'; return true;
+      case 'n': out += '\n'; return true;
+      case 'r': out += '\r'; return true;
+      case 's': out += ' '; return true;
+      case 'x': return read_hex(field, out, problem);
+      default: return fail(problem, ListError::bad_escape);
+    }
+  }
+
+  static int hex_value(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+  }
+
+  static bool read_hex(std::string_view& field, std::string& out, std::optional<ListError>& problem) {
+    if (field.size() < 2 || hex_value(field[0]) < 0 || hex_value(field[1]) < 0) {
+      return fail(problem, ListError::bad_escape);
+    }
+    int byte = hex_value(field[0]) * 16 + hex_value(field[1]);
+    field.remove_prefix(2);
+    if (byte == 0) return fail(problem, ListError::nul_escape);
+    out += static_cast<char>(byte);
+    return true;
+  }
+
+  bool append_character(std::string_view character, std::string& out, std::optional<ListError>& problem) const {
+    if (character.size() == 1) {
+      auto byte = static_cast<unsigned char>(character[0]);
+      if (byte < 0x20 || byte == 0x7F) return fail(problem, ListError::control_character);
+      if (byte < 0x80) {
+        out += character;
+        return true;
+      }
+    }
+    if (encoding_ == TextEncoding::shift_jis) {
+      out += character;
+      return true;
+    }
+    std::optional<std::string> sjis = codec_.to_shift_jis(character);
+    if (!sjis) return fail(problem, ListError::no_shift_jis_form);
+    out += *sjis;
+    return true;
+  }
+
+  TextEncoding encoding_;
+  const CharacterCodec& codec_;
+};
+
+std::vector<std::string_view> split(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    std::size_t next = line.find(separator, at);
+    fields.push_back(line.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+    if (next == std::string_view::npos) return fields;
+    at = next + 1;
+  }
+}
+
+// Reads the lines into a list, noting each line's problem.
+class ListReader {
+ public:
+  ListReader(const DefinitionList& held, int capacity, const FieldReader& fields)
+      : held_(held), capacity_(capacity), fields_(fields) {}
+
+  void read_line(std::string_view line, int number) {
+    if (line.empty() || line.starts_with('#')) return;
+    std::vector<std::string_view> parts = split(line, '\t');
+    std::string_view keyword = parts.front();
+    if (keyword != "nickname" && keyword != "definition") {
+      bool spaced = parts.size() == 1 && (line.starts_with("nickname ") || line.starts_with("definition "));
+      return note(number, spaced ? ListError::spaces_for_tab : ListError::unknown_keyword);
+    }
+    std::size_t wanted = keyword == "nickname" ? 2 : 3;
+    if (parts.size() != wanted) {
+      return note(number, parts.size() < wanted ? ListError::missing_field : ListError::extra_field);
+    }
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::optional<ListError> problem;
+      std::optional<std::string> text = fields_.read(parts[i], problem);
+      if (!text) return note(number, *problem);
+      texts.push_back(std::move(*text));
+    }
+    if (keyword == "nickname") return take_nickname(std::move(texts[0]), number);
+    take_definition({std::move(texts[0]), std::move(texts[1])}, number);
+  }
+
+  ParsedList finish() {
+    if (nickname_line_ == 0) note(0, ListError::no_nickname);
+    return {std::move(list_), std::move(problems_)};
+  }
+
+ private:
+  void note(int line, ListError error) { problems_.push_back({line, error}); }
+
+  void take_nickname(std::string nickname, int number) {
+    if (nickname_line_ != 0) return note(number, ListError::second_nickname);
+    nickname_line_ = number;
+    if (nickname != held_.nickname) {
+      if (nickname.empty()) note(number, ListError::empty_nickname);
+      if (nickname.size() > layout::nickname_max) note(number, ListError::nickname_too_long);
+    }
+    list_.nickname = std::move(nickname);
+  }
+
+  void take_definition(Definition definition, int number) {
+    std::size_t slot = list_.definitions.size();
+    if (static_cast<int>(slot) == capacity_) note(number, ListError::too_many_definitions);
+    const Definition* before = slot < held_.definitions.size() ? &held_.definitions[slot] : nullptr;
+    if ((!before || definition.conference_name != before->conference_name) &&
+        definition.conference_name.size() > layout::conference_name_max) {
+      note(number, ListError::conference_name_too_long);
+    }
+    if ((!before || definition.file_name != before->file_name) && definition.file_name.size() > layout::file_name_max) {
+      note(number, ListError::file_name_too_long);
+    }
+    list_.definitions.push_back(std::move(definition));
+  }
+
+  const DefinitionList& held_;
+  int capacity_;
+  const FieldReader& fields_;
+  DefinitionList list_;
+  std::vector<ListProblem> problems_;
+  int nickname_line_ = 0;
+};
+
+}  // namespace
+
+ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec) {
+  DecodedText decoded = decode(text);
+  if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}};
+  FieldReader fields(decoded.encoding, codec);
+  ListReader reader(held, capacity, fields);
+  std::string_view rest = decoded.body;
+  for (int number = 1; !rest.empty(); ++number) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    reader.read_line(line, number);
+  }
+  return reader.finish();
+}

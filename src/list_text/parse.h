@@ -1,0 +1,47 @@
+// A list text read back and checked as a whole. The text says its own
+// encoding: a UTF-8 or UTF-16 BOM, or else its first line
+// ("# tamiro: encoding Shift_JIS"); without either it is UTF-8. Lines end in
+// LF or CR LF. Every error is reported, each with its line; texts equal to
+// what the block holds are not checked, so that a block with an odd field
+// loads back unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "list_text/codec.h"
+#include "list_text/list.h"
+
+enum class ListError {
+  invalid_encoding,      // bytes that are no character of the text's encoding
+  unknown_keyword,
+  missing_field,
+  extra_field,
+  spaces_for_tab,        // fields separated by spaces, not by a tab
+  no_nickname,
+  second_nickname,
+  empty_nickname,
+  nickname_too_long,
+  conference_name_too_long,
+  file_name_too_long,
+  too_many_definitions,
+  no_shift_jis_form,     // a character that does not convert to Shift_JIS and back
+  bad_escape,
+  nul_escape,            // \x00, which would end the field
+  control_character,     // a raw control character or a lone CR in a field
+};
+
+struct ListProblem {
+  int line = 0;  // 0: the text as a whole
+  ListError error;
+  friend bool operator==(const ListProblem&, const ListProblem&) = default;
+};
+
+struct ParsedList {
+  DefinitionList list;
+  std::vector<ListProblem> problems;  // empty: the list is valid
+};
+
+// `held` is what the block holds now, and `capacity` its number of slots.
+ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec);

@@ -1,0 +1,166 @@
+// The list as text and back: the exact dump, a round trip for every kind of
+// field, both encodings and UTF-16, and each check with its line.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/transcoders.h"
+#include "list_text/dump.h"
+#include "list_text/parse.h"
+#include "support/expected.h"
+
+namespace {
+
+class ListText : public testing::Test {
+ protected:
+  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
+  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
+  RoundTripCodec codec{*to_utf8, *to_sjis};
+
+  // What the block holds decides which texts are checked: by default a
+  // nickname of its own and no definitions.
+  ParsedList parse(std::string_view text, const DefinitionList& held = {"HELD", {}}, int capacity = 10) {
+    return parse_list(text, held, capacity, codec);
+  }
+};
+
+std::string sj(const char* utf8) { return expect::sj(utf8); }
+
+const std::string header =
+    "# tamiro: encoding UTF-8\n"
+    "# The configuration block of kx.exe. Edit it, then load it with tamiro --load.\n"
+    "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
+    "# definition lines in order, at most 10.\n"
+    "# Limits, in Shift_JIS bytes (a double-byte character counts as two): nickname 8,\n"
+    "# conference name 30, file name 12. Lines that start with # are comments.\n"
+    "# Escapes: \\\\ backslash, \\t tab, \\n newline, \\r carriage return, \\xHH one\n"
+    "# Shift_JIS byte, \\s a space at either end of a field, \\e an empty field.\n";
+
+TEST_F(ListText, DumpIsOneEntryALine) {
+  DefinitionList list{"TARO", {{sj("雑談"), "CHAT.TXT"}, {sj("プログラミング"), "PROG.TXT"}}};
+  EXPECT_EQ(dump_list(list, 10, TextEncoding::utf8, codec),
+            header + "nickname\tTARO\ndefinition\t雑談\tCHAT.TXT\ndefinition\tプログラミング\tPROG.TXT\n");
+}
+
+// Fields that a careless dump would lose or confuse, each through the text
+// and back in both encodings.
+const std::vector<std::string> tricky_fields = {
+    "\xED\x40",      // 纊, NEC selected IBM extension: Unicode gives 0xFA5C back
+    "\xFA\x5C",      // 纊 as IBM extension, and a trail byte 0x5C
+    "\x87\x90",      // ≒, NEC special: Unicode gives 0x81E0 back
+    "\x81\xE0",      // ≒ itself
+    "\x81\x20",      // a lead byte with no trail
+    "\xFF",          // a byte that is no character
+    "",              // an empty field
+    "NAME ",         // a space at the end
+    " NAME",         // and at the start
+    "\x81\x40X\x81\x40",  // full-width spaces at both ends
+    "A\\B",          // a backslash
+    "\x83\x5C\x95\x5C",   // ソ表: trail bytes 0x5C
+    "A\tB\nC\rD",    // tab, newline, carriage return
+    "\x01\x7F",      // control characters
+    "\xDD",          // half-width katakana
+};
+
+TEST_F(ListText, EveryFieldComesBackAsItWasInBothEncodings) {
+  for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::shift_jis}) {
+    for (const std::string& field : tricky_fields) {
+      DefinitionList list{"TARO", {{field, field.substr(0, 12)}}};
+      std::string text = dump_list(list, 10, encoding, codec);
+      ParsedList back = parse(text);
+      EXPECT_TRUE(back.problems.empty()) << text;
+      EXPECT_EQ(back.list, list) << text;
+    }
+  }
+}
+
+TEST_F(ListText, DifferentFieldsNeverDumpAlike) {
+  for (std::size_t a = 0; a < tricky_fields.size(); ++a) {
+    for (std::size_t b = a + 1; b < tricky_fields.size(); ++b) {
+      EXPECT_NE(escape_field(tricky_fields[a], TextEncoding::utf8, codec),
+                escape_field(tricky_fields[b], TextEncoding::utf8, codec))
+          << a << " " << b;
+    }
+  }
+  EXPECT_EQ(escape_field("\xED\x40", TextEncoding::utf8, codec), "\\xED\\x40");
+  EXPECT_EQ(escape_field("\xFA\x5C", TextEncoding::utf8, codec), "纊");
+  EXPECT_EQ(escape_field("NAME ", TextEncoding::utf8, codec), "NAME\\s");
+  EXPECT_EQ(escape_field("", TextEncoding::utf8, codec), "\\e");
+}
+
+TEST_F(ListText, Utf16WithABomAndCrLfLoads) {
+  std::string utf8 = "nickname\tTARO\r\ndefinition\t雑談\tCHAT.TXT\r\n";
+  std::u16string wide = u"nickname\tTARO\r\ndefinition\t雑談\tCHAT.TXT\r\n";
+  for (bool big_endian : {false, true}) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : wide) {
+      char high = static_cast<char>(unit >> 8);
+      char low = static_cast<char>(unit & 0xFF);
+      bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    ParsedList back = parse(bytes);
+    EXPECT_TRUE(back.problems.empty()) << big_endian;
+    EXPECT_EQ(back.list, (DefinitionList{"TARO", {{sj("雑談"), "CHAT.TXT"}}})) << big_endian;
+  }
+  EXPECT_EQ(parse("\xEF\xBB\xBF" + utf8).list.nickname, "TARO") << "a UTF-8 BOM is no part of the nickname";
+}
+
+struct BadText {
+  const char* name;
+  std::string text;
+  std::vector<ListProblem> problems;
+};
+
+const std::string nick = "nickname\tTARO\n";
+
+TEST_F(ListText, EachCheckNamesItsLine) {
+  const std::vector<BadText> cases = {
+      {"unknown_keyword", nick + "definitoin\tA\tB\n", {{2, ListError::unknown_keyword}}},
+      {"missing_field", nick + "definition\tA\n", {{2, ListError::missing_field}}},
+      {"extra_field", nick + "definition\tA\tB\tC\n", {{2, ListError::extra_field}}},
+      {"spaces_for_a_tab", "nickname TARO\n", {{1, ListError::spaces_for_tab}, {0, ListError::no_nickname}}},
+      {"no_nickname", "definition\tA\tB\n", {{0, ListError::no_nickname}}},
+      {"two_nicknames", nick + nick, {{2, ListError::second_nickname}}},
+      {"empty_nickname", "nickname\t\\e\n", {{1, ListError::empty_nickname}}},
+      {"nickname_of_9_bytes", "nickname\tABCDEFGHI\n", {{1, ListError::nickname_too_long}}},
+      {"conference_of_31_bytes", nick + "definition\t" + std::string(31, 'C') + "\tF\n",
+       {{2, ListError::conference_name_too_long}}},
+      {"file_name_of_13_bytes", nick + "definition\tC\t" + std::string(13, 'F') + "\n",
+       {{2, ListError::file_name_too_long}}},
+      {"no_shift_jis_form", nick + "definition\t😀\tF\n", {{2, ListError::no_shift_jis_form}}},
+      {"wave_dash_the_hosts_map_apart", nick + "definition\t\u301C\tF\n", {{2, ListError::no_shift_jis_form}}},
+      {"bad_escape", nick + "definition\t\\q\tF\n", {{2, ListError::bad_escape}}},
+      {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
+      {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},
+      {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::control_character}}},
+      {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_encoding}}},
+      {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
+       {{3, ListError::invalid_encoding}}},
+      {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
+  };
+  for (const BadText& c : cases) {
+    EXPECT_EQ(parse(c.text).problems, c.problems) << c.name;
+  }
+  std::string eleven = nick;
+  for (int i = 0; i < 11; ++i) eleven += "definition\tC\tF\n";
+  EXPECT_EQ(parse(eleven).problems, (std::vector<ListProblem>{{12, ListError::too_many_definitions}}));
+}
+
+// What the block holds already is not checked again: a 31-byte field without
+// its NUL, or an empty nickname, loads back as it is.
+TEST_F(ListText, OddFieldsTheBlockHoldsLoadBackUnchanged) {
+  DefinitionList odd{"", {{std::string(31, 'C'), std::string(13, 'F')}}};
+  ParsedList back = parse(dump_list(odd, 10, TextEncoding::utf8, codec), odd);
+  EXPECT_TRUE(back.problems.empty());
+  EXPECT_EQ(back.list, odd);
+}
+
+TEST_F(ListText, ShiftJisTextKeepsItsBytesAndItsBackslashTrails) {
+  std::string text = "# tamiro: encoding Shift_JIS\nnickname\t" + sj("太郎") + "\ndefinition\t" + sj("ソ表") +
+                     "\\\\\tF\n";
+  ParsedList back = parse(text);
+  EXPECT_TRUE(back.problems.empty());
+  EXPECT_EQ(back.list, (DefinitionList{sj("太郎"), {{sj("ソ表") + "\\", "F"}}}));
+}
+
+}  // namespace
