@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/byte_stream.h"
 #include "console/dialogue.h"
@@ -26,6 +29,7 @@ struct ConsoleEnds {
   // Makes the reader of single keys for a terminal on standard input, over
   // the console's own input stream; empty or null: keys come from the stream.
   std::function<std::unique_ptr<KeyReader>(InputStream&)> make_keys = nullptr;
+  const Transcoder* utf8_for_display = nullptr;  // UTF-8 to a terminal that takes another form
 };
 
 class Console {
@@ -36,12 +40,20 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   Dialogue& dialogue() { return dialogue_; }
+  // Text already in the encoding it is meant for, never converted: the
+  // list modes' text and messages.
+  void output_as_is(std::string_view bytes) { output_.print_as_is(bytes); }
+  void errors_as_is(std::string_view bytes) { errors_.print_as_is(bytes); }
+  // All that is left of standard input, as raw bytes (a Ctrl-Z is no end
+  // here); empty after an error.
+  std::optional<std::string> read_all_input();
   // Writes out what the output streams hold.
   void flush();
   // True once some output could not be written, to either stream.
   bool lost_output() const { return output_.lost_output() || errors_.lost_output(); }
 
  private:
+  ByteSource& source_;
   InputStream input_;
   OutputStream output_;
   OutputStream errors_;

@@ -105,7 +105,7 @@ std::string nickname_confirm(std::string_view nickname) {
 }
 
 const char* const usage_english[] = {
-    "Usage: tamiro [--help | --version] [--] [PATH]\n",
+    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n",
     "Edits the configuration block inside kx.exe: the nickname and the list of\n",
     "conference and file names. PATH is kx.exe itself, a file of another name,\n",
     "or the directory that holds kx.exe; without PATH, kx.exe in the current\n",
@@ -123,13 +123,18 @@ const char* const usage_english[] = {
     "  q     quit without writing\n",
     "  ?     show the commands\n",
     "\n",
+    "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n",
+    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --load FILE  check a text as a whole and save it (- for standard input)\n",
+    "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
+    "\n",
     "",
 };
 const char usage_english_manual[] = "For details, see man tamiro.\n";
 const char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
 
 const char* const usage_japanese[] = {
-    "使い方: tamiro [--help | --version] [--] [パス]\n",
+    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit] [--] [パス]\n",
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
     "のあるディレクトリを指定します。パスがなければカレントディレクトリの\n",
@@ -147,6 +152,11 @@ const char* const usage_japanese[] = {
     "  q        書き込まずに中断します。\n",
     "  ?        コマンドの一覧を表示します。\n",
     "\n",
+    "一覧のテキスト（UTF-8、シフトＪＩＳのロケールではシフトＪＩＳ）:\n",
+    "  --dump          ニックネームと定義を一行に一つずつ表示します。\n",
+    "  --load ファイル テキスト全体を確かめて保存します（- は標準入力）。\n",
+    "  --edit          $VISUAL か $EDITOR でテキストを編集し、確かめて保存します。\n",
+    "\n",
     "",
 };
 const char usage_japanese_manual[] = "詳しくは man tamiro を参照してください。\n";
@@ -160,13 +170,63 @@ const char option_after_path_english[] = "tamiro: options come before the path\n
 const char option_after_path_japanese[] = "tamiro: オプションはパスより前に指定してください。\n";
 const char second_path_english[] = "tamiro: only one path may be given\n";
 const char second_path_japanese[] = "tamiro: パスは一つだけ指定できます。\n";
-const char two_requests_english[] = "tamiro: --help and --version cannot be given together\n";
-const char two_requests_japanese[] = "tamiro: --help と --version は同時に指定できません。\n";
+const char two_requests_english[] = "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n";
+const char two_requests_japanese[] = "tamiro: --help、--version、--dump、--load、--edit は一つだけ指定できます。\n";
+const char no_file_english[] = "tamiro: --load needs a file, or - for standard input\n";
+const char no_file_japanese[] = "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n";
 const char dash_path_english[] = "tamiro: - is not a path; write ./- for a file named -\n";
 const char dash_path_japanese[] = "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n";
 
 const char output_lost_english[] = "tamiro: done, but some output could not be written\n";
 const char output_lost_japanese[] = "tamiro: 処理は終わりましたが、出力の一部を書き込めませんでした。\n";
+
+// The list modes.
+const char* const list_problems_english[] = {
+    "bytes that are not valid in the text's encoding",
+    "unknown keyword: a line is nickname or definition",
+    "a field is missing",
+    "one field too many",
+    "fields are separated by spaces: use one tab",
+    "no nickname line",
+    "a second nickname line",
+    "the nickname is empty",
+    "the nickname is longer than 8 bytes",
+    "the conference name is longer than 30 bytes",
+    "the file name is longer than 12 bytes",
+    "more definitions than the block holds",
+    "a character that has no Shift_JIS form",
+    "a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH",
+    "\\x00 would end the field",
+    "a control character or a lone CR in a field: use an escape",
+};
+const char* const list_problems_japanese[] = {
+    "テキストの文字コードとして正しくないバイトがあります。",
+    "不明なキーワードです。行は nickname か definition で始めてください。",
+    "フィールドが足りません。",
+    "フィールドが多すぎます。",
+    "フィールドの区切りが空白です。タブ一つで区切ってください。",
+    "nickname の行がありません。",
+    "nickname の行が二つあります。",
+    "ニックネームが空です。",
+    "ニックネームが 8 バイトを超えています。",
+    "会議名が 30 バイトを超えています。",
+    "ファイル名が 12 バイトを超えています。",
+    "定義がブロックに入る数を超えています。",
+    "シフトＪＩＳにない文字があります。",
+    "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
+    "\\x00 はフィールドを終わらせてしまうので使えません。",
+    "フィールドに制御文字か単独の CR があります。エスケープを使ってください。",
+};
+std::string more_problems(int count, bool japanese) {
+  if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);
+  return format("and %d more\n", count);
+}
+std::string unreadable_file(std::string_view name, bool japanese) {
+  if (japanese) return format("tamiro: %.*s を読み込めません。\n", length_of(name), name.data());
+  return format("tamiro: cannot read %.*s\n", length_of(name), name.data());
+}
+const char list_unchanged_english[] = "tamiro: nothing to change; kx.exe is left as it is\n";
+const char list_unchanged_japanese[] = "tamiro: 変更がないので、kx.exe には書き込みません。\n";
 
 const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";
 const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";

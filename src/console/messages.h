@@ -87,12 +87,24 @@ extern const char second_path_english[];
 extern const char second_path_japanese[];
 extern const char two_requests_english[];
 extern const char two_requests_japanese[];
+extern const char no_file_english[];
+extern const char no_file_japanese[];
 extern const char dash_path_english[];
 extern const char dash_path_japanese[];
 
 // The run did its work, but some of its output was lost (status 3).
 extern const char output_lost_english[];
 extern const char output_lost_japanese[];
+
+// The list modes, in --help's language: each problem of a list text, in
+// the order of ListError; the count past the ones shown; a file that cannot
+// be read; a list that changes nothing.
+extern const char* const list_problems_english[];
+extern const char* const list_problems_japanese[];
+std::string more_problems(int count, bool japanese);
+std::string unreadable_file(std::string_view name, bool japanese);
+extern const char list_unchanged_english[];
+extern const char list_unchanged_japanese[];
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.

@@ -7,8 +7,18 @@
 
 
 void OutputStream::print(std::string_view text) {
+  if (terminal_ && to_terminal_ != nullptr) {
+    write_text(to_terminal_->convert_for_display(text));
+    return;
+  }
+  print_as_is(text);
+}
+
+void OutputStream::print_as_is(std::string_view text) {
   if (terminal_) {
-    write_text(to_terminal_ != nullptr ? to_terminal_->convert_for_display(text) : std::string(text));
+    std::optional<std::string> converted =
+        utf8_to_terminal_ != nullptr ? utf8_to_terminal_->convert_exactly(text) : std::nullopt;
+    write_text(converted ? *converted : std::string(text));
     return;
   }
   while (!text.empty()) {

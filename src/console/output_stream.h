@@ -17,14 +17,20 @@ class OutputStream {
   static constexpr std::size_t block_size = 512;
 
   // `terminal` selects the write-at-once mode; `to_terminal` may be null.
-  OutputStream(ByteSink& sink, bool terminal, const Transcoder* to_terminal)
-      : sink_(sink), terminal_(terminal), to_terminal_(to_terminal) {}
+  // `utf8_to_terminal`, where given, carries UTF-8 text to a terminal that
+  // takes another form (a Windows console takes UTF-16).
+  OutputStream(ByteSink& sink, bool terminal, const Transcoder* to_terminal,
+               const Transcoder* utf8_to_terminal = nullptr)
+      : sink_(sink), terminal_(terminal), to_terminal_(to_terminal), utf8_to_terminal_(utf8_to_terminal) {}
   ~OutputStream() { flush(); }
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
   // One print call's worth of Shift_JIS text.
   void print(std::string_view text);
+  // Text in the user's own encoding already (UTF-8, or Shift_JIS under a
+  // Shift_JIS locale), never converted but to reach a console.
+  void print_as_is(std::string_view bytes);
   void flush();
   // True once the host refused to take some of the output.
   bool lost_output() const { return lost_; }
@@ -35,6 +41,7 @@ class OutputStream {
   ByteSink& sink_;
   bool terminal_;
   const Transcoder* to_terminal_;
+  const Transcoder* utf8_to_terminal_;
   std::array<std::uint8_t, block_size> block_{};
   std::size_t used_ = 0;
   bool lost_ = false;

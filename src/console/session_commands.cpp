@@ -2,9 +2,7 @@
 
 #include "console/messages.h"
 
-namespace {
-// False after the save's message.
-bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
+bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, bool in_dialogue) {
   switch (image.save(files)) {
     case SaveError::none:
       return true;
@@ -13,7 +11,7 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
       return false;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
-      dialogue.to_errors(text::target_changed_hint);
+      if (in_dialogue) dialogue.to_errors(text::target_changed_hint);
       return false;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
@@ -21,7 +19,6 @@ bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   }
   return false;
 }
-}  // namespace
 
 CommandResult cmd_quit(Dialogue& dialogue) {
   dialogue.to_errors(text::quit_notice);

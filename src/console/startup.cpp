@@ -38,7 +38,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
   return false;
 }
 
-std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image) {
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image, Diagnostic diagnostic) {
   LocatedBlock located = locate_block(image.bytes());
   switch (located.error) {
     case LocateError::none:
@@ -51,8 +51,15 @@ std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image) 
       break;
     case LocateError::layout_mismatch:
       // The expected offset is shown as a 16-bit value.
-      dialogue.to_output(text::layout_offsets(static_cast<unsigned>(located.marker_found_at),
-                                         static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu));
+      {
+        std::string offsets = text::layout_offsets(static_cast<unsigned>(located.marker_found_at),
+                                                   static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu);
+        if (diagnostic == Diagnostic::to_output) {
+          dialogue.to_output(offsets);
+        } else {
+          dialogue.to_errors(offsets);
+        }
+      }
       dialogue.to_errors(text::layout_internal);
       dialogue.to_errors(text::layout_exepack);
       break;

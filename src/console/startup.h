@@ -12,5 +12,10 @@
 void print_banner(Dialogue& dialogue);
 // False after the load's message.
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path);
+// Where the layout diagnostic goes: standard output as the design has it,
+// or standard error in the list modes, so that it never lands in a dump.
+enum class Diagnostic { to_output, to_errors };
+
 // Locates the block and checks it; empty after the check's messages.
-std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image);
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image,
+                                        Diagnostic diagnostic = Diagnostic::to_output);

@@ -11,13 +11,16 @@
 namespace {
 
 CommandLine refused(UsageError error, std::string offending = {}) {
-  return {Request::usage_error, {}, error, std::move(offending)};
+  return {Request::usage_error, {}, {}, error, std::move(offending)};
 }
 
 // The request an option names, or usage_error for one tamiro does not know.
 Request option_request(std::string_view option, Conventions conventions) {
   if (option == "--help" || (conventions.slash_help && option == "/?")) return Request::help;
   if (option == "--version") return Request::version;
+  if (option == "--dump") return Request::dump;
+  if (option == "--load") return Request::load;
+  if (option == "--edit") return Request::edit;
   return Request::usage_error;
 }
 
@@ -47,15 +50,20 @@ CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventio
   CommandLine line;
   bool options_ended = false;
   bool path_given = false;
-  for (const std::string& argument : arguments) {
+  for (auto at = arguments.begin(); at != arguments.end(); ++at) {
+    const std::string& argument = *at;
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && argument != "-" && is_option(argument, conventions)) {
       if (path_given) return refused(UsageError::option_after_path);
       Request request = option_request(argument, conventions);
       if (request == Request::usage_error) return refused(UsageError::unknown_option, argument);
-      if (line.request != Request::edit) return refused(UsageError::two_requests);
+      if (line.request != Request::dialogue) return refused(UsageError::two_requests);
       line.request = request;
+      if (request == Request::load) {
+        if (++at == arguments.end()) return refused(UsageError::no_file);
+        line.load_file = *at;
+      }
     } else {
       if (argument == "-") return refused(UsageError::dash_path);
       if (path_given) return refused(UsageError::second_path);
@@ -83,6 +91,9 @@ void print_usage_error(Dialogue& dialogue, const CommandLine& line, bool japanes
       break;
     case UsageError::two_requests:
       dialogue.to_errors(japanese ? text::two_requests_japanese : text::two_requests_english);
+      break;
+    case UsageError::no_file:
+      dialogue.to_errors(japanese ? text::no_file_japanese : text::no_file_english);
       break;
     case UsageError::dash_path:
       dialogue.to_errors(japanese ? text::dash_path_japanese : text::dash_path_english);

@@ -1,6 +1,7 @@
-// The command line: tamiro [--help | --version] [--] [PATH]. Options come
-// before the path, and -- ends them; on Windows /? asks for help too. What
-// the line asks for, --help's usage and --version.
+// The command line:
+//   tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]
+// Options come before the path, and -- ends them; on Windows /? asks for
+// help too. What the line asks for, --help's usage and --version.
 #pragma once
 
 #include <string>
@@ -8,13 +9,16 @@
 
 #include "console/dialogue.h"
 
-enum class Request { edit, help, version, usage_error };
+// `dialogue` is the design's session; the three list modes work on the
+// block as text.
+enum class Request { dialogue, help, version, dump, load, edit, usage_error };
 
-enum class UsageError { none, unknown_option, option_after_path, second_path, two_requests, dash_path };
+enum class UsageError { none, unknown_option, option_after_path, second_path, two_requests, dash_path, no_file };
 
 struct CommandLine {
-  Request request = Request::edit;
-  std::string path;  // empty: kx.exe in the current directory
+  Request request = Request::dialogue;
+  std::string path;       // empty: kx.exe in the current directory
+  std::string load_file;  // with --load: the text to load, "-" for standard input
   UsageError error = UsageError::none;
   std::string offending;  // the unknown option
 };

@@ -3,6 +3,7 @@
 #include "console/messages.h"
 #include "console/usage.h"
 #include "editor/editor.h"
+#include "editor/list_modes.h"
 
 namespace {
 int run(Host& host, int argc, char** argv) {
@@ -18,7 +19,13 @@ int run(Host& host, int argc, char** argv) {
     case Request::version:
       print_version(host.dialogue());
       return 0;
+    case Request::dump:
+      return run_dump(host, line.path);
+    case Request::load:
+      return run_load(host, line.load_file, line.path);
     case Request::edit:
+      return run_edit(host, line.path);
+    case Request::dialogue:
       break;
   }
   return run_editor(host.dialogue(), host.files(), line.path);

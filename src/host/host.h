@@ -67,6 +67,9 @@ class Host {
   virtual std::vector<std::string> arguments(int argc, char** argv) const = 0;
   // How the command line and the usage go on this host.
   virtual Conventions conventions() const = 0;
+  // True when the user's texts are Shift_JIS (a locale that names it); else
+  // they are UTF-8.
+  virtual bool shift_jis_texts() const = 0;
   // The run's last step, after the final flush: where the console window
   // closes with the program (started from Explorer), it shows one line and
   // waits for a key, so that the last messages can be read.

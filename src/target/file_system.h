@@ -187,6 +187,9 @@ class FileSystem {
   // Opens the file for a save, provided it takes writing and is still the
   // file as stamped `expected`.
   virtual SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) = 0;
+  // The whole of a file named by its path, as bytes; empty when it cannot be
+  // read. For the list modes' texts, never for the target.
+  virtual std::optional<std::string> read_whole_file(std::string_view path) = 0;
 };
 
 // True when two names are the same but for the case of ASCII letters; bytes

@@ -5,7 +5,7 @@
 namespace {
 
 const std::string usage_english =
-    "Usage: tamiro [--help | --version] [--] [PATH]\n"
+    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n"
     "Edits the configuration block inside kx.exe: the nickname and the list of\n"
     "conference and file names. PATH is kx.exe itself, a file of another name,\n"
     "or the directory that holds kx.exe; without PATH, kx.exe in the current\n"
@@ -23,10 +23,15 @@ const std::string usage_english =
     "  q     quit without writing\n"
     "  ?     show the commands\n"
     "\n"
+    "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n"
+    "  --dump       print the nickname and the definitions, one a line\n"
+    "  --load FILE  check a text as a whole and save it (- for standard input)\n"
+    "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n"
+    "\n"
     "For details, see man tamiro.\n";
 
 const std::string usage_japanese = expect::sj(
-    "使い方: tamiro [--help | --version] [--] [パス]\n"
+    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit] [--] [パス]\n"
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n"
     "のあるディレクトリを指定します。パスがなければカレントディレクトリの\n"
@@ -43,6 +48,11 @@ const std::string usage_japanese = expect::sj(
     "  e        kx.exe を書き戻して終了します。\n"
     "  q        書き込まずに中断します。\n"
     "  ?        コマンドの一覧を表示します。\n"
+    "\n"
+    "一覧のテキスト（UTF-8、シフトＪＩＳのロケールではシフトＪＩＳ）:\n"
+    "  --dump          ニックネームと定義を一行に一つずつ表示します。\n"
+    "  --load ファイル テキスト全体を確かめて保存します（- は標準入力）。\n"
+    "  --edit          $VISUAL か $EDITOR でテキストを編集し、確かめて保存します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");
 
@@ -116,7 +126,11 @@ const UsageErrorCase usage_error_cases[] = {
     {"short_option", {"-h"}, english, "tamiro: unknown option: -h\n"},
     {"two_paths", {"a", "b"}, english, "tamiro: only one path may be given\n"},
     {"option_after_the_path", {"kx.exe", "--help"}, english, "tamiro: options come before the path\n"},
-    {"two_requests", {"--version", "--help"}, english, "tamiro: --help and --version cannot be given together\n"},
+    {"two_requests", {"--version", "--help"}, english,
+     "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n"},
+    {"two_list_modes", {"--dump", "--edit"}, english,
+     "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n"},
+    {"load_without_a_file", {"--load"}, english, "tamiro: --load needs a file, or - for standard input\n"},
     {"dash_is_no_path", {"-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
     {"dash_after_the_end_of_options", {"--", "-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
     {"unknown_option_in_japanese", {"--bogus"}, japanese, expect::sj("tamiro: 不明なオプションです: --bogus\n")},

@@ -149,6 +149,8 @@ struct MemoryFiles final : public FileSystem {
       return {std::make_unique<Sibling>(files), SiblingOutcome::made};
     }
   };
+  std::optional<std::string> read_whole_file(std::string_view) override { return std::nullopt; }
+
   SaveTargetStart open_for_saving(const TargetPlace&, const FileStamp& expected) override {
     last_expected = expected;
     if (refuse_replacing) return {nullptr, *refuse_replacing};

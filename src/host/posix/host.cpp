@@ -46,6 +46,7 @@ class PosixHost final : public Host {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
   }
   Conventions conventions() const override { return {}; }
+  bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   // A terminal outlives the program; nothing to wait for.
   void before_closing() override {}
 

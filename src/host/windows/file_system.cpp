@@ -93,6 +93,20 @@ class WindowsFileSystem final : public FileSystem {
     return std::make_unique<WindowsTargetFile>(std::move(file));
   }
 
+  std::optional<std::string> read_whole_file(std::string_view path) override {
+    Handle file(CreateFileW(api_path(from_wtf8(path)).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+      if (got == 0) return bytes;
+      bytes.append(chunk, got);
+    }
+  }
+
   SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
     return open_windows_save_target(path_of(place), expected);
   }

@@ -35,8 +35,9 @@ class WindowsHost final : public Host {
         errors_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_ERROR_HANDLE), errors_console_)),
         for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::shift_jis)),
         from_typing_(input_console_ ? CodePageTranscoder::open(CodePage::shift_jis, CodePage::utf8) : nullptr),
+        utf8_for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::utf8)),
         console_(ConsoleEnds{*input_source_, *output_sink_, *errors_sink_, output_console_, errors_console_,
-                             for_display_.get(), from_typing_.get(), keys_maker()}) {}
+                             for_display_.get(), from_typing_.get(), keys_maker(), utf8_for_display_.get()}) {}
 
   Console& console() override { return console_; }
   FileSystem& files() override { return windows_file_system(); }
@@ -54,6 +55,8 @@ class WindowsHost final : public Host {
   }
 
   Conventions conventions() const override { return {.slash_help = true, .readme = true}; }
+  // Notepad and PowerShell take UTF-8, whatever the console's code page.
+  bool shift_jis_texts() const override { return false; }
 
   void before_closing() override {
     DWORD processes[2];
@@ -80,6 +83,7 @@ class WindowsHost final : public Host {
   std::unique_ptr<ByteSink> errors_sink_;
   std::unique_ptr<Transcoder> for_display_;  // Shift_JIS to the console's UTF-16
   std::unique_ptr<Transcoder> from_typing_;  // typed UTF-8 to Shift_JIS
+  std::unique_ptr<Transcoder> utf8_for_display_;  // the list modes' UTF-8 to the console
   Console console_;
 };
 

@@ -1,0 +1,219 @@
+// --dump and --load, run as a user runs them: a dump loads back without
+// touching kx.exe, an edited text is stored as Shift_JIS and nothing outside
+// the block changes, a text in another encoding loads, and an invalid text
+// names its line and writes nothing.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "program/program_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sj(const char* utf8) { return to_sjis(utf8); }
+
+RunOptions with(std::vector<std::string> arguments, std::vector<std::string> environment = {"LC_ALL=C.UTF-8"}) {
+  RunOptions options;
+  options.arguments = std::move(arguments);
+  options.environment = std::move(environment);
+  return options;
+}
+
+struct FileTimes {
+  ino_t inode;
+  timespec modified;
+};
+
+FileTimes times_of(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return {status.st_ino, status.st_mtim};
+}
+
+bool same(const FileTimes& a, const FileTimes& b) {
+  return a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// Fields a careless dump would lose or confuse.
+TargetSpec odd_spec() {
+  TargetSpec spec = small_spec();
+  spec.definitions = {{"\xED\x40\x87\x90", "A.TXT"},   // the NEC duplicates of 纊 and ≒
+                      {"\x81\x20\xFF", ""},            // bytes that are no character, an empty file name
+                      {"TRAILING ", " LEADING"}};      // spaces at the ends
+  return spec;
+}
+
+std::string dump_of(Sandbox& sandbox, std::vector<std::string> environment = {"LC_ALL=C.UTF-8"}) {
+  RunResult result = sandbox.run("", with({"--dump"}, std::move(environment)));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "no banner, no question";
+  return result.out;
+}
+
+RunResult load(Sandbox& sandbox, const std::string& text, std::vector<std::string> environment = {"LC_ALL=C.UTF-8"}) {
+  write_file(sandbox.work().parent_path() / "list.txt", text);
+  return sandbox.run("", with({"--load", (sandbox.work().parent_path() / "list.txt").string()}, std::move(environment)));
+}
+
+TEST(ListModes, DumpThenLoadLeavesTheFileUntouched) {
+  for (const TargetSpec& spec : {small_spec(), odd_spec()}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(spec);
+    FileTimes before = times_of(sandbox.target_path());
+    std::string text = dump_of(sandbox);
+    RunResult result = load(sandbox, text);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "tamiro: nothing to change; kx.exe is left as it is\n");
+    EXPECT_EQ(sandbox.target(), target);
+    EXPECT_TRUE(same(times_of(sandbox.target_path()), before)) << "same inode, same modification time";
+  }
+}
+
+TEST(ListModes, DumpShowsTheListInUtf8) {
+  Sandbox sandbox;
+  TargetSpec spec = small_spec();
+  spec.definitions = {{sj("雑談"), "CHAT.TXT"}};
+  sandbox.write_target(spec);
+  std::string text = dump_of(sandbox);
+  EXPECT_TRUE(text.starts_with("# tamiro: encoding UTF-8\n")) << text;
+  EXPECT_TRUE(text.ends_with("\nnickname\tTARO\ndefinition\t雑談\tCHAT.TXT\n")) << text;
+  EXPECT_EQ(text, dump_of(sandbox)) << "two dumps of one block are the same text";
+}
+
+// A new nickname, a definition removed and one added with ソ表, whose trail
+// bytes are backslashes: stored as Shift_JIS, and only the block changes.
+TEST(ListModes, EditedListIsStoredAndDumpedAgain) {
+  Sandbox sandbox;
+  BuiltTarget original = build_target(small_spec());
+  sandbox.write_target(original.bytes);
+  std::string text = dump_of(sandbox);
+  std::string edited = text.substr(0, text.find("nickname\t")) +
+                       "nickname\tJIRO\n"
+                       "definition\tAAA\tA.TXT\n"
+                       "definition\tCCC\tC.TXT\n"
+                       "definition\tソ表の会議\tSOHYO.TXT\n";
+  RunResult result = load(sandbox, edited);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  Bytes saved = sandbox.target();
+  ASSERT_EQ(saved.size(), original.bytes.size());
+  std::size_t block = original.block_offset;
+  std::size_t block_end = slot_offset(original, 10);
+  for (std::size_t at = 0; at < saved.size(); ++at) {
+    if (at < block + block_field::nickname || at >= block_end) {
+      ASSERT_EQ(saved[at], original.bytes[at]) << "byte " << at << " lies outside the fields";
+    }
+  }
+  std::string slot2(saved.begin() + static_cast<long>(slot_offset(original, 2)),
+                    saved.begin() + static_cast<long>(slot_offset(original, 2) + 11));
+  EXPECT_EQ(slot2, sj("ソ表の会議") + std::string(1, '\0'));
+  EXPECT_EQ(dump_of(sandbox), edited);
+}
+
+TEST(ListModes, ShiftJisDumpLoadsUnderAUtf8Locale) {
+  Sandbox sandbox;
+  TargetSpec spec = small_spec();
+  spec.definitions = {{sj("雑談"), "CHAT.TXT"}};
+  Bytes target = sandbox.write_target(spec);
+  std::string text = dump_of(sandbox, {"LC_ALL=ja_JP.SJIS"});
+  ASSERT_TRUE(text.starts_with("# tamiro: encoding Shift_JIS\n"));
+  EXPECT_NE(text.find(sj("雑談")), std::string::npos) << "written in Shift_JIS";
+  std::size_t at = text.find("TARO");
+  text.replace(at, 4, "JIRO");
+  RunResult result = load(sandbox, text, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = spec;
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+// What PowerShell 5.1's > writes: UTF-16 with a BOM, lines ending in CR LF.
+TEST(ListModes, Utf16TextWithABomLoads) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("nickname\tJIRO\r\ndefinition\tAAA\tA.TXT\r\n")) utf16 += std::string{c, '\0'};
+  RunResult result = load(sandbox, utf16);
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec expected = small_spec();
+  expected.nickname = "JIRO";
+  expected.definitions.resize(1);
+  BuiltTarget built = build_target(expected);
+  Bytes saved = sandbox.target();
+  EXPECT_EQ(read_le16(saved, built.block_offset + block_field::count), 1);
+  EXPECT_EQ(std::string(saved.begin() + static_cast<long>(built.block_offset + block_field::nickname),
+                        saved.begin() + static_cast<long>(built.block_offset + block_field::nickname + 5)),
+            std::string("JIRO", 5));
+}
+
+TEST(ListModes, StandardInputIsADash) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("nickname\tJIRO\n", with({"--load", "-"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec expected = small_spec();
+  expected.nickname = "JIRO";
+  expected.definitions.clear();
+  BuiltTarget built = build_target(expected);
+  EXPECT_EQ(read_le16(sandbox.target(), built.block_offset + block_field::count), 0);
+}
+
+// Each problem with its line, in the help's language, and nothing written.
+TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string err;
+  };
+  for (const Case& c : {Case{{"LC_ALL=C.UTF-8"},
+                             ":2: unknown keyword: a line is nickname or definition\n"
+                             ":3: the file name is longer than 12 bytes\n"
+                             ":4: a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH\n"},
+                        Case{{"LC_ALL=ja_JP.UTF-8"},
+                             ":2: 不明なキーワードです。行は nickname か definition で始めてください。\n"
+                             ":3: ファイル名が 12 バイトを超えています。\n"
+                             ":4: エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。\n"}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    RunResult result = load(sandbox,
+                            "nickname\tTARO\ndefinitoin\tA\tB\ndefinition\tA\tTHIRTEEN.TXTX\ndefinition\t\\q\tB\n",
+                            c.environment);
+    std::string name = (sandbox.work().parent_path() / "list.txt").string();
+    std::string expected;
+    for (std::size_t at = 0; at < c.err.size();) {
+      std::size_t end = c.err.find('\n', at) + 1;
+      expected += name + c.err.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(sandbox.target(), target);
+  }
+}
+
+TEST(ListModes, UnreadableFileIsStatus2) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("", with({"--load", "no-such-list.txt"}));
+  EXPECT_EQ(result.err, "tamiro: cannot read no-such-list.txt\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+// The load's and the block's checks come first, with their usual messages;
+// the layout diagnostic goes to standard error, never into a dump.
+TEST(ListModes, StartUpChecksComeFirst) {
+  Sandbox missing;
+  RunResult none = missing.run("", with({"--dump"}));
+  EXPECT_EQ(none.err, expect::load_open);
+  EXPECT_EQ(none.status, 1);
+  Sandbox late;
+  late.write_target(built([](TargetSpec& s) { s.marker_shift_slots = 1; }));
+  RunResult layout = late.run("", with({"--dump"}));
+  EXPECT_EQ(layout.out, "");
+  EXPECT_EQ(layout.err, "\n\t235\t209\n" + expect::layout);
+  EXPECT_EQ(layout.status, 1);
+}
+
+}  // namespace
