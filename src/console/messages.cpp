@@ -15,7 +15,7 @@ namespace {
 __attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char text[256];  // every filled-in text of the dialogue is far shorter
+  char text[1024];  // every filled-in text is far shorter; names come as a placeholder
   int length = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0) return {};
@@ -227,6 +227,38 @@ std::string unreadable_file(std::string_view name, bool japanese) {
 }
 const char list_unchanged_english[] = "tamiro: nothing to change; kx.exe is left as it is\n";
 const char list_unchanged_japanese[] = "tamiro: 変更がないので、kx.exe には書き込みません。\n";
+
+// --edit, each with the editor's command where it says which editor.
+std::string editor_waiting(std::string_view editor, bool japanese) {
+  if (japanese) return format("tamiro: エディター（%.*s）がファイルを閉じるのを待っています。\n", length_of(editor), editor.data());
+  return format("tamiro: waiting for the editor (%.*s) to close the file\n", length_of(editor), editor.data());
+}
+std::string editor_failed(std::string_view editor, bool japanese) {
+  if (japanese) return format("tamiro: エディター（%.*s）が失敗しました。kx.exe には書き込みません。\n", length_of(editor), editor.data());
+  return format("tamiro: the editor (%.*s) failed; kx.exe is left as it is\n", length_of(editor), editor.data());
+}
+std::string editor_not_started(std::string_view editor, bool japanese) {
+  if (japanese) return format("tamiro: エディター（%.*s）を起動できません。\n", length_of(editor), editor.data());
+  return format("tamiro: cannot start the editor (%.*s)\n", length_of(editor), editor.data());
+}
+const char no_editor_english[] = "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n";
+const char no_editor_japanese[] = "tamiro: エディターがありません。VISUAL か EDITOR を設定してください（vi には端末が必要です）。\n";
+const char no_private_folder_english[] = "tamiro: cannot make a private folder for the text\n";
+const char no_private_folder_japanese[] = "tamiro: テキスト用の作業フォルダーを作れません。\n";
+const char text_emptied_english[] = "tamiro: the text is empty; nothing is written\n";
+const char text_emptied_japanese[] = "tamiro: テキストが空なので、何も書き込みません。\n";
+const char quick_return_english[] =
+    "tamiro: the editor returned at once, and the text is unchanged.\n"
+    "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):";
+const char quick_return_japanese[] =
+    "tamiro: エディターがすぐに終わり、テキストは変わっていません。\n"
+    "エディターで保存してから Y で答えてください。N なら何も書き込みません (Y/N):";
+const char edit_again_english[] = "tamiro: edit the text again? (Y/N):";
+const char edit_again_japanese[] = "tamiro: テキストを編集し直しますか？ (Y/N):";
+std::string text_kept(std::string_view path, bool japanese) {
+  if (japanese) return format("tamiro: 編集したテキストを %.*s に残しました。\n", length_of(path), path.data());
+  return format("tamiro: your text is kept in %.*s\n", length_of(path), path.data());
+}
 
 const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";
 const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";

@@ -106,6 +106,22 @@ std::string unreadable_file(std::string_view name, bool japanese);
 extern const char list_unchanged_english[];
 extern const char list_unchanged_japanese[];
 
+// --edit.
+std::string editor_waiting(std::string_view editor, bool japanese);
+std::string editor_failed(std::string_view editor, bool japanese);
+std::string editor_not_started(std::string_view editor, bool japanese);
+extern const char no_editor_english[];
+extern const char no_editor_japanese[];
+extern const char no_private_folder_english[];
+extern const char no_private_folder_japanese[];
+extern const char text_emptied_english[];
+extern const char text_emptied_japanese[];
+extern const char quick_return_english[];
+extern const char quick_return_japanese[];
+extern const char edit_again_english[];
+extern const char edit_again_japanese[];
+std::string text_kept(std::string_view path, bool japanese);
+
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.
 extern const char several_candidates_heading[];

@@ -1,5 +1,7 @@
 #include "editor/list_modes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
+// Where a message holds the user's own text; a control byte no message has.
+constexpr char placeholder[] = "\x01";
 
 // The target loaded and its block checked, for one of the list modes.
 struct LoadedTarget {
@@ -45,11 +49,16 @@ class UserText {
   TextEncoding encoding() const { return encoding_; }
   const CharacterCodec& codec() const { return codec_; }
 
-  // A message of the program's own (Shift_JIS) to standard error, in the user's encoding.
-  void tell(std::string_view sjis) {
+  // A message of the program's own (Shift_JIS) to standard error, in the
+  // user's encoding; the user's own text (a name, a path), which is in that
+  // encoding already, stands in it as `placeholder`.
+  void tell(std::string_view sjis, std::string_view user_text = {}) {
     std::optional<std::string> shown = encoding_ == TextEncoding::utf8 ? to_utf8_->convert_exactly(sjis)
                                                                         : std::optional<std::string>(sjis);
-    host_.console().errors_as_is(shown ? *shown : std::string(sjis));
+    std::string message = shown ? *shown : std::string(sjis);
+    std::size_t at = message.find(placeholder);
+    if (at != std::string::npos) message.replace(at, 1, user_text);
+    host_.console().errors_as_is(message);
   }
 
   // Each problem as NAME:LINE: message, the first few of them.
@@ -108,7 +117,7 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
   UserText user(host);
   std::optional<std::string> text = file == "-" ? host.console().read_all_input() : host.files().read_whole_file(file);
   if (!text) {
-    user.tell(text::unreadable_file(file, host.japanese_messages()));
+    user.tell(text::unreadable_file(placeholder, host.japanese_messages()), file);
     return 2;
   }
   std::unique_ptr<LoadedTarget> target = load(host, path);
@@ -116,8 +125,120 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
   return store_and_save(host, user, *target, file, *text);
 }
 
+namespace {
+
+// Lines that hold an entry: what is left of a text once comments and empty
+// lines go. A text without any is one the user emptied.
+bool has_entries(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (!line.empty() && !line.starts_with('#')) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// One --edit, from the dump in the private folder to the save.
+class Edit {
+ public:
+  Edit(Host& host, LoadedTarget& target, EditSession& session)
+      : host_(host), user_(host), target_(target), session_(session), japanese_(host.japanese_messages()) {}
+
+  int run() {
+    std::string dumped = dump_list(list_of(target_.block), target_.block.capacity(), user_.encoding(), user_.codec());
+    if (!session_.write(dumped)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
+    for (;;) {
+      std::optional<std::string> edited = edit_once(dumped);
+      if (!edited) return status_;
+      ParsedList parsed = parse_list(*edited, list_of(target_.block), target_.block.capacity(), user_.codec());
+      if (parsed.problems.empty()) return save(parsed.list);
+      user_.report(text_name(), parsed.problems);
+      host_.dialogue().to_errors(japanese_ ? text::edit_again_japanese : text::edit_again_english);
+      if (!host_.dialogue().ask_yes_no()) return keep_and_end(2);
+    }
+  }
+
+ private:
+  // Runs the editor once: the text it left, or empty with status_ set.
+  std::optional<std::string> edit_once(const std::string& dumped) {
+    std::optional<std::string> editor = session_.editor();
+    if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
+    editor_name_ = *editor;
+    user_.tell(text::editor_waiting(placeholder, japanese_), editor_name_);
+    auto started = std::chrono::steady_clock::now();
+    EditorRun run = session_.run_editor();
+    if (run.result == EditorRun::Result::refused) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
+    if (run.result == EditorRun::Result::could_not_start) {
+      user_.tell(text::editor_not_started(placeholder, japanese_), editor_name_);
+      return end(1);
+    }
+    std::optional<std::string> edited = session_.read();
+    if (run.status != 0 || !edited) {
+      user_.tell(text::editor_failed(placeholder, japanese_), editor_name_);
+      if (edited && *edited != dumped) keep_and_end(1);
+      return end(1);
+    }
+    if (*edited == dumped && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
+      // A GUI editor that hands the file to a running instance, or code
+      // without --wait, returns before the user has even seen the text.
+      host_.dialogue().to_errors(japanese_ ? text::quick_return_japanese : text::quick_return_english);
+      if (host_.dialogue().ask_yes_no()) edited = session_.read();
+      if (!edited) return end(1);
+    }
+    if (*edited == dumped) return end(0, japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
+    if (!has_entries(*edited)) return end(0, japanese_ ? text::text_emptied_japanese : text::text_emptied_english);
+    return edited;
+  }
+
+  int save(const DefinitionList& list) {
+    if (!store_list(target_.block, list)) {
+      user_.tell(japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
+      return 0;
+    }
+    if (save_target(host_.dialogue(), host_.files(), target_.image, false)) return 0;
+    return keep_and_end(1);  // the user's changes must not go with the folder
+  }
+
+  int keep_and_end(int status) {
+    if (std::optional<std::string> kept = session_.keep()) user_.tell(text::text_kept(placeholder, japanese_), *kept);
+    return status;
+  }
+
+  std::nullopt_t end(int status, const char* message = nullptr) {
+    if (message != nullptr) user_.tell(message);
+    status_ = status;
+    return std::nullopt;
+  }
+
+  int fail(const char* message) {
+    user_.tell(message);
+    return 1;
+  }
+
+  // The name the problems are reported under: the editor's text.
+  static std::string_view text_name() { return "kx.txt"; }
+
+  Host& host_;
+  UserText user_;
+  LoadedTarget& target_;
+  EditSession& session_;
+  bool japanese_;
+  std::string editor_name_;
+  int status_ = 0;
+};
+
+}  // namespace
+
 int run_edit(Host& host, std::string_view path) {
-  (void)host;
-  (void)path;
-  return 2;
+  std::unique_ptr<LoadedTarget> target = load(host, path);
+  if (!target) return 1;
+  std::unique_ptr<EditSession> session = host.open_edit_session();
+  if (!session) {
+    UserText(host).tell(host.japanese_messages() ? text::no_private_folder_japanese : text::no_private_folder_english);
+    return 1;
+  }
+  return Edit(host, *target, *session).run();
 }

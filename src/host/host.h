@@ -7,8 +7,8 @@
 //                  on error; ready_within(ms): a read would return in time.
 //   ByteSink       write(): all of the bytes to standard output or error, or
 //                  false.
-//   KeyReader      read_key(): one keystroke without echo, as the first byte
-//                  of its Shift_JIS form; only at a terminal or console.
+//   KeyReader      read_key(): one keystroke without echo, as its Shift_JIS
+//                  code (shift_jis::code); only at a terminal or console.
 //   KeystrokeMode  enter()/leave(): single keys without echo, and back to
 //                  line input (for TerminalKeys, which decodes the keys).
 //   Transcoder     convert_run(): as much Shift_JIS as converts to the
@@ -17,42 +17,75 @@
 // The files (target/file_system.h):
 //   FileSystem     find_target(): the TargetPlace of kx.exe, in the current
 //                  folder or at a path, ASCII case ignored where the exact
-//                  name is missing; file_size(), open_for_reading(),
-//                  open_for_saving() at that place.
+//                  name is missing; open_for_status(), open_for_saving() at
+//                  that place; read_whole_file() for a list text.
 //   FileReader     read_some(): one read call; stamp(): FileStamp of the open
-//                  file (which file, its size and its last write).
-//   SaveTarget     the target opened for a save: links followed, the stamp
-//                  checked, a read-only file refused; ending signals held
-//                  while it lives; read_at/write_at/flush/stamp for a rewrite
-//                  in place; replaceable() and make_sibling() for a rename.
-//   Sibling        write() the new contents, commit(): flush, rename over
-//                  the target, flush the folder; removed when dropped.
+//                  file (which file, its size, its last write and change).
+//   TargetFile     the target opened for its status only (no read right
+//                  needed): stamp(), then open_for_reading() of that file.
+//   SaveTarget     the target opened for a save: links followed, locked,
+//                  the name and the stamp checked again under the lock, a
+//                  read-only file refused, a removed one made again; ending
+//                  signals held while it lives; readable/read_at/write_at/
+//                  flush/stamp/fits_size_limit and the privileges a write
+//                  clears, for a rewrite in place; replaceable() and
+//                  make_sibling() for a rename.
+//   Sibling        write() the new contents, commit(): become the target's
+//                  twin, flush, rename over the target, flush the folder (or
+//                  ask for a rewrite in place); removed when dropped.
 //                  Its names come from try_sibling_names (target/replacement.h).
 // The session (below):
 //   Host           the Console over those streams, the FileSystem, the
 //                  user's language for the options' messages, the command
-//                  line as UTF-8, its conventions, and what a console window
+//                  line as UTF-8, its conventions, whether the user's texts
+//                  are Shift_JIS, an EditSession, and what a console window
 //                  that closes with the program needs before it goes.
+//   EditSession    a private folder for --edit: write and read the text,
+//                  run the user's editor and wait, keep the text; removed
+//                  with all it holds.
 //   open_host()    the one factory main() calls.
-// The conversions the tests check on every host (host/transcoders.h):
+// The conversions between Shift_JIS and UTF-8 (host/transcoders.h), for the
+// list texts and for the tests on every host:
 //   open_utf8_to_shift_jis(), open_shift_jis_to_utf8().
-//
-// Not yet needed, and shaped here for the work that will need them:
-//   - opening a file for its status only, then again for reading, and a lock
-//     with a fresh check of the name once held;
-//   - reading back what a save left, and an exclusive create of the target;
-//   - running a program (the user's editor) and waiting for it, in a private
-//     temporary folder;
 #pragma once
 
 #include <memory>
-
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "console/usage.h"
 #include "target/file_system.h"
+
+// How a run of the user's editor ended.
+struct EditorRun {
+  enum class Result { exited, could_not_start, refused } result = Result::could_not_start;
+  int status = 0;           // the editor's exit status, with exited
+  std::string description;  // the command, for messages
+};
+
+// A private folder, only the user's, that holds the text the user edits. It
+// goes with all that the editor left in it (swap files, backups).
+class EditSession {
+ public:
+  virtual ~EditSession() = default;
+  // The text the editor opens: LF lines become the host's own (CR LF and a
+  // BOM on Windows, for Notepad).
+  virtual bool write(std::string_view text) = 0;
+  virtual std::optional<std::string> read() = 0;
+  // The editor's command: $VISUAL, else $EDITOR, else the host's own, or
+  // empty where the host's own cannot work (vi without a terminal).
+  virtual std::optional<std::string> editor() const = 0;
+  // Runs the user's editor ($VISUAL, else $EDITOR, else the host's own) on
+  // the file and waits for it, the terminal in the user's own mode and the
+  // interrupt keys the editor's alone. The host's default editor is refused
+  // where it cannot work (vi without a terminal).
+  virtual EditorRun run_editor() = 0;
+  // Keeps the text where it outlives the session: its path, or empty.
+  virtual std::optional<std::string> keep() = 0;
+};
 
 class Host {
  public:
@@ -70,6 +103,8 @@ class Host {
   // True when the user's texts are Shift_JIS (a locale that names it); else
   // they are UTF-8.
   virtual bool shift_jis_texts() const = 0;
+  // A private folder for --edit; null when none can be made.
+  virtual std::unique_ptr<EditSession> open_edit_session() = 0;
   // The run's last step, after the final flush: where the console window
   // closes with the program (started from Explorer), it shows one line and
   // waits for a key, so that the last messages can be read.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/terminal_keys.h"
+#include "host/posix/edit_session.h"
 #include "host/posix/file_system.h"
 #include "host/posix/iconv_transcoder.h"
 #include "host/posix/locale.h"
@@ -47,6 +48,7 @@ class PosixHost final : public Host {
   }
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
+  std::unique_ptr<EditSession> open_edit_session() override { return open_posix_edit_session(terminal_mode_); }
   // A terminal outlives the program; nothing to wait for.
   void before_closing() override {}
 

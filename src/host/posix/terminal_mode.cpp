@@ -150,3 +150,16 @@ void PosixTerminalMode::leave() {
   apply(saved.current);
   if (!line_differs) remove_handlers();
 }
+
+void PosixTerminalMode::hand_back() {
+  if (saved.fd < 0 || saved.current == user_mode) return;
+  saved.current = user_mode;
+  apply(user_mode);
+}
+
+void PosixTerminalMode::take_back() {
+  if (saved.fd < 0 || same_settings(saved.settings[user_mode], saved.settings[line_mode])) return;
+  // The editor may have left the terminal otherwise: line input is set up from what it is now.
+  saved.current = line_mode;
+  apply(line_mode);
+}

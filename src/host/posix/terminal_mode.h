@@ -19,4 +19,21 @@ class PosixTerminalMode final : public KeystrokeMode {
 
   void enter() override;
   void leave() override;
+
+  // The user's own settings, for another program that runs on the terminal
+  // meanwhile; take_back() sets line input up again.
+  void hand_back();
+  void take_back();
+};
+
+// The terminal in the user's own mode while it lives.
+class TerminalHandedBack {
+ public:
+  explicit TerminalHandedBack(PosixTerminalMode& mode) : mode_(mode) { mode_.hand_back(); }
+  ~TerminalHandedBack() { mode_.take_back(); }
+  TerminalHandedBack(const TerminalHandedBack&) = delete;
+  TerminalHandedBack& operator=(const TerminalHandedBack&) = delete;
+
+ private:
+  PosixTerminalMode& mode_;
 };

@@ -10,6 +10,7 @@
 #include "host/wtf8.h"
 
 #include "host/windows/code_page_transcoder.h"
+#include "host/windows/edit_session.h"
 #include "host/windows/file_system.h"
 #include "host/windows/locale.h"
 #include "host/windows/streams.h"
@@ -57,6 +58,8 @@ class WindowsHost final : public Host {
   Conventions conventions() const override { return {.slash_help = true, .readme = true}; }
   // Notepad and PowerShell take UTF-8, whatever the console's code page.
   bool shift_jis_texts() const override { return false; }
+
+  std::unique_ptr<EditSession> open_edit_session() override { return open_windows_edit_session(); }
 
   void before_closing() override {
     DWORD processes[2];

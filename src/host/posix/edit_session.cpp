@@ -1,0 +1,175 @@
+// The user's editor on a POSIX host, run as system(3) and git run one: the
+// command through /bin/sh, so that EDITOR="code --wait" works; the child
+// with default signal dispositions and the user's signal mask; this process
+// ignoring SIGINT and SIGQUIT meanwhile, which are the editor's own keys;
+// and the terminal in the user's own mode for as long as the editor runs.
+#include "host/posix/edit_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/posix/descriptor.h"
+#include "host/posix/io.h"
+
+extern char** environ;
+
+namespace {
+
+// A variable that is set and not empty.
+const char* variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// SIGINT and SIGQUIT ignored while it lives, then put back.
+class InterruptsIgnored {
+ public:
+  InterruptsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~InterruptsIgnored() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
+};
+
+class PosixEditSession final : public EditSession {
+ public:
+  PosixEditSession(std::string folder, PosixTerminalMode& terminal)
+      : folder_(std::move(folder)), file_(folder_ + "/kx.txt"), terminal_(terminal) {}
+  ~PosixEditSession() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  bool write(std::string_view text) override {
+    Descriptor file(::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return file.valid() && write_all(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  }
+
+  std::optional<std::string> read() override { return read_all(file_); }
+
+  std::optional<std::string> editor() const override;
+  EditorRun run_editor() override;
+  std::optional<std::string> keep() override;
+
+ private:
+  static std::optional<std::string> read_all(const std::string& path) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+      ssize_t got = retry_interrupted([&] { return ::read(file.get(), chunk, sizeof chunk); });
+      if (got < 0) return std::nullopt;
+      if (got == 0) return bytes;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  int spawn_and_wait(const std::string& script, bool& started);
+
+  std::string folder_;
+  std::string file_;
+  PosixTerminalMode& terminal_;
+};
+
+// The default vi needs a terminal on both ends, and one that is not dumb.
+std::optional<std::string> PosixEditSession::editor() const {
+  if (const char* visual = variable("VISUAL")) return visual;
+  if (const char* editor = variable("EDITOR")) return editor;
+  const char* term = std::getenv("TERM");
+  bool terminal = ::isatty(0) == 1 && ::isatty(1) == 1 && !(term != nullptr && std::string(term) == "dumb");
+  if (!terminal) return std::nullopt;
+  return "vi";
+}
+
+EditorRun PosixEditSession::run_editor() {
+  const char* visual = variable("VISUAL");
+  const char* editor = variable("EDITOR");
+  // The shell splits the variable into words itself, as system(3) would,
+  // and gives way to the editor, so that a Ctrl-C the editor takes leaves
+  // no shell behind to report it.
+  std::string script = visual ? "exec $VISUAL \"$@\"" : editor ? "exec $EDITOR \"$@\"" : "exec vi \"$@\"";
+  std::string description = visual ? visual : editor ? editor : "vi";
+  if (!this->editor()) return {EditorRun::Result::refused, 0, description};
+  bool started = false;
+  int status = spawn_and_wait(script, started);
+  if (!started) return {EditorRun::Result::could_not_start, 0, description};
+  return {EditorRun::Result::exited, status, description};
+}
+
+int PosixEditSession::spawn_and_wait(const std::string& script, bool& started) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  sigset_t user_mask;
+  sigprocmask(SIG_SETMASK, nullptr, &user_mask);
+  posix_spawnattr_setsigmask(&attributes, &user_mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::string shell = "/bin/sh";
+  std::string dash_c = "-c";
+  std::string name = "editor";
+  char* arguments[] = {shell.data(), dash_c.data(), const_cast<char*>(script.c_str()), name.data(), file_.data(),
+                       nullptr};
+  TerminalHandedBack handed_back(terminal_);
+  InterruptsIgnored ignored;
+  pid_t child = -1;
+  started = posix_spawn(&child, shell.c_str(), nullptr, &attributes, arguments, environ) == 0;
+  posix_spawnattr_destroy(&attributes);
+  if (!started) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Where a text outlives the session: the user's home folder, else the
+// temporary folder, under a name of its own.
+std::optional<std::string> PosixEditSession::keep() {
+  std::optional<std::string> text = read();
+  if (!text) return std::nullopt;
+  for (const char* base : {variable("HOME"), variable("TMPDIR"), "/tmp"}) {
+    if (base == nullptr) continue;
+    std::string pattern = std::string(base) + "/tamiro-kept-XXXXXX.txt";
+    int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0) continue;
+    Descriptor kept(fd);
+    if (write_all(kept.get(), reinterpret_cast<const std::uint8_t*>(text->data()), text->size()) &&
+        ::fsync(kept.get()) == 0) {
+      return pattern;
+    }
+    ::unlink(pattern.c_str());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal) {
+  const char* base = variable("TMPDIR");
+  std::string pattern = std::string(base ? base : "/tmp") + "/tamiro-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;  // made 0700
+  return std::make_unique<PosixEditSession>(pattern, terminal);
+}

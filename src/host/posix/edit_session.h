@@ -1,0 +1,11 @@
+// The --edit session of a POSIX host: a private folder under TMPDIR and the
+// user's editor run in it.
+#pragma once
+
+#include <memory>
+
+#include "host/host.h"
+#include "host/posix/terminal_mode.h"
+
+// Null when no private folder can be made.
+std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal);

@@ -1,0 +1,141 @@
+// The user's editor on a Windows host: an .exe is started as it is, any
+// other command through cmd.exe /d /s /c, and tamiro ignores Ctrl-C through a
+// handler routine while it waits (SetConsoleCtrlHandler(nullptr, TRUE) would
+// be inherited by the editor). The text is written with a BOM and CR LF, as
+// Notepad keeps it.
+#include "host/windows/edit_session.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/windows/file_system.h"
+#include "host/wtf8.h"
+
+namespace {
+
+std::wstring variable(const wchar_t* name) {
+  wchar_t value[4096];
+  DWORD length = GetEnvironmentVariableW(name, value, 4096);
+  return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
+}
+
+BOOL WINAPI ignore_interrupts(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+// cmd would expand these in the file's path.
+bool safe_for_cmd(const std::wstring& path) { return path.find_first_of(L"%^&!\"") == std::wstring::npos; }
+
+bool ends_with_exe(const std::wstring& command) {
+  std::wstring first = command.substr(0, command.find(L' '));
+  if (first.size() < 4) return false;
+  std::wstring tail = first.substr(first.size() - 4);
+  return CompareStringOrdinal(tail.c_str(), 4, L".exe", 4, TRUE) == CSTR_EQUAL;
+}
+
+std::optional<std::string> read_all(const std::wstring& path) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
+}
+
+bool write_new(const std::wstring& path, std::string_view bytes, DWORD disposition) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file.valid() && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size() && FlushFileBuffers(file.get());
+}
+
+class WindowsEditSession final : public EditSession {
+ public:
+  explicit WindowsEditSession(std::wstring folder) : folder_(std::move(folder)), file_(folder_ + L"\\kx.txt") {}
+  ~WindowsEditSession() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+  }
+
+  bool write(std::string_view text) override {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (char c : text) {
+      if (c == '\n') bytes += '\r';
+      bytes += c;
+    }
+    return write_new(file_, bytes, CREATE_ALWAYS);
+  }
+
+  std::optional<std::string> read() override { return read_all(file_); }
+
+  std::optional<std::string> editor() const override { return to_wtf8(command()); }
+
+  EditorRun run_editor() override {
+    std::wstring editor = command();
+    EditorRun run{EditorRun::Result::could_not_start, 0, to_wtf8(editor)};
+    std::wstring command = editor + L" \"" + file_ + L"\"";
+    if (!ends_with_exe(editor)) command = L"cmd.exe /d /s /c \"" + command + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    SetConsoleCtrlHandler(&ignore_interrupts, TRUE);
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD status = 1;
+      GetExitCodeProcess(process.hProcess, &status);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      run.result = EditorRun::Result::exited;
+      run.status = static_cast<int>(status);
+    }
+    SetConsoleCtrlHandler(&ignore_interrupts, FALSE);
+    return run;
+  }
+
+  // In the user's profile folder, else the temp folder, under a name of its own.
+  std::optional<std::string> keep() override {
+    std::optional<std::string> text = read();
+    if (!text) return std::nullopt;
+    for (std::wstring base : {variable(L"USERPROFILE"), variable(L"TEMP")}) {
+      if (base.empty()) continue;
+      for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = base + L"\\tamiro-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(attempt) + L".txt";
+        if (write_new(path, *text, CREATE_NEW)) return to_wtf8(path);
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static std::wstring command() {
+    std::wstring editor = variable(L"VISUAL");
+    if (editor.empty()) editor = variable(L"EDITOR");
+    return editor.empty() ? L"notepad.exe" : editor;
+  }
+
+  std::wstring folder_;
+  std::wstring file_;
+};
+
+}  // namespace
+
+std::unique_ptr<EditSession> open_windows_edit_session() {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring folder = std::wstring(temp, length) + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(attempt);
+    if (!safe_for_cmd(folder)) return nullptr;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return std::make_unique<WindowsEditSession>(folder);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
+  }
+  return nullptr;
+}

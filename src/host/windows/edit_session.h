@@ -1,0 +1,9 @@
+// The --edit session of a Windows host: a private folder in the user's temp
+// folder and the user's editor (Notepad by default) run on a file in it.
+#pragma once
+
+#include <memory>
+
+#include "host/host.h"
+
+std::unique_ptr<EditSession> open_windows_edit_session();

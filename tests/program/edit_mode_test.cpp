@@ -1,0 +1,174 @@
+// --edit with editors of the tests' own: a change is saved, a failing editor
+// and an invalid text write nothing, the user's text outlives a refusal, no
+// temporary file stays behind, and Ctrl-C is the editor's key alone.
+#include <filesystem>
+#include <fstream>
+
+#include "program/program_test.h"
+#include "support/pty_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run of --edit with the editor command given, a TMPDIR and a HOME of the
+// test's own beside the work folder.
+class EditMode : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(temporary());
+    fs::create_directory(home());
+  }
+  fs::path temporary() const { return sandbox.work().parent_path() / "tmp"; }
+  fs::path home() const { return sandbox.work().parent_path() / "home"; }
+
+  RunResult edit(const std::string& editor, const std::string& input = "") {
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                           "HOME=" + home().string()};
+    return sandbox.run(input, options);
+  }
+
+  // An editor script of the test's own; its path.
+  std::string script(const std::string& name, const std::string& body) {
+    fs::path path = sandbox.work().parent_path() / name;
+    write_file(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    return path.string();
+  }
+
+  std::vector<fs::path> kept() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(home())) files.push_back(entry.path());
+    return files;
+  }
+
+  bool temporary_is_empty() const { return fs::is_empty(temporary()); }
+
+  Sandbox sandbox;
+};
+
+const std::string waiting = "tamiro: waiting for the editor (";
+
+TEST_F(EditMode, EditorThatChangesTheTextSavesIt) {
+  sandbox.write_target(small_spec());
+  RunResult result = edit("sed -i s/TARO/JIRO/");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, waiting + "sed -i s/TARO/JIRO/) to close the file\n");
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+  EXPECT_TRUE(temporary_is_empty()) << "the private folder is gone";
+  EXPECT_TRUE(kept().empty());
+}
+
+TEST_F(EditMode, FailingEditorWritesNothing) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit(script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(") failed; kx.exe is left as it is\n"), std::string::npos) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(temporary_is_empty());
+  EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";
+}
+
+TEST_F(EditMode, UnchangedTextWritesNothing) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit(script("slow.sh", "sleep 1.2\n"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.ends_with("tamiro: nothing to change; kx.exe is left as it is\n")) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+// An editor that returns at once without a change may have handed the file
+// to another window: the user is asked before anything ends.
+TEST_F(EditMode, EditorThatReturnsAtOnceIsAskedAbout) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit("true", "n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("the editor returned at once"), std::string::npos) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+TEST_F(EditMode, EmptiedTextCancels) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit(script("empties.sh", ": > \"$1\"\n"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.err.ends_with("tamiro: the text is empty; nothing is written\n")) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+// An invalid text: the problems, then a question; no ends with status 2,
+// nothing written, and the text kept where the user finds it.
+TEST_F(EditMode, InvalidTextAnsweredNoIsKept) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit("sed -i s/^nickname\\t.*/nickname/", "n");
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_NE(result.err.find("kx.txt:9: a field is missing\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("edit the text again? (Y/N):n\n"), std::string::npos) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+  ASSERT_EQ(kept().size(), 1u);
+  Bytes text = read_file(kept().front());
+  EXPECT_NE(std::string(text.begin(), text.end()).find("\nnickname\n"), std::string::npos);
+  EXPECT_NE(result.err.find("tamiro: your text is kept in " + kept().front().string() + "\n"), std::string::npos);
+  EXPECT_TRUE(temporary_is_empty());
+}
+
+TEST_F(EditMode, InvalidTextAnsweredYesIsEditedAgain) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("twice.sh",
+                              "if grep -q '^nickname$' \"$1\"; then sed -i s/^nickname$/nickname\\\\tJIRO/ \"$1\";"
+                              " else sed -i 's/^nickname\\t.*/nickname/' \"$1\"; fi\n");
+  RunResult result = edit(editor, "y");
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+// Someone else changes kx.exe while the editor is open: nothing is written
+// over it, and the user's text is kept in a named file.
+TEST_F(EditMode, TargetChangedMeanwhileKeepsTheText) {
+  sandbox.write_target(small_spec());
+  std::string target = sandbox.target_path().string();
+  RunResult result = edit(script("meanwhile.sh", "printf X >> '" + target + "'\nsed -i s/TARO/JIRO/ \"$1\"\n"));
+  EXPECT_EQ(result.status, 1) << result.err;
+  Bytes after = sandbox.target();
+  EXPECT_EQ(after.back(), 'X') << "the other program's change stays";
+  EXPECT_EQ(kept().size(), 1u);
+  EXPECT_TRUE(temporary_is_empty());
+}
+
+TEST_F(EditMode, DefaultViNeedsATerminal) {
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = edit("");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n");
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(temporary_is_empty());
+}
+
+// Ctrl-C while the editor runs is the editor's key: tamiro goes on.
+TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("keys.sh",
+                              "trap 'echo editor-got-ctrl-c' INT\n"
+                              "echo editor-ready\n"
+                              "until read line; do :; done\n"
+                              "sed -i s/TARO/JIRO/ \"$1\"\n");
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                      "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                      "HOME=" + home().string()},
+                     nullptr, {program_folder().string() + "/tamiro", "--edit"});
+  ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
+  session.type("\x03");
+  ASSERT_TRUE(session.wait_for("editor-got-ctrl-c")) << session.screen();
+  session.type("done\n");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+}  // namespace
