@@ -321,3 +321,51 @@ TEST_F(OnWindowsConsole, AloneWaitsForAKeyBeforeClosing) {
 }
 
 }  // namespace
+
+// --- the list modes ------------------------------------------------------------
+
+namespace {
+
+// The tests' own editor, built with the Windows program.
+std::string test_editor() { return wine_path_of(windows_program().parent_path() / "tests" / "test_editor.exe"); }
+
+// The dump is the Linux build's, with CR LF; a text from Notepad or
+// PowerShell (a BOM, CR LF) loads.
+TEST_F(OnWindows, DumpIsTheSameTextWithCrLfAndLoadsBack) {
+  Sandbox linux_run;
+  linux_run.write_target(small_spec());
+  RunOptions dump;
+  dump.arguments = {"--dump"};
+  std::string expected = linux_run.run("", dump).out;
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("", under_wine_with({"--dump"}));
+  EXPECT_EQ(result.out, with_crlf(expected));
+  EXPECT_EQ(result.status, 0);
+  std::string edited = "\xEF\xBB\xBF" + result.out;
+  edited.replace(edited.find("TARO"), 4, "JIRO");
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, edited);
+  RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
+  EXPECT_EQ(loaded.status, 0) << loaded.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
+  if (!fs::exists(windows_program().parent_path() / "tests" / "test_editor.exe")) GTEST_SKIP() << "no test editor";
+  for (bool failing : {false, true}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    RunOptions options = under_wine_with({"--edit"});
+    options.environment.push_back("EDITOR=" + test_editor() + (failing ? " --fail" : ""));
+    RunResult result = sandbox.run("", options);
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;
+    EXPECT_EQ(sandbox.target(), failing ? target : build_target(renamed).bytes) << failing;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// An editor of the tests' own for tamiro.exe --edit under Wine, where no
+// Notepad can be driven: it replaces every TARO in the file with JIRO, and
+// fails with status 3 when asked to by its first argument.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string file = argv[argc - 1];
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string edited = text.str();
+  for (std::size_t at; (at = edited.find("TARO")) != std::string::npos;) edited.replace(at, 4, "JIRO");
+  std::ofstream(file, std::ios::binary) << edited;
+  return argc > 2 && std::string(argv[1]) == "--fail" ? 3 : 0;
+}
