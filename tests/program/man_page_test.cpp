@@ -23,7 +23,7 @@ std::string read_text(const fs::path& path) {
 const char* const pages[] = {"tamiro.1.in", "ja/tamiro.1.in"};
 
 // The commands of the examples: each .B line inside .RS and .RE, with the
-// roff escape for a backslash undone.
+// roff escapes for a backslash and a minus undone.
 std::vector<std::string> example_commands(const std::string& page) {
   std::vector<std::string> commands;
   std::istringstream lines(page);
@@ -35,7 +35,14 @@ std::vector<std::string> example_commands(const std::string& page) {
     if (line == ".RE") indented = false;
     if (!in_examples || !indented || !line.starts_with(".B ")) continue;
     std::string command = line.substr(3);
-    for (std::size_t at; (at = command.find("\\e")) != std::string::npos;) command.replace(at, 2, "\\");
+    for (std::size_t at = 0; (at = command.find('\\', at)) != std::string::npos; ++at) {
+      char escaped = at + 1 < command.size() ? command[at + 1] : '\0';
+      if (escaped == 'e') {
+        command.replace(at, 2, "\\");
+      } else if (escaped == '-') {
+        command.erase(at, 1);
+      }
+    }
     commands.push_back(command);
   }
   return commands;
@@ -49,7 +56,7 @@ class ManPage : public testing::TestWithParam<const char*> {};
 
 TEST_P(ManPage, ExamplesDoWhatTheySay) {
   std::vector<std::string> commands = example_commands(read_text(fs::path(TAMIRO_DOC) / GetParam()));
-  ASSERT_EQ(commands.size(), 4u);
+  ASSERT_EQ(commands.size(), 6u);
   for (const std::string& command : commands) {
     Sandbox sandbox;
     TargetSpec spec = sample_spec();
@@ -62,12 +69,17 @@ TEST_P(ManPage, ExamplesDoWhatTheySay) {
     write_file(target, std::string(original.bytes.begin(), original.bytes.end()));
     RunOptions options;
     options.wrapper = {"sh", "-c", command};
-    options.environment = {"PATH=" + program_folder().string() + ":/usr/bin:/bin", "HOME=" + sandbox.work().string()};
+    options.environment = {"PATH=" + program_folder().string() + ":/usr/bin:/bin", "HOME=" + sandbox.work().string(),
+                           "VISUAL=", "LC_ALL=C.UTF-8"};
     RunResult result = sandbox.run(by_path ? "q\nY" : "", options);
     EXPECT_EQ(result.status, 0) << command;
     EXPECT_EQ(result.err.find(expect::input_error), std::string::npos) << command;
     Bytes after = read_file(target);
-    if (command.find("e\\nY") != std::string::npos) {
+    if (command.find("jiro") != std::string::npos) {
+      auto nickname = after.begin() + static_cast<long>(original.block_offset + block_field::nickname);
+      EXPECT_EQ(std::string(nickname, nickname + 5), std::string("jiro", 5)) << command;
+      EXPECT_EQ(count_of(original, after), count_of(original, original.bytes)) << command;
+    } else if (command.find("e\\nY") != std::string::npos) {
       EXPECT_EQ(count_of(original, after), count_of(original, original.bytes) - 1) << command;
     } else {
       EXPECT_EQ(after, original.bytes) << command << ": nothing written";
