@@ -114,14 +114,14 @@ int run_dump(Host& host, std::string_view path) {
 }
 
 int run_load(Host& host, std::string_view file, std::string_view path) {
+  std::unique_ptr<LoadedTarget> target = load(host, path);
+  if (!target) return 1;
   UserText user(host);
   std::optional<std::string> text = file == "-" ? host.console().read_all_input() : host.files().read_whole_file(file);
   if (!text) {
     user.tell(text::unreadable_file(placeholder, host.japanese_messages()), file);
     return 2;
   }
-  std::unique_ptr<LoadedTarget> target = load(host, path);
-  if (!target) return 1;
   return store_and_save(host, user, *target, file, *text);
 }
 

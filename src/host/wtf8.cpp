@@ -1,25 +1,8 @@
 #include "host/wtf8.h"
 
-namespace {
+#include "list_text/characters.h"
 
-void append_code_point(std::string& out, char32_t point) {
-  auto byte = [&](unsigned value) { out += static_cast<char>(value); };
-  if (point < 0x80) {
-    byte(point);
-  } else if (point < 0x800) {
-    byte(0xC0 | point >> 6);
-    byte(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    byte(0xE0 | point >> 12);
-    byte(0x80 | (point >> 6 & 0x3F));
-    byte(0x80 | (point & 0x3F));
-  } else {
-    byte(0xF0 | point >> 18);
-    byte(0x80 | (point >> 12 & 0x3F));
-    byte(0x80 | (point >> 6 & 0x3F));
-    byte(0x80 | (point & 0x3F));
-  }
-}
+namespace {
 
 void append_utf16(std::wstring& out, char32_t point) {
   if (point < 0x10000) {
@@ -53,7 +36,7 @@ std::string to_wtf8(std::wstring_view wide) {
       char32_t low = static_cast<char16_t>(wide[++at]);
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_code_point(out, unit);
+    append_utf8(out, unit);
   }
   return out;
 }

@@ -34,6 +34,8 @@ std::size_t shift_jis_length(std::string_view text) {
   return shift_jis::is_trail(static_cast<int>(trail)) ? 2 : 0;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t point) {
   auto add = [&](unsigned value) { out += static_cast<char>(value); };
   if (point < 0x80) {
@@ -52,8 +54,6 @@ void append_utf8(std::string& out, char32_t point) {
     add(0x80 | (point & 0x3F));
   }
 }
-
-}  // namespace
 
 std::size_t character_length(std::string_view text, TextEncoding encoding) {
   if (text.empty()) return 0;

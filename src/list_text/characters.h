@@ -14,6 +14,9 @@ enum class TextEncoding { utf8, shift_jis };
 // not valid in the encoding.
 std::size_t character_length(std::string_view text, TextEncoding encoding);
 
+// Appends the UTF-8 form of a code point (a surrogate too, as WTF-8 does).
+void append_utf8(std::string& out, char32_t point);
+
 // UTF-16 text (little- or big-endian, after its BOM) as UTF-8; empty when it
 // holds a lone surrogate or an odd byte.
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);

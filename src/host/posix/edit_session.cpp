@@ -66,26 +66,13 @@ class PosixEditSession final : public EditSession {
     return file.valid() && write_all(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
 
-  std::optional<std::string> read() override { return read_all(file_); }
+  std::optional<std::string> read() override { return read_whole_file(file_); }
 
   std::optional<std::string> editor() const override;
   EditorRun run_editor() override;
   std::optional<std::string> keep() override;
 
  private:
-  static std::optional<std::string> read_all(const std::string& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-      ssize_t got = retry_interrupted([&] { return ::read(file.get(), chunk, sizeof chunk); });
-      if (got < 0) return std::nullopt;
-      if (got == 0) return bytes;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-  }
-
   int spawn_and_wait(const std::string& script, bool& started);
 
   std::string folder_;

@@ -70,16 +70,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::optional<std::string> read_whole_file(std::string_view path) override {
-    Descriptor file(::open(std::string(path).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-      ssize_t got = retry_interrupted([&] { return ::read(file.get(), chunk, sizeof chunk); });
-      if (got < 0) return std::nullopt;
-      if (got == 0) return bytes;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    return ::read_whole_file(std::string(path));
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {

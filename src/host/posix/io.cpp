@@ -1,5 +1,6 @@
 #include "host/posix/io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,4 +32,20 @@ bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t of
     offset += written;
   }
   return true;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    ssize_t got = retry_interrupted([&] { return ::read(fd, chunk, sizeof chunk); });
+    if (got <= 0) {
+      ::close(fd);
+      if (got < 0) return std::nullopt;
+      return bytes;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
 }

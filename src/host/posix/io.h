@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // Calls `call` again for as long as a signal interrupts it.
 template <typename Call>
@@ -21,3 +23,6 @@ auto retry_interrupted(Call call) {
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
 // As write_all, at a given offset of the file.
 bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
+
+// The whole of the file at `path`, or empty when it cannot be read.
+std::optional<std::string> read_whole_file(const std::string& path);

@@ -33,20 +33,6 @@ bool ends_with_exe(const std::wstring& command) {
   return CompareStringOrdinal(tail.c_str(), 4, L".exe", 4, TRUE) == CSTR_EQUAL;
 }
 
-std::optional<std::string> read_all(const std::wstring& path) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(chunk, got);
-  }
-}
-
 bool write_new(const std::wstring& path, std::string_view bytes, DWORD disposition) {
   Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
@@ -71,7 +57,7 @@ class WindowsEditSession final : public EditSession {
     return write_new(file_, bytes, CREATE_ALWAYS);
   }
 
-  std::optional<std::string> read() override { return read_all(file_); }
+  std::optional<std::string> read() override { return read_whole_file(file_); }
 
   std::optional<std::string> editor() const override { return to_wtf8(command()); }
 

@@ -94,17 +94,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   std::optional<std::string> read_whole_file(std::string_view path) override {
-    Handle file(CreateFileW(api_path(from_wtf8(path)).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
-      if (got == 0) return bytes;
-      bytes.append(chunk, got);
-    }
+    return ::read_whole_file(api_path(from_wtf8(path)));
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
@@ -125,6 +115,19 @@ std::wstring api_path(const std::wstring& path) {
   full.resize(length);
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::optional<std::string> read_whole_file(const std::wstring& path) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, got);
+  }
 }
 
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {

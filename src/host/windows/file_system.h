@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "target/file_system.h"
@@ -12,6 +13,9 @@ FileSystem& windows_file_system();
 // The path as the wide API takes it past MAX_PATH: absolute, with the
 // long-path prefix; a shorter path as it is.
 std::wstring api_path(const std::wstring& path);
+
+// The whole of the file at `path`, or empty when it cannot be read.
+std::optional<std::string> read_whole_file(const std::wstring& path);
 
 // The stamp of an open file.
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links = nullptr, DWORD* attributes = nullptr);
