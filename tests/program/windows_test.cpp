@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "program/program_test.h"
 
@@ -366,6 +367,44 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;
     EXPECT_EQ(sandbox.target(), failing ? target : build_target(renamed).bytes) << failing;
   }
+}
+
+}  // namespace
+
+// --- only over the file that was loaded ------------------------------------------
+
+namespace {
+
+// Another writer that keeps the size and puts the write time back: the
+// change time and the bytes still tell.
+TEST_F(OnWindows, FileRewrittenWithItsTimePutBackIsRefused) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  Bytes after_change;
+  RunResult result = sandbox.run_after(
+      [&] {
+        fs::file_time_type loaded = fs::last_write_time(sandbox.target_path());
+        Bytes changed = sandbox.target();
+        changed[1000] ^= 1;
+        std::fstream file(sandbox.target_path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1000);
+        file.put(static_cast<char>(changed[1000]));
+        file.close();
+        fs::last_write_time(sandbox.target_path(), loaded);
+        after_change = changed;
+      },
+      "d0\nYe\nYq\nY", under_wine());
+  EXPECT_NE(result.err.find(with_crlf(expect::target_changed)), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), after_change);
+}
+
+TEST_F(OnWindows, RemovedFileIsCreatedAgain) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunResult result = sandbox.run_after([&] { fs::remove(sandbox.target_path()); }, "d0\nYe\nY", under_wine());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved_bytes(build_target(small_spec()).bytes, "d0\nYe\nY"));
 }
 
 }  // namespace

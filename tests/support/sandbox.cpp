@@ -84,16 +84,26 @@ std::string read_text(const fs::path& path) {
 }
 
 // True once the process sits in a read of its standard input.
+// True when a thread of the child waits in read() on descriptor 0: the
+// program's own thread, or one of Wine's.
 bool reading_standard_input(pid_t child) {
-  std::ifstream syscall("/proc/" + std::to_string(child) + "/syscall");
-  std::string number;
-  std::string descriptor;
-  syscall >> number >> descriptor;
-  return number == "0" && descriptor == "0x0";
+  std::error_code failed;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", failed)) {
+    std::ifstream syscall(task.path() / "syscall");
+    std::string number;
+    std::string descriptor;
+    syscall >> number >> descriptor;
+    if (number == "0" && descriptor == "0x0") return true;
+  }
+  return false;
 }
 
-void wait_until_reading(pid_t child) {
-  for (int tries = 0; tries < 2000 && !reading_standard_input(child); ++tries) usleep(5000);
+// Wine reads its standard input through a descriptor of its own, which
+// shows in no thread's read(): a Windows program gets a fixed while to start
+// and load, which it needs a fraction of.
+void wait_until_reading(pid_t child, bool windows) {
+  int tries = windows ? 600 : 2000;
+  for (int tried = 0; tried < tries && (windows || !reading_standard_input(child)); ++tried) usleep(5000);
 }
 }  // namespace
 
@@ -190,7 +200,7 @@ RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string
     exec_child(binary, work_, io_, options, pipe_ends[0]);
   }
   close(pipe_ends[0]);
-  wait_until_reading(child);
+  wait_until_reading(child, options.program == Program::windows);
   meanwhile();
   // A program that ended early must fail the test, not end the test runner.
   signal(SIGPIPE, SIG_IGN);
