@@ -109,10 +109,12 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
     std::thread slow([&] {
       RunOptions options;
       options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                         "-e", "inject=fsync:delay_enter=1500000:when=1"};
+                         "-e", "inject=fsync:delay_enter=2000000:when=1"};
       first_result = first.run("d0\nYe\nY", options);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Late enough for the first to be in its fsync; its save ends before the
+    // second's lock gives up (40 tries, 50 ms apart).
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     second_result = second.run("d1\nYe\nYq\nY");
     slow.join();
   }
