@@ -18,6 +18,11 @@ struct FindCase {
   std::optional<std::size_t> at;
 };
 
+// A stable name for the test list: the bytes, never the strings' addresses.
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.pattern) << " in " << testing::PrintToString(c.range);
+}
+
 class FindBytes : public testing::TestWithParam<FindCase> {};
 
 TEST_P(FindBytes, FindsTheFirstWholeOccurrence) {
