@@ -15,7 +15,7 @@ namespace {
 __attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char text[1024];  // every filled-in text is far shorter; names come as a placeholder
+  char text[256];  // every filled-in text is far shorter; names and paths come at a mark
   int length = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0) return {};
@@ -181,7 +181,7 @@ const char output_lost_english[] = "tamiro: done, but some output could not be w
 const char output_lost_japanese[] = "tamiro: 処理は終わりましたが、出力の一部を書き込めませんでした。\n";
 
 // The list modes.
-const char* const list_problems_english[] = {
+const char* const list_problems_english[list_problem_count] = {
     "bytes that are not valid in the text's encoding",
     "unknown keyword: a line is nickname or definition",
     "a field is missing",
@@ -199,7 +199,7 @@ const char* const list_problems_english[] = {
     "\\x00 would end the field",
     "a control character or a lone CR in a field: use an escape",
 };
-const char* const list_problems_japanese[] = {
+const char* const list_problems_japanese[list_problem_count] = {
     "テキストの文字コードとして正しくないバイトがあります。",
     "不明なキーワードです。行は nickname か definition で始めてください。",
     "フィールドが足りません。",
@@ -221,25 +221,23 @@ std::string more_problems(int count, bool japanese) {
   if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);
   return format("and %d more\n", count);
 }
-std::string unreadable_file(std::string_view name, bool japanese) {
-  if (japanese) return format("tamiro: %.*s を読み込めません。\n", length_of(name), name.data());
-  return format("tamiro: cannot read %.*s\n", length_of(name), name.data());
+const char* unreadable_file(bool japanese) {
+  return japanese ? "tamiro: \x01 を読み込めません。\n" : "tamiro: cannot read \x01\n";
 }
 const char list_unchanged_english[] = "tamiro: nothing to change; kx.exe is left as it is\n";
 const char list_unchanged_japanese[] = "tamiro: 変更がないので、kx.exe には書き込みません。\n";
 
-// --edit, each with the editor's command where it says which editor.
-std::string editor_waiting(std::string_view editor, bool japanese) {
-  if (japanese) return format("tamiro: エディター（%.*s）がファイルを閉じるのを待っています。\n", length_of(editor), editor.data());
-  return format("tamiro: waiting for the editor (%.*s) to close the file\n", length_of(editor), editor.data());
+// --edit; the editor's command stands at the mark.
+const char* editor_waiting(bool japanese) {
+  return japanese ? "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"
+                  : "tamiro: waiting for the editor (\x01) to close the file\n";
 }
-std::string editor_failed(std::string_view editor, bool japanese) {
-  if (japanese) return format("tamiro: エディター（%.*s）が失敗しました。kx.exe には書き込みません。\n", length_of(editor), editor.data());
-  return format("tamiro: the editor (%.*s) failed; kx.exe is left as it is\n", length_of(editor), editor.data());
+const char* editor_failed(bool japanese) {
+  return japanese ? "tamiro: エディター（\x01）が失敗しました。kx.exe には書き込みません。\n"
+                  : "tamiro: the editor (\x01) failed; kx.exe is left as it is\n";
 }
-std::string editor_not_started(std::string_view editor, bool japanese) {
-  if (japanese) return format("tamiro: エディター（%.*s）を起動できません。\n", length_of(editor), editor.data());
-  return format("tamiro: cannot start the editor (%.*s)\n", length_of(editor), editor.data());
+const char* editor_not_started(bool japanese) {
+  return japanese ? "tamiro: エディター（\x01）を起動できません。\n" : "tamiro: cannot start the editor (\x01)\n";
 }
 const char no_editor_english[] = "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n";
 const char no_editor_japanese[] = "tamiro: エディターがありません。VISUAL か EDITOR を設定してください（vi には端末が必要です）。\n";
@@ -255,9 +253,8 @@ const char quick_return_japanese[] =
     "エディターで保存してから Y で答えてください。N なら何も書き込みません (Y/N):";
 const char edit_again_english[] = "tamiro: edit the text again? (Y/N):";
 const char edit_again_japanese[] = "tamiro: テキストを編集し直しますか？ (Y/N):";
-std::string text_kept(std::string_view path, bool japanese) {
-  if (japanese) return format("tamiro: 編集したテキストを %.*s に残しました。\n", length_of(path), path.data());
-  return format("tamiro: your text is kept in %.*s\n", length_of(path), path.data());
+const char* text_kept(bool japanese) {
+  return japanese ? "tamiro: 編集したテキストを \x01 に残しました。\n" : "tamiro: your text is kept in \x01\n";
 }
 
 const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";

@@ -3,6 +3,7 @@
 // with a Shift_JIS execution character set.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -96,20 +97,26 @@ extern const char dash_path_japanese[];
 extern const char output_lost_english[];
 extern const char output_lost_japanese[];
 
+// Where a message of the list modes holds the user's own text (a file's
+// name, a path, the editor's command), which is in the user's encoding and
+// is put in after the message is converted to it.
+inline constexpr char user_text_mark = '\x01';
+
 // The list modes, in --help's language: each problem of a list text, in
 // the order of ListError; the count past the ones shown; a file that cannot
-// be read; a list that changes nothing.
-extern const char* const list_problems_english[];
-extern const char* const list_problems_japanese[];
+// be read (its name at the mark); a list that changes nothing.
+inline constexpr std::size_t list_problem_count = 16;
+extern const char* const list_problems_english[list_problem_count];
+extern const char* const list_problems_japanese[list_problem_count];
 std::string more_problems(int count, bool japanese);
-std::string unreadable_file(std::string_view name, bool japanese);
+const char* unreadable_file(bool japanese);
 extern const char list_unchanged_english[];
 extern const char list_unchanged_japanese[];
 
-// --edit.
-std::string editor_waiting(std::string_view editor, bool japanese);
-std::string editor_failed(std::string_view editor, bool japanese);
-std::string editor_not_started(std::string_view editor, bool japanese);
+// --edit; the editor's command, or the kept text's path, at the mark.
+const char* editor_waiting(bool japanese);
+const char* editor_failed(bool japanese);
+const char* editor_not_started(bool japanese);
 extern const char no_editor_english[];
 extern const char no_editor_japanese[];
 extern const char no_private_folder_english[];
@@ -120,7 +127,7 @@ extern const char quick_return_english[];
 extern const char quick_return_japanese[];
 extern const char edit_again_english[];
 extern const char edit_again_japanese[];
-std::string text_kept(std::string_view path, bool japanese);
+const char* text_kept(bool japanese);
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.

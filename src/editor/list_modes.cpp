@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,8 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-// Where a message holds the user's own text; a control byte no message has.
-constexpr char placeholder[] = "\x01";
+static_assert(static_cast<std::size_t>(ListError::control_character) + 1 == text::list_problem_count,
+              "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.
 struct LoadedTarget {
@@ -46,19 +47,26 @@ class UserText {
         to_sjis_(open_utf8_to_shift_jis()),
         codec_(*to_utf8_, *to_sjis_) {}
 
-  TextEncoding encoding() const { return encoding_; }
-  const CharacterCodec& codec() const { return codec_; }
-
   // A message of the program's own (Shift_JIS) to standard error, in the
-  // user's encoding; the user's own text (a name, a path), which is in that
-  // encoding already, stands in it as `placeholder`.
+  // user's encoding; the user's own text, in that encoding already, goes in
+  // at the message's mark.
   void tell(std::string_view sjis, std::string_view user_text = {}) {
     std::optional<std::string> shown = encoding_ == TextEncoding::utf8 ? to_utf8_->convert_exactly(sjis)
                                                                         : std::optional<std::string>(sjis);
     std::string message = shown ? *shown : std::string(sjis);
-    std::size_t at = message.find(placeholder);
+    std::size_t at = message.find(text::user_text_mark);
     if (at != std::string::npos) message.replace(at, 1, user_text);
     host_.console().errors_as_is(message);
+  }
+
+  // The block as the user's text.
+  std::string dump(const LoadedTarget& target) const {
+    return dump_list(list_of(target.block), target.block.capacity(), encoding_, codec_);
+  }
+
+  // A text of the user's, checked against the block.
+  ParsedList parse(const LoadedTarget& target, std::string_view text) const {
+    return parse_list(text, list_of(target.block), target.block.capacity(), codec_);
   }
 
   // Each problem as NAME:LINE: message, the first few of them.
@@ -87,15 +95,10 @@ class UserText {
   RoundTripCodec codec_;
 };
 
-// Checks the text against the block and saves it: 0 saved or nothing to
-// change, 1 not saved, 2 not valid.
-int store_and_save(Host& host, UserText& user, LoadedTarget& target, std::string_view name, std::string_view text) {
-  ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), user.codec());
-  if (!parsed.problems.empty()) {
-    user.report(name, parsed.problems);
-    return 2;
-  }
-  if (!store_list(target.block, parsed.list)) {
+// Stores a valid list and saves it as 'e' does: 0 saved or nothing to
+// change, 1 not saved (after the save's message).
+int save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
+  if (!store_list(target.block, list)) {
     user.tell(host.japanese_messages() ? text::list_unchanged_japanese : text::list_unchanged_english);
     return 0;
   }
@@ -107,9 +110,7 @@ int store_and_save(Host& host, UserText& user, LoadedTarget& target, std::string
 int run_dump(Host& host, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, path);
   if (!target) return 1;
-  UserText user(host);
-  host.console().output_as_is(
-      dump_list(list_of(target->block), target->block.capacity(), user.encoding(), user.codec()));
+  host.console().output_as_is(UserText(host).dump(*target));
   return 0;
 }
 
@@ -119,10 +120,15 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
   UserText user(host);
   std::optional<std::string> text = file == "-" ? host.console().read_all_input() : host.files().read_whole_file(file);
   if (!text) {
-    user.tell(text::unreadable_file(placeholder, host.japanese_messages()), file);
+    user.tell(text::unreadable_file(host.japanese_messages()), file);
     return 2;
   }
-  return store_and_save(host, user, *target, file, *text);
+  ParsedList parsed = user.parse(*target, *text);
+  if (!parsed.problems.empty()) {
+    user.report(file, parsed.problems);
+    return 2;
+  }
+  return save_list(host, user, *target, parsed.list);
 }
 
 namespace {
@@ -148,12 +154,12 @@ class Edit {
       : host_(host), user_(host), target_(target), session_(session), japanese_(host.japanese_messages()) {}
 
   int run() {
-    std::string dumped = dump_list(list_of(target_.block), target_.block.capacity(), user_.encoding(), user_.codec());
+    std::string dumped = user_.dump(target_);
     if (!session_.write(dumped)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
     for (;;) {
       std::optional<std::string> edited = edit_once(dumped);
       if (!edited) return status_;
-      ParsedList parsed = parse_list(*edited, list_of(target_.block), target_.block.capacity(), user_.codec());
+      ParsedList parsed = user_.parse(target_, *edited);
       if (parsed.problems.empty()) return save(parsed.list);
       user_.report(text_name(), parsed.problems);
       host_.dialogue().to_errors(japanese_ ? text::edit_again_japanese : text::edit_again_english);
@@ -167,17 +173,16 @@ class Edit {
     std::optional<std::string> editor = session_.editor();
     if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
     editor_name_ = *editor;
-    user_.tell(text::editor_waiting(placeholder, japanese_), editor_name_);
+    user_.tell(text::editor_waiting(japanese_), editor_name_);
     auto started = std::chrono::steady_clock::now();
-    EditorRun run = session_.run_editor();
-    if (run.result == EditorRun::Result::refused) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
-    if (run.result == EditorRun::Result::could_not_start) {
-      user_.tell(text::editor_not_started(placeholder, japanese_), editor_name_);
+    std::optional<int> status = session_.run_editor();
+    if (!status) {
+      user_.tell(text::editor_not_started(japanese_), editor_name_);
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
-    if (run.status != 0 || !edited) {
-      user_.tell(text::editor_failed(placeholder, japanese_), editor_name_);
+    if (*status != 0 || !edited) {
+      user_.tell(text::editor_failed(japanese_), editor_name_);
       if (edited && *edited != dumped) keep_and_end(1);
       return end(1);
     }
@@ -194,16 +199,12 @@ class Edit {
   }
 
   int save(const DefinitionList& list) {
-    if (!store_list(target_.block, list)) {
-      user_.tell(japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
-      return 0;
-    }
-    if (save_target(host_.dialogue(), host_.files(), target_.image, false)) return 0;
-    return keep_and_end(1);  // the user's changes must not go with the folder
+    int status = save_list(host_, user_, target_, list);
+    return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
   }
 
   int keep_and_end(int status) {
-    if (std::optional<std::string> kept = session_.keep()) user_.tell(text::text_kept(placeholder, japanese_), *kept);
+    if (std::optional<std::string> kept = session_.keep()) user_.tell(text::text_kept(japanese_), *kept);
     return status;
   }
 

@@ -59,13 +59,6 @@
 #include "console/usage.h"
 #include "target/file_system.h"
 
-// How a run of the user's editor ended.
-struct EditorRun {
-  enum class Result { exited, could_not_start, refused } result = Result::could_not_start;
-  int status = 0;           // the editor's exit status, with exited
-  std::string description;  // the command, for messages
-};
-
 // A private folder, only the user's, that holds the text the user edits. It
 // goes with all that the editor left in it (swap files, backups).
 class EditSession {
@@ -78,11 +71,10 @@ class EditSession {
   // The editor's command: $VISUAL, else $EDITOR, else the host's own, or
   // empty where the host's own cannot work (vi without a terminal).
   virtual std::optional<std::string> editor() const = 0;
-  // Runs the user's editor ($VISUAL, else $EDITOR, else the host's own) on
-  // the file and waits for it, the terminal in the user's own mode and the
-  // interrupt keys the editor's alone. The host's default editor is refused
-  // where it cannot work (vi without a terminal).
-  virtual EditorRun run_editor() = 0;
+  // Runs that editor on the file and waits for it, the terminal in the
+  // user's own mode and the interrupt keys the editor's alone: its exit
+  // status, or empty when it could not start (or there is none).
+  virtual std::optional<int> run_editor() = 0;
   // Keeps the text where it outlives the session: its path, or empty.
   virtual std::optional<std::string> keep() = 0;
 };

@@ -69,11 +69,11 @@ class PosixEditSession final : public EditSession {
   std::optional<std::string> read() override { return read_whole_file(file_); }
 
   std::optional<std::string> editor() const override;
-  EditorRun run_editor() override;
+  std::optional<int> run_editor() override;
   std::optional<std::string> keep() override;
 
  private:
-  int spawn_and_wait(const std::string& script, bool& started);
+  std::optional<int> spawn_and_wait(const std::string& script);
 
   std::string folder_;
   std::string file_;
@@ -90,22 +90,18 @@ std::optional<std::string> PosixEditSession::editor() const {
   return "vi";
 }
 
-EditorRun PosixEditSession::run_editor() {
-  const char* visual = variable("VISUAL");
-  const char* editor = variable("EDITOR");
+std::optional<int> PosixEditSession::run_editor() {
+  if (!editor()) return std::nullopt;
   // The shell splits the variable into words itself, as system(3) would,
   // and gives way to the editor, so that a Ctrl-C the editor takes leaves
   // no shell behind to report it.
-  std::string script = visual ? "exec $VISUAL \"$@\"" : editor ? "exec $EDITOR \"$@\"" : "exec vi \"$@\"";
-  std::string description = visual ? visual : editor ? editor : "vi";
-  if (!this->editor()) return {EditorRun::Result::refused, 0, description};
-  bool started = false;
-  int status = spawn_and_wait(script, started);
-  if (!started) return {EditorRun::Result::could_not_start, 0, description};
-  return {EditorRun::Result::exited, status, description};
+  std::string script = variable("VISUAL") ? "exec $VISUAL \"$@\""
+                       : variable("EDITOR") ? "exec $EDITOR \"$@\""
+                                            : "exec vi \"$@\"";
+  return spawn_and_wait(script);
 }
 
-int PosixEditSession::spawn_and_wait(const std::string& script, bool& started) {
+std::optional<int> PosixEditSession::spawn_and_wait(const std::string& script) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t all;
@@ -123,9 +119,9 @@ int PosixEditSession::spawn_and_wait(const std::string& script, bool& started) {
   TerminalHandedBack handed_back(terminal_);
   InterruptsIgnored ignored;
   pid_t child = -1;
-  started = posix_spawn(&child, shell.c_str(), nullptr, &attributes, arguments, environ) == 0;
+  bool started = posix_spawn(&child, shell.c_str(), nullptr, &attributes, arguments, environ) == 0;
   posix_spawnattr_destroy(&attributes);
-  if (!started) return -1;
+  if (!started) return std::nullopt;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

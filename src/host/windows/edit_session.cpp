@@ -61,9 +61,9 @@ class WindowsEditSession final : public EditSession {
 
   std::optional<std::string> editor() const override { return to_wtf8(command()); }
 
-  EditorRun run_editor() override {
+  std::optional<int> run_editor() override {
     std::wstring editor = command();
-    EditorRun run{EditorRun::Result::could_not_start, 0, to_wtf8(editor)};
+    std::optional<int> status;
     std::wstring command = editor + L" \"" + file_ + L"\"";
     if (!ends_with_exe(editor)) command = L"cmd.exe /d /s /c \"" + command + L"\"";
     STARTUPINFOW startup{};
@@ -72,15 +72,14 @@ class WindowsEditSession final : public EditSession {
     SetConsoleCtrlHandler(&ignore_interrupts, TRUE);
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
       WaitForSingleObject(process.hProcess, INFINITE);
-      DWORD status = 1;
-      GetExitCodeProcess(process.hProcess, &status);
+      DWORD exit_code = 1;
+      GetExitCodeProcess(process.hProcess, &exit_code);
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
-      run.result = EditorRun::Result::exited;
-      run.status = static_cast<int>(status);
+      status = static_cast<int>(exit_code);
     }
     SetConsoleCtrlHandler(&ignore_interrupts, FALSE);
-    return run;
+    return status;
   }
 
   // In the user's profile folder, else the temp folder, under a name of its own.
