@@ -73,30 +73,33 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";
 }
 
-TEST_F(EditMode, UnchangedTextWritesNothing) {
+// Edits that leave nothing to save end with 0 and write nothing: an editor
+// that changed nothing; one that returned at once, which may have handed
+// the file to another window, so the user is asked first; and a text the
+// user emptied, which cancels as git does.
+TEST_F(EditMode, EditsThatLeaveNothingToSaveWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string editor_body;  // the editor script's, after #!/bin/sh
+    const char* input;
+    const char* shown;        // somewhere on standard error
+    const char* last;         // standard error's end
+  };
+  const Case cases[] = {
+      {"unchanged", "sleep 1.2\n", "", "", "tamiro: nothing to change; kx.exe is left as it is\n"},
+      {"returned_at_once", "", "n", "the editor returned at once",
+       "(Y/N):n\ntamiro: nothing to change; kx.exe is left as it is\n"},
+      {"emptied", ": > \"$1\"\n", "", "", "tamiro: the text is empty; nothing is written\n"},
+  };
   Bytes target = sandbox.write_target(small_spec());
-  RunResult result = edit(script("slow.sh", "sleep 1.2\n"));
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.err.ends_with("tamiro: nothing to change; kx.exe is left as it is\n")) << result.err;
-  EXPECT_EQ(sandbox.target(), target);
-}
-
-// An editor that returns at once without a change may have handed the file
-// to another window: the user is asked before anything ends.
-TEST_F(EditMode, EditorThatReturnsAtOnceIsAskedAbout) {
-  Bytes target = sandbox.write_target(small_spec());
-  RunResult result = edit("true", "n");
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.err.find("the editor returned at once"), std::string::npos) << result.err;
-  EXPECT_EQ(sandbox.target(), target);
-}
-
-TEST_F(EditMode, EmptiedTextCancels) {
-  Bytes target = sandbox.write_target(small_spec());
-  RunResult result = edit(script("empties.sh", ": > \"$1\"\n"));
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.err.ends_with("tamiro: the text is empty; nothing is written\n")) << result.err;
-  EXPECT_EQ(sandbox.target(), target);
+  for (const Case& c : cases) {
+    RunResult result = edit(script(std::string(c.name) + ".sh", c.editor_body), c.input);
+    EXPECT_EQ(result.status, 0) << c.name << result.err;
+    EXPECT_NE(result.err.find(c.shown), std::string::npos) << c.name << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.last)) << c.name << result.err;
+    EXPECT_EQ(sandbox.target(), target) << c.name;
+    EXPECT_TRUE(temporary_is_empty()) << c.name;
+  }
 }
 
 // An invalid text: the problems, then a question; no ends with status 2,

@@ -179,17 +179,28 @@ TEST(TargetImage, FileThatNoLongerHoldsWhatWasLoadedIsRefused) {
   EXPECT_EQ(*files.file, theirs);
 }
 
-TEST(TargetImage, RewriteInPlacePastTheSizeLimitWritesNothing) {
-  MemoryFiles files;
-  files.file = pattern(1000);
-  files.several_links = true;
-  TargetImage image;
-  ASSERT_EQ(image.load(files), LoadError::none);
-  image.bytes()[900] ^= 1;
-  files.size_limit = 800;
-  EXPECT_EQ(image.save(files), SaveError::write_failed);
-  EXPECT_TRUE(files.write_calls.empty());
-  EXPECT_EQ(*files.file, pattern(1000));
+// A rewrite in place that could not keep the file as it must be writes
+// nothing at all: one past the size limit, or one that would strip set-id
+// bits or a capability that could not be set again.
+TEST(TargetImage, RewriteInPlaceThatCannotKeepTheFileWritesNothing) {
+  struct Case {
+    const char* name;
+    std::uint64_t size_limit;
+    bool privileges_kept;
+  };
+  for (const Case& c : {Case{"past_the_size_limit", 800, true}, Case{"privileges_stripped", UINT64_MAX, false}}) {
+    MemoryFiles files;
+    files.file = pattern(1000);
+    files.several_links = true;
+    TargetImage image;
+    ASSERT_EQ(image.load(files), LoadError::none) << c.name;
+    image.bytes()[900] ^= 1;
+    files.size_limit = c.size_limit;
+    files.privileges_kept = c.privileges_kept;
+    EXPECT_EQ(image.save(files), SaveError::write_failed) << c.name;
+    EXPECT_TRUE(files.write_calls.empty()) << c.name;
+    EXPECT_EQ(*files.file, pattern(1000)) << c.name;
+  }
 }
 
 // A rewrite in place that fails part-way puts the old bytes back, and a
@@ -210,25 +221,6 @@ TEST(TargetImage, RewriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
   files.fail_write_call.reset();
   ASSERT_EQ(image.save(files), SaveError::none);
   EXPECT_EQ(*files.file, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
-}
-
-}  // namespace
-
-namespace {
-
-// Where a rewrite in place would strip set-id bits or a capability that
-// could not be set again, nothing is written.
-TEST(TargetImage, RewriteInPlaceThatWouldStripPrivilegesWritesNothing) {
-  MemoryFiles files;
-  files.file = pattern(1000);
-  files.several_links = true;
-  files.privileges_kept = false;
-  TargetImage image;
-  ASSERT_EQ(image.load(files), LoadError::none);
-  image.bytes()[10] ^= 1;
-  EXPECT_EQ(image.save(files), SaveError::write_failed);
-  EXPECT_TRUE(files.write_calls.empty());
-  EXPECT_EQ(*files.file, pattern(1000));
 }
 
 }  // namespace
