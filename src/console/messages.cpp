@@ -67,6 +67,30 @@ const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
 const char target_changed[] = "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n";
 const char target_changed_hint[] = "\t\tいったん q で中断し、起動し直してください。\n";
+const char save_unconfirmed[] =
+    "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
+    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n";
+
+const char* save_reason(FileFault fault) {
+  switch (fault) {
+    case FileFault::locked:
+      return "\t\t理由：ほかの tamiro がファイルをロックしています。\n";
+    case FileFault::read_only:
+      return "\t\t理由：ファイルが読み取り専用です。\n";
+    case FileFault::denied:
+      return "\t\t理由：書き込み権限がありません。\n";
+    case FileFault::in_use:
+      return "\t\t理由：ほかのプログラムがファイルを使用中です。\n";
+    case FileFault::no_space:
+      return "\t\t理由：ディスクの空き容量が不足しています。\n";
+    case FileFault::too_large:
+      return "\t\t理由：ファイルサイズの上限を超えます。\n";
+    case FileFault::io_error:
+      return "\t\t理由：入出力エラーが発生しました。\n";
+    default:
+      return nullptr;
+  }
+}
 
 const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
 const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "target/file_system.h"
+
 namespace text {
 
 // Banner, printed line by line up to the empty one.
@@ -35,6 +37,11 @@ extern const char save_open_failed[];
 extern const char save_write_failed[];
 extern const char target_changed[];
 extern const char target_changed_hint[];
+// The file holds the new bytes, but the disk did not confirm them.
+extern const char save_unconfirmed[];
+// The line after a save's message that says why, where the host said;
+// null where there is nothing to add.
+const char* save_reason(FileFault fault);
 
 // Locating the block.
 extern const char no_signature[];

@@ -2,22 +2,35 @@
 
 #include "console/messages.h"
 
-bool save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, bool in_dialogue) {
-  switch (image.save(files)) {
+namespace {
+void print_save_error(Dialogue& dialogue, SaveError error, bool in_dialogue) {
+  switch (error) {
     case SaveError::none:
-      return true;
+      break;
     case SaveError::cannot_open:
       dialogue.to_errors(text::save_open_failed);
-      return false;
+      break;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
       if (in_dialogue) dialogue.to_errors(text::target_changed_hint);
-      return false;
+      break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
-      return false;
+      break;
+    case SaveError::unconfirmed:
+      dialogue.to_errors(text::save_unconfirmed);
+      break;
   }
-  return false;
+}
+}  // namespace
+
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, bool in_dialogue) {
+  SaveError error = image.save(files);
+  print_save_error(dialogue, error, in_dialogue);
+  if (error != SaveError::none) {
+    if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
+  }
+  return error;
 }
 
 CommandResult cmd_quit(Dialogue& dialogue) {
@@ -30,6 +43,6 @@ CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage&
   dialogue.to_errors(text::write_back_notice);
   dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
-  if (!save_target(dialogue, files, image)) return CommandResult::cancelled;
+  if (save_target(dialogue, files, image) != SaveError::none) return CommandResult::cancelled;
   return CommandResult::end_program;
 }

@@ -96,13 +96,21 @@ class UserText {
 };
 
 // Stores a valid list and saves it as 'e' does: 0 saved or nothing to
-// change, 1 not saved (after the save's message).
+// change, 1 not saved (after the save's message), 3 saved but not confirmed
+// by the disk.
 int save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
   if (!store_list(target.block, list)) {
     user.tell(host.japanese_messages() ? text::list_unchanged_japanese : text::list_unchanged_english);
     return 0;
   }
-  return save_target(host.dialogue(), host.files(), target.image, false) ? 0 : 1;
+  switch (save_target(host.dialogue(), host.files(), target.image, false)) {
+    case SaveError::none:
+      return 0;
+    case SaveError::unconfirmed:
+      return 3;
+    default:
+      return 1;
+  }
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 #include <vector>
 
 // What tells one state of a file from another: which file it is, how long it
-// is, when it was last written and when its status last changed. Nobody can
-// set the change time back, as a write time can be. A save goes only over
-// the file it loaded.
+// is, how many names it has, when it was last written and when its status
+// last changed. The bytes, the identity, the size, the write time and the
+// link count decide whether a file changed; a change time that moved alone
+// (a new mode, owner or attribute) only asks for the bytes to be compared.
 struct FileStamp {
   std::uint64_t volume = 0;   // the device or volume that holds the file
   std::uint64_t file_id = 0;  // the file's number there (inode, file index)
@@ -24,8 +25,27 @@ struct FileStamp {
   std::int64_t modified = 0;  // the last write, in the host's own clock ticks
   std::int64_t changed = 0;   // the last change of data or status, in the same ticks
   std::uint32_t permissions = 0;  // the POSIX mode bits, set-id bits included (0 where there are none)
+  std::uint32_t links = 1;        // the names the file has
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
   bool same_file(const FileStamp& other) const { return volume == other.volume && file_id == other.file_id; }
+};
+
+// Why a host's file call failed, told from errno or GetLastError, so that a
+// save can say why and choose what comes next.
+enum class FileFault {
+  none,
+  not_found,    // nothing at the name
+  not_a_file,   // a folder, a link or a special file where the file was
+  taken,        // the name that was free is not any longer
+  locked,       // another session holds the file's lock
+  read_only,    // the file, or its file system, takes no writing
+  denied,       // no right to the file
+  in_use,       // another program holds the file
+  no_space,     // the disk or the quota is full
+  too_large,    // past the file-size limit
+  io_error,
+  unsupported,  // the file system has no such facility: try another way
+  failed,       // anything else
 };
 
 // The target opened for reading. Its stamp is taken from the descriptor it
@@ -43,43 +63,17 @@ class FileReader {
   virtual long read_some(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
-// A file as a run last knew it: its stamp and its bytes.
-struct FileState {
-  FileStamp stamp;
-  std::vector<std::uint8_t> bytes;
-};
-
-// New contents for a file, written in pieces. Until commit() succeeds the old
-// contents count; dropping an uncommitted replacement abandons it.
-class FileReplacement {
- public:
-  virtual ~FileReplacement() = default;
-  // Writes all bytes or returns false.
-  virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
-  virtual bool commit() = 0;
-  // After a failed attempt that changed the file (bytes written in place, or
-  // the rename done): what the name holds now. Empty when the attempt left
-  // the file as it was, or when what it left cannot be known.
-  virtual std::optional<FileState> state_after_failure() const = 0;
-};
-
-// Why a replacement could not begin.
-enum class ReplaceRefusal {
-  cannot_open,  // the file takes no writing: read-only, or no right to it
-  changed,      // the name no longer holds the file as it was loaded
-  failed,       // the host could not prepare the new contents
-};
-
-struct ReplacementStart {
-  std::unique_ptr<FileReplacement> replacement;  // null when refused
-  ReplaceRefusal refusal = ReplaceRefusal::failed;
-};
-
 // How a sibling's commit ended.
 enum class CommitOutcome {
   done,
-  failed,
+  unconfirmed,       // in the target's place, but the folder's flush failed
+  failed,            // the target is as it was
   rewrite_in_place,  // the sibling cannot be the target's twin, or cannot take its place
+};
+
+struct Committed {
+  CommitOutcome outcome = CommitOutcome::failed;
+  FileFault fault = FileFault::none;  // why, when it failed
 };
 
 // New contents beside the target, written from the start and put in the
@@ -87,13 +81,15 @@ enum class CommitOutcome {
 class Sibling {
  public:
   virtual ~Sibling() = default;
-  // Appends all bytes or returns false.
-  virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Appends all bytes, or says why not.
+  virtual FileFault write(const std::uint8_t* bytes, std::size_t count) = 0;
   // Makes the sibling the target's twin (owner, attributes, mode, in the
-  // order that keeps each), flushes it to disk and puts it in the target's
-  // place, durably. A twin that cannot be made, or a place that takes no
-  // rename (a bind-mounted file), asks for a rewrite in place instead.
-  virtual CommitOutcome commit() = 0;
+  // order that keeps each, from what read_twin_source() read), flushes it
+  // to disk, checks that the target's status did not change since (else
+  // makes the twin again, once), and renames it over the target, then
+  // flushes the folder. A twin that cannot be made, or a place that takes
+  // no rename (a bind-mounted file), asks for a rewrite in place instead.
+  virtual Committed commit() = 0;
   // The stamp of the file now at the target's name, once the sibling is
   // there (even when making that durable failed); empty before.
   virtual std::optional<FileStamp> stamp_in_place() const = 0;
@@ -109,29 +105,51 @@ enum class SiblingOutcome {
 struct SiblingStart {
   std::unique_ptr<Sibling> sibling;  // set when made
   SiblingOutcome outcome = SiblingOutcome::failed;
+  FileFault fault = FileFault::none;  // why, when it failed
 };
 
-// The target as a save opened it: found by its name (links followed), open
-// for writing, and checked against the stamp it was loaded with. Whatever the
-// save holds back (signals, Ctrl-C) stays held while this object lives.
+// What one try at the save's lock gave.
+enum class LockTry {
+  locked,
+  held_elsewhere,  // another session holds it: try again shortly
+  no_locks,        // the file system has none (some network and FUSE mounts)
+  failed,
+};
+
+// The target as the host opened it for a save: the name at the place found
+// at load, its links followed, open for writing and, where it may be, for
+// reading. Each call is one system call or a few; what they mean for the
+// save is decided above the host (target/replacement).
 class SaveTarget {
  public:
   virtual ~SaveTarget() = default;
-  // True when a rename can keep the file what it is: a regular file with one
-  // name, not mounted on its own. Else only a rewrite in place keeps it.
-  virtual bool replaceable() const = 0;
-  // True when this save made the file anew, the one it loaded being gone.
-  virtual bool created() const = 0;
+  // One try at an exclusive lock that keeps other sessions' saves out; it
+  // holds until this object goes.
+  virtual LockTry try_lock() = 0;
+  // The open file's stamp now.
+  virtual std::optional<FileStamp> stamp() const = 0;
+  // True when the name, looked up again, leads to this very file.
+  virtual bool still_named() const = 0;
+  // True when the file carries no write permission at all (a read-only
+  // attribute on Windows), which is refused even where the host's rights
+  // would let the write through.
+  virtual bool read_only() const = 0;
   // False where the file could be opened for writing only.
   virtual bool readable() const = 0;
   // Exactly `count` bytes at `offset`, or false.
   virtual bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // Reads what a twin and a rewrite in place must keep: owner, mode,
+  // attributes, the privileges a write clears. Once, after the bytes were
+  // checked; false when they cannot be read.
+  virtual bool read_twin_source() = 0;
+  // True when a rename can keep the file what it is: a regular file, not
+  // mounted on its own place. (One name only is checked above the host.)
+  virtual bool renamable() const = 0;
   // True when the host lets the file grow to `end` bytes (a size limit).
   virtual bool fits_size_limit(std::uint64_t end) const = 0;
-  // All bytes at `offset`, or false.
-  virtual bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) = 0;
-  virtual bool flush() = 0;
-  virtual std::optional<FileStamp> stamp() const = 0;
+  // All bytes at `offset`, or why not.
+  virtual FileFault write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) = 0;
+  virtual FileFault flush() = 0;
   // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
   // Before and after a rewrite in place: the write clears set-id bits and a
@@ -143,8 +161,50 @@ class SaveTarget {
 };
 
 struct SaveTargetStart {
-  std::unique_ptr<SaveTarget> target;  // null when refused
-  ReplaceRefusal refusal = ReplaceRefusal::failed;
+  std::unique_ptr<SaveTarget> target;  // null when it could not be opened
+  FileFault fault = FileFault::failed;  // why not
+};
+
+// The ways a new file can get the target's name only while it is free, in
+// the order they are tried: each writes the whole file before it has the
+// name, but for the last, which a failure removes again.
+enum class NewFileWay {
+  unnamed_then_linked,   // an unnamed file (O_TMPFILE), linked in
+  hidden_then_linked,    // a hidden sibling, hard-linked to the name
+  hidden_then_renamed,   // a hidden sibling, renamed where the name is free
+  at_the_name,           // created at the name itself, exclusively
+};
+
+// A file made where the target was, after it was removed.
+class NewFile {
+ public:
+  virtual ~NewFile() = default;
+  // Appends all bytes, or says why not.
+  virtual FileFault write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Sets the permission bits and flushes the data to disk.
+  virtual FileFault finish(std::uint32_t permissions) = 0;
+  // Gives the file the target's name if nothing has it: taken when
+  // something has, unsupported where this way does not work here.
+  virtual FileFault take_name() = 0;
+  // Makes the name durable.
+  virtual FileFault flush_folder() = 0;
+  // The file's stamp.
+  virtual std::optional<FileStamp> stamp() const = 0;
+  // Until take_name() succeeded, dropping the file removes all it made; a
+  // file made at the name is removed only while the name leads to it.
+};
+
+struct NewFileStart {
+  std::unique_ptr<NewFile> file;        // null when it could not be made
+  FileFault fault = FileFault::failed;  // why not: unsupported for a way this host lacks
+};
+
+// While it lives, every signal or console event that would end the program
+// waits, so that a save runs to its end and cleans up after itself; it
+// takes its course when this goes.
+class EndingHeld {
+ public:
+  virtual ~EndingHeld() = default;
 };
 
 // Where the target is, found once at start and used by the load and by every
@@ -152,6 +212,9 @@ struct SaveTargetStart {
 class TargetPlace {
  public:
   virtual ~TargetPlace() = default;
+  // True when the name was a symbolic link at load: then a missing file at
+  // its end is a change, never a file to make again.
+  virtual bool through_link() const = 0;
 };
 
 // The target held for a load: open, but only for its status.
@@ -184,9 +247,16 @@ class FileSystem {
   // Opens the file for its status only, which needs no read right: null
   // when it is not there or cannot be examined.
   virtual std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) = 0;
-  // Opens the file for a save, provided it takes writing and is still the
-  // file as stamped `expected`.
-  virtual SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) = 0;
+  // Opens the file at `place` for a save, its links followed; not_found when
+  // nothing is at the end of them.
+  virtual SaveTargetStart open_for_saving(const TargetPlace& place) = 0;
+  // A new file in the place's own folder, to take the name of a target
+  // that was removed; unsupported for a way this host or file system lacks.
+  virtual NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) = 0;
+  // Holds the ending signals (console events) for the length of a save.
+  virtual std::unique_ptr<EndingHeld> hold_ending_signals() = 0;
+  // A short pause before another try at a lock.
+  virtual void pause_before_retry() = 0;
   // The whole of a file named by its path, as bytes; empty when it cannot be
   // read. For the list modes' texts, never for the target.
   virtual std::optional<std::string> read_whole_file(std::string_view path) = 0;

@@ -1,114 +1,280 @@
+// The save's sequence, written once for every host:
+//
+//   open the name ──not there, and no link at load──> make again (below)
+//     │ opened
+//   lock (a few tries) ── held elsewhere ──> refused, nothing written
+//     │ signals held from here to the end, cleanup included
+//   check: still named, same file, size, write time, links; the bytes,
+//          where the change time moved (or always, when readable)
+//     │ ── differs ──> refused as changed
+//   read-only ──> refused; else read the twin's source
+//     │
+//   one name, renamable ──> sibling: write, commit (twin, flush, rename,
+//     │                     flush the folder); dropped on failure
+//     │ else, or the sibling asks for it
+//   in place: one write over the changed span, old bytes back on failure
+//
+//   make again: write the whole image to a file without the name, flush
+//   it, then name it where the name is free; the ways are tried in turn,
+//   and a failure leaves no file at the name.
+//
+// What a failed attempt left in the file (a rename done, bytes written in
+// place) becomes what the next save expects, so that our own failure is
+// never taken for someone else's change.
 #include "target/replacement.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
-#include <vector>
-
-#include "target/changed_runs.h"
 
 namespace {
 
-// The first and the last byte where `wanted` and `present` differ, as a run;
-// all of `wanted` when `present` is empty (the file could not be read).
+SaveReport refused(SaveError error, FileFault reason = FileFault::none) { return {error, reason}; }
+
+// Why an open found no file to save over, as the save reports it.
+SaveReport refusal_for(FileFault fault) {
+  switch (fault) {
+    case FileFault::not_found:
+    case FileFault::not_a_file:
+    case FileFault::taken:
+      return refused(SaveError::changed);
+    case FileFault::read_only:
+    case FileFault::denied:
+    case FileFault::in_use:
+      return refused(SaveError::cannot_open, fault);
+    default:
+      return refused(SaveError::write_failed, fault);
+  }
+}
+
+template <typename Write>
+FileFault write_in_chunks(std::span<const std::uint8_t> bytes, Write write) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t chunk = std::min(bytes.size() - at, io_chunk);
+    if (FileFault fault = write(bytes.data() + at, chunk); fault != FileFault::none) return fault;
+    at += chunk;
+  }
+  return FileFault::none;
+}
+
+// The lock, tried for a bounded while so that another session's save can
+// never hang this one.
+FileFault lock(FileSystem& files, SaveTarget& target) {
+  for (int attempt = 0; attempt < most_lock_tries; ++attempt) {
+    switch (target.try_lock()) {
+      case LockTry::locked:
+      case LockTry::no_locks:
+        return FileFault::none;
+      case LockTry::held_elsewhere:
+        files.pause_before_retry();
+        continue;
+      case LockTry::failed:
+        return FileFault::failed;
+    }
+  }
+  return FileFault::locked;
+}
+
+// True when the stamps show the same file in the same state but for its
+// status: the change time moves with a mode, an owner or an attribute.
+bool same_but_for_status(const FileStamp& now, const FileStamp& known) {
+  return now.same_file(known) && now.size == known.size && now.modified == known.modified &&
+         now.links == known.links;
+}
+
+// The span from the first byte where `wanted` and `present` differ to the
+// last; all of `wanted` when `present` is empty (the file could not be read).
 ByteRun changed_span(std::span<const std::uint8_t> wanted, std::span<const std::uint8_t> present) {
   std::vector<ByteRun> runs = changed_runs(wanted, present);
   if (runs.empty()) return {};
   return {runs.front().start, runs.back().start + runs.back().length - runs.front().start};
 }
 
-// One save: the target, and the sibling when the save goes through one.
-class Replacement final : public FileReplacement {
+ByteRun joined(ByteRun a, std::optional<ByteRun> b) {
+  if (!b || b->length == 0) return a;
+  if (a.length == 0) return *b;
+  std::size_t start = std::min(a.start, b->start);
+  std::size_t end = std::max(a.start + a.length, b->start + b->length);
+  return {start, end - start};
+}
+
+// One save over an existing file. Members in the order that keeps the
+// signals held until the sibling and the target are gone.
+class Save {
  public:
-  Replacement(std::unique_ptr<SaveTarget> target, std::unique_ptr<Sibling> sibling)
-      : target_(std::move(target)), sibling_(std::move(sibling)) {}
+  Save(FileSystem& files, KnownFile& known, std::span<const std::uint8_t> image)
+      : files_(files), known_(known), image_(image) {}
 
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    image_.insert(image_.end(), bytes, bytes + count);
-    return !sibling_ || sibling_->write(bytes, count);
-  }
-
-  bool commit() override {
-    if (!sibling_) return rewrite_in_place();
-    switch (sibling_->commit()) {
-      case CommitOutcome::done:
-        return true;
-      case CommitOutcome::failed:
-        return false;
-      case CommitOutcome::rewrite_in_place:
-        break;
+  SaveReport run(std::unique_ptr<SaveTarget> target) {
+    target_ = std::move(target);
+    if (FileFault fault = lock(files_, *target_); fault != FileFault::none) {
+      return refused(SaveError::write_failed, fault);
     }
-    sibling_.reset();  // removed before the file is touched
-    return rewrite_in_place();
-  }
-
-  std::optional<FileState> state_after_failure() const override {
-    if (sibling_) {
-      std::optional<FileStamp> stamp = sibling_->stamp_in_place();
-      if (!stamp) return std::nullopt;
-      return FileState{*stamp, image_};
+    held_ = files_.hold_ending_signals();
+    if (std::optional<SaveReport> refusal = check()) return *refusal;
+    std::optional<FileStamp> now = target_->stamp();
+    if (target_->renamable() && now->links <= 1) {
+      SiblingStart start = target_->make_sibling();
+      if (start.outcome == SiblingOutcome::failed) return refused(SaveError::write_failed, start.fault);
+      if (start.sibling) {
+        sibling_ = std::move(start.sibling);
+        if (std::optional<SaveReport> done = through_sibling()) return *done;
+        sibling_.reset();  // removed before the file is touched
+      }
     }
-    if (!written_in_place_) return std::nullopt;
-    std::optional<FileStamp> stamp = target_->stamp();
-    std::vector<std::uint8_t> now(image_.size());
-    if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return std::nullopt;
-    return FileState{*stamp, std::move(now)};
+    return in_place();
   }
 
  private:
-  // In place, one write goes from the first byte that differs from what the
-  // file holds to the last: the changes all lie in the block, which is small.
-  // A file we may not read is written whole. The write must fit the host's
-  // size limit before it starts, and a write that fails part-way puts the
-  // old bytes back where it can.
-  bool rewrite_in_place() {
-    std::vector<std::uint8_t> on_disk(image_.size());
-    if (!target_->read_at(on_disk.data(), on_disk.size(), 0)) on_disk.clear();
-    ByteRun span = changed_span(image_, on_disk);
-    if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) return false;
-      written_in_place_ = true;
-      if (!target_->write_at(image_.data() + span.start, span.length, span.start)) {
-        if (!on_disk.empty()) target_->write_at(on_disk.data() + span.start, span.length, span.start);
-        target_->restore_privileges();
-        return false;
+  // Empty when the file at the name is the one known, holding its bytes;
+  // else the refusal.
+  std::optional<SaveReport> check() {
+    std::optional<FileStamp> now = target_->stamp();
+    if (!now) return refused(SaveError::write_failed);
+    if (!target_->still_named() || !same_but_for_status(*now, known_.stamp)) return refused(SaveError::changed);
+    if (target_->readable()) {
+      // Another writer may keep the size and the times; the bytes tell.
+      on_disk_.resize(image_.size());
+      if (!target_->read_at(on_disk_.data(), on_disk_.size(), 0) || on_disk_ != known_.bytes) {
+        return refused(SaveError::changed);
       }
-      if (!target_->restore_privileges()) return false;
+    } else if (now->changed != known_.stamp.changed) {
+      return refused(SaveError::changed);  // bytes that cannot be read cannot clear a moved change time
     }
-    return target_->flush();
+    if (target_->read_only()) return refused(SaveError::cannot_open, FileFault::read_only);
+    if (!target_->read_twin_source()) return refused(SaveError::write_failed);
+    checked_ = *now;
+    return std::nullopt;
   }
 
-  // First member: whatever the target holds back stays held until the
-  // sibling, declared after it, is gone.
+  // Empty when the sibling asks for a rewrite in place.
+  std::optional<SaveReport> through_sibling() {
+    if (FileFault fault = write_in_chunks(image_, [&](const std::uint8_t* bytes, std::size_t count) {
+          return sibling_->write(bytes, count);
+        });
+        fault != FileFault::none) {
+      return refused(SaveError::write_failed, fault);
+    }
+    Committed committed = sibling_->commit();
+    switch (committed.outcome) {
+      case CommitOutcome::done:
+        return refused(SaveError::none);
+      case CommitOutcome::unconfirmed:
+        // The new bytes are at the name: the next save goes over them.
+        if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) {
+          known_ = KnownFile{*stamp, {image_.begin(), image_.end()}, std::nullopt};
+        }
+        return refused(SaveError::unconfirmed, committed.fault);
+      case CommitOutcome::failed:
+        return refused(SaveError::write_failed, committed.fault);
+      case CommitOutcome::rewrite_in_place:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // One write goes from the first byte that differs from what the file
+  // holds to the last: the changes all lie in the block, which is small. A
+  // file we may not read is written whole. The write must fit the host's
+  // size limit before it starts, and a write that fails part-way puts the
+  // old bytes back where it can.
+  SaveReport in_place() {
+    ByteRun span = joined(changed_span(image_, on_disk_), known_.unflushed);
+    if (span.length > 0) {
+      if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) {
+        return refused(SaveError::write_failed);
+      }
+      // The status read for the twin must still be the file's.
+      std::optional<FileStamp> now = target_->stamp();
+      if (!now || now->changed != checked_.changed) return refused(SaveError::changed);
+      if (FileFault fault = target_->write_at(image_.data() + span.start, span.length, span.start);
+          fault != FileFault::none) {
+        put_old_bytes_back(span);
+        return refused(SaveError::write_failed, fault);
+      }
+      if (!target_->restore_privileges()) {
+        remember_in_place(std::nullopt);
+        return refused(SaveError::write_failed);
+      }
+    }
+    if (FileFault fault = target_->flush(); fault != FileFault::none) {
+      if (span.length == 0) return refused(SaveError::write_failed, fault);
+      remember_in_place(span);
+      return refused(SaveError::unconfirmed, fault);
+    }
+    return refused(SaveError::none);
+  }
+
+  void put_old_bytes_back(ByteRun span) {
+    if (!on_disk_.empty()) target_->write_at(on_disk_.data() + span.start, span.length, span.start);
+    target_->restore_privileges();
+    remember_in_place(std::nullopt);
+  }
+
+  // What the file holds after bytes were written in place, read back: the
+  // next save goes over that, writing `unflushed` again.
+  void remember_in_place(std::optional<ByteRun> unflushed) {
+    std::optional<FileStamp> stamp = target_->stamp();
+    std::vector<std::uint8_t> now(image_.size());
+    if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return;
+    known_ = KnownFile{*stamp, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
+  }
+
+  FileSystem& files_;
+  KnownFile& known_;
+  std::span<const std::uint8_t> image_;
+  std::unique_ptr<EndingHeld> held_;
   std::unique_ptr<SaveTarget> target_;
-  std::unique_ptr<Sibling> sibling_;  // null: a rewrite in place
-  std::vector<std::uint8_t> image_;   // all that was written
-  bool written_in_place_ = false;
+  std::unique_ptr<Sibling> sibling_;
+  std::vector<std::uint8_t> on_disk_;  // what the file held at the check; empty when unreadable
+  FileStamp checked_;
 };
 
-// True when the file holds `expected`, as far as it can be read: a file
-// opened only for writing cannot show its bytes, and its stamp alone speaks.
-bool holds(SaveTarget& target, std::span<const std::uint8_t> expected) {
-  if (!target.readable()) return true;
-  std::vector<std::uint8_t> bytes(expected.size());
-  return target.read_at(bytes.data(), bytes.size(), 0) && std::equal(bytes.begin(), bytes.end(), expected.begin());
+// One way of making the removed file again. Empty when the way is not
+// available here and the next one should be tried.
+std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& place, KnownFile& known,
+                                        std::span<const std::uint8_t> image, NewFileWay way) {
+  NewFileStart start = files.make_new_file(place, way);
+  if (!start.file) {
+    if (start.fault == FileFault::unsupported) return std::nullopt;
+    return start.fault == FileFault::taken ? refused(SaveError::changed) : refused(SaveError::write_failed, start.fault);
+  }
+  NewFile& file = *start.file;
+  FileFault fault = write_in_chunks(image, [&](const std::uint8_t* bytes, std::size_t count) {
+    return file.write(bytes, count);
+  });
+  // The loaded permission bits, but no set-id bit: nothing vouches for them now.
+  if (fault == FileFault::none) fault = file.finish(known.stamp.permissions & 0777);
+  if (fault == FileFault::none) fault = file.take_name();
+  if (fault == FileFault::unsupported) return std::nullopt;
+  if (fault == FileFault::taken) return refused(SaveError::changed);
+  if (fault != FileFault::none) return refused(SaveError::write_failed, fault);
+  fault = file.flush_folder();
+  if (fault == FileFault::none) return refused(SaveError::none);
+  if (std::optional<FileStamp> stamp = file.stamp()) known = KnownFile{*stamp, {image.begin(), image.end()}, std::nullopt};
+  return refused(SaveError::unconfirmed, fault);
+}
+
+SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& known,
+                      std::span<const std::uint8_t> image) {
+  std::unique_ptr<EndingHeld> held = files.hold_ending_signals();
+  for (NewFileWay way : {NewFileWay::unnamed_then_linked, NewFileWay::hidden_then_linked,
+                         NewFileWay::hidden_then_renamed, NewFileWay::at_the_name}) {
+    if (std::optional<SaveReport> report = make_again_by(files, place, known, image, way)) return *report;
+  }
+  return refused(SaveError::write_failed);
 }
 
 }  // namespace
 
-ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected,
-                                   std::span<const std::uint8_t> expected_bytes) {
-  SaveTargetStart opened = files.open_for_saving(place, expected);
-  if (!opened.target) return {nullptr, opened.refusal};
-  // Another writer may keep the size and the times; the bytes tell. A file
-  // made anew holds nothing yet.
-  if (!opened.target->created() && !holds(*opened.target, expected_bytes)) {
-    return {nullptr, ReplaceRefusal::changed};
+SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
+                     std::span<const std::uint8_t> image) {
+  SaveTargetStart opened = files.open_for_saving(place);
+  if (!opened.target) {
+    // Only a name that was the file itself is made again: at the end of a
+    // link, someone else chose the place.
+    if (opened.fault == FileFault::not_found && !place.through_link()) return make_again(files, place, known, image);
+    return refusal_for(opened.fault);
   }
-  std::unique_ptr<Sibling> sibling;
-  if (opened.target->replaceable()) {
-    SiblingStart start = opened.target->make_sibling();
-    if (start.outcome == SiblingOutcome::failed) return {nullptr, ReplaceRefusal::failed};
-    sibling = std::move(start.sibling);
-  }
-  return {std::make_unique<Replacement>(std::move(opened.target), std::move(sibling))};
+  return Save(files, known, image).run(std::move(opened.target));
 }

@@ -1,20 +1,54 @@
-// How a save replaces the target, the same on every host: beside it through
-// a sibling that is renamed over it, or, where a rename cannot keep the file
-// what it is, in place, writing only the bytes that changed and never
-// truncating. The host gives the system calls (target/file_system.h).
+// A save of the target, the same on every host: the checks that it still
+// is the file loaded, then the new contents beside it through a sibling that
+// is renamed over it, or, where a rename cannot keep the file what it is, in
+// place, writing only the bytes that changed and never truncating; a file
+// that was removed is made again whole before it has its name. The host
+// gives the system calls (target/file_system.h).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "target/changed_runs.h"
 #include "target/file_system.h"
 
-// Begins new contents for the file at `place`, provided it is still the file
-// as stamped `expected`, and still holds `expected_bytes`.
-ReplacementStart begin_replacement(FileSystem& files, const TargetPlace& place, const FileStamp& expected,
-                                   std::span<const std::uint8_t> expected_bytes);
+enum class SaveError {
+  none,
+  cannot_open,   // the file takes no writing
+  changed,       // the name no longer holds the file as it was loaded
+  write_failed,  // the file is as it was before the save
+  unconfirmed,   // the file holds the new bytes, but the disk did not confirm them
+};
+
+struct SaveReport {
+  SaveError error = SaveError::none;
+  FileFault reason = FileFault::none;  // the host's, where it gave one
+};
+
+// What the run knows of the file on disk: its stamp and its bytes as last
+// seen, and a span written in place whose flush failed, which the next save
+// writes again (the cache may hold bytes the disk does not).
+struct KnownFile {
+  FileStamp stamp;
+  std::vector<std::uint8_t> bytes;
+  std::optional<ByteRun> unflushed;
+};
+
+inline constexpr std::size_t io_chunk = 32000;  // the most one read or write call moves
+
+// The most tries at the lock, a pause apart, before another session's save
+// counts as holding it: about two seconds.
+inline constexpr int most_lock_tries = 40;
+
+// Writes `image` over the file at `place`, provided the name still leads to
+// the file `known` describes and it holds those bytes. `known` follows what
+// the save left where it changed the file.
+SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
+                     std::span<const std::uint8_t> image);
 
 // The names a sibling takes, hidden beside the target and unique to this
 // process and attempt: ".<name>.tamiro-<process>-<attempt>".

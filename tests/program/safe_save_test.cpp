@@ -24,8 +24,11 @@ Bytes large_target() {
   return build_target(spec).bytes;
 }
 
-const std::string save_reported_failed = expect::prompt + expect::write_back + "y\n" + expect::save_write +
-                                         expect::cancelled + "\n" + ends_at_prompt();
+// The save's failure message and its reason, and the end of the session.
+std::string save_reported_failed(const std::string& reason) {
+  return expect::prompt + expect::write_back + "y\n" + expect::save_write + reason + expect::cancelled + "\n" +
+         ends_at_prompt();
+}
 
 std::string delete_dialogue() {
   return expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") + expect::delete_trailer +
@@ -79,8 +82,8 @@ TEST_P(SizeLimit, IsAWriteFailureAndTheSessionGoesOn) {
     EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
   } else {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_write + expect::cancelled + "\n" + expect::prompt +
-                                        expect::quit + "y\n");
+                                        expect::save_write + (c.hard_link ? "" : expect::reason::too_large) +
+                                        expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
     EXPECT_EQ(sandbox.target(), old_bytes);
   }
   EXPECT_EQ(result.status, 0);
@@ -103,7 +106,8 @@ TEST(SafeSave, FailedSaveCanBeRepeatedOrLeft) {
   RunOptions options;
   options.file_size_limit = 40000;
   RunResult result = sandbox.run("e\nYe\nYq\nY", options);
-  std::string failed_save = expect::prompt + expect::write_back + "y\n" + expect::save_write + expect::cancelled + "\n";
+  std::string failed_save = expect::prompt + expect::write_back + "y\n" + expect::save_write +
+                            expect::reason::too_large + expect::cancelled + "\n";
   EXPECT_EQ(after_banner(result), failed_save + failed_save + expect::prompt + expect::quit + "y\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox.target(), old_bytes);
@@ -355,41 +359,60 @@ void PrintTo(Strategy strategy, std::ostream* os) { *os << strategy_name(strateg
 
 enum class Outcome { old_bytes, new_bytes };
 
+// What the save reports after the write-back question, before the session
+// goes on: nothing (it ended), or the message and the reason.
+enum class Report { none, write_failed_no_space, write_failed_io_error, unconfirmed_io_error };
+
+std::string report_text(Report report) {
+  switch (report) {
+    case Report::none:
+      return "";
+    case Report::write_failed_no_space:
+      return expect::save_write + expect::reason::no_space;
+    case Report::write_failed_io_error:
+      return expect::save_write + expect::reason::io_error;
+    case Report::unconfirmed_io_error:
+      return expect::save_unconfirmed + expect::reason::io_error;
+  }
+  return "";
+}
+
 struct FaultCase {
   const char* name;
   const char* injection;  // strace's -e inject= argument
   Outcome outcome;
-  bool reported;          // the write-failure message follows, and the session goes on
+  Report reported;        // a message follows, and the session goes on
   bool unnamed_only;      // the call is made only when an unnamed sibling is linked in
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase fault_cases[] = {
-    {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, false, false},
-    {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, false, false},
-    {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, false, false},
-    {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, false, true},
-    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, false, false},
-    {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, false, false},
-    {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, true, false},
-    {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, true, false},
-    {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, true, false},
-    {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, true, true},
-    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, true, false},
+    {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, Report::none, false},
+    {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, Report::none, false},
+    {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, Report::none, false},
+    {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, Report::none, true},
+    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, Report::none, false},
+    {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, Report::none, false},
+    {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, Report::write_failed_no_space, false},
+    {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, Report::write_failed_io_error, false},
+    {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, Report::write_failed_io_error, false},
+    {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, Report::write_failed_no_space, true},
+    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, Report::write_failed_io_error, false},
     // A file mounted on its own place (a bind mount) takes no rename: the
     // sibling goes, and the file is rewritten in place.
-    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, false, false},
-    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, false, false},
-    // The rename is done: the new bytes are in place, but not known to be durable.
-    {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, true, false},
-    {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, false, false},
-    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, false, false},
-    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, false, false},
+    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, Report::none, false},
+    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, Report::none, false},
+    // The rename is done: the new bytes are in place, but not known to be
+    // durable, which the save says in place of a failure.
+    {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error, false},
+    {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none, false},
+    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, Report::none, false},
+    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none, false},
     // Every signal that ends the program waits too, not only the usual few.
-    {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, false, false},
-    {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, false, false},
-    {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, false, false},
+    {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none, false},
+    {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, Report::none, false},
+    {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, Report::none, false},
 };
 
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
@@ -419,8 +442,9 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   if (!sibling_may_stay) {
     EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
   }
-  if (c.reported) {
-    EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
+  if (c.reported != Report::none) {
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        report_text(c.reported) + expect::cancelled + "\n" + ends_at_prompt());
   } else if (!killed && result.signal == 0) {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
   }
@@ -449,8 +473,8 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
     RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection, strace_log(sandbox)));
     EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << hard_link;
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_write + expect::cancelled + "\n" + expect::prompt +
-                                        expect::write_back + "y\n")
+                                        expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
+                                        "\n" + expect::prompt + expect::write_back + "y\n")
         << hard_link;
     EXPECT_EQ(result.status, 0) << hard_link;
     EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save)) << hard_link;
@@ -569,7 +593,7 @@ TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
     EXPECT_TRUE(fault_fired(strace_log(sandbox), kill)) << "the kill never came";
     EXPECT_EQ(result.signal, SIGKILL);
   } else {
-    EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed(expect::reason::no_space));
   }
   EXPECT_EQ(sandbox.target(), old_bytes);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});

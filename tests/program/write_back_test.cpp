@@ -52,7 +52,8 @@ TEST_P(WriteBackOn, ReadOnlyTargetIsRefusedAndTheLoopGoesOn) {
     RunResult result = sandbox.run("d0\nYe\nYq\nY", options);
     EXPECT_EQ(result.err, as_written(build, expect::banner + expect::prompt + expect::delete_heading +
                                                 slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n\n" +
-                                                write_back_yes + expect::save_open + expect::cancelled + "\n" +
+                                                write_back_yes + expect::save_open + expect::reason::read_only +
+                                                expect::cancelled + "\n" +
                                                 expect::prompt + expect::quit + "y\n"))
         << unprivileged;
     EXPECT_EQ(result.status, 0);

@@ -37,6 +37,19 @@ inline const std::string load_size = sj("ＫＸのサイズが異常です。\n"
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
 inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
+inline const std::string save_unconfirmed = sj(
+    "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
+    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n");
+// The line after a failed save's message that says why.
+namespace reason {
+inline const std::string locked = sj("\t\t理由：ほかの tamiro がファイルをロックしています。\n");
+inline const std::string read_only = sj("\t\t理由：ファイルが読み取り専用です。\n");
+inline const std::string denied = sj("\t\t理由：書き込み権限がありません。\n");
+inline const std::string in_use = sj("\t\t理由：ほかのプログラムがファイルを使用中です。\n");
+inline const std::string no_space = sj("\t\t理由：ディスクの空き容量が不足しています。\n");
+inline const std::string too_large = sj("\t\t理由：ファイルサイズの上限を超えます。\n");
+inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
+}  // namespace reason
 inline const std::string target_changed = sj(
     "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n"
     "\t\tいったん q で中断し、起動し直してください。\n");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,30 +15,61 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> file;  // kx.exe, when it exists
   std::int64_t reported_size = -2;                // -2: the file's own size
   std::vector<std::size_t> read_calls;
-  std::vector<std::size_t> write_calls;           // through a sibling, or in place
+  std::vector<std::size_t> write_calls;           // through a sibling, a new file, or in place
   std::optional<std::size_t> fail_write_call;     // this write call fails
+  FileFault write_fault = FileFault::no_space;    // with this fault
   bool fail_part_way = false;                     // and in place, half of its bytes land first
   std::optional<std::size_t> short_read_call;     // the file ends one byte early in this read call
   bool committed = false;
-  std::vector<std::uint8_t> written;              // what the last sibling was given
+  std::vector<std::uint8_t> written;              // what the last sibling or new file was given
   FileStamp stamp{1, 1, 0, 0, 0};                 // kx.exe's stamp, but for its size
-  std::optional<ReplaceRefusal> refuse_replacing;  // the save cannot open the file
-  std::optional<FileStamp> last_expected;          // what the last save was asked to go over
-  bool several_links = false;                      // a save rewrites in place
+  std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
   bool privileges_kept = true;                     // set-id bits and capabilities survive a rewrite in place
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
-  bool on_disk_unreadable = false;                 // a rewrite in place cannot read the file back
+  bool on_disk_unreadable = false;                 // the file could be opened for writing only
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
+  FileFault flush_fault = FileFault::none;         // a flush of the file in place fails so
+
+  // The lock: held by another session for so many tries, or failing.
+  int lock_held_for = 0;
+  bool lock_fails = false;
+  int pauses = 0;
+  // The checks at the save.
+  bool named_elsewhere = false;                    // the name leads to another file now
+  bool read_only = false;
+  std::optional<FileStamp> stamp_at_save;          // what the file's stamp is once a save opens it
+  std::optional<FileStamp> stamp_before_write;     // and what it becomes after the twin's source is read
+  bool twin_source_read = false;
+
+  // The place, and making a removed file again.
+  bool through_link = false;                       // the name was a link at load
+  std::set<NewFileWay> ways_missing;               // unsupported here
+  std::vector<NewFileWay> ways_tried;
+  std::optional<NewFileWay> failing_way;           // this way fails at `failing_step`
+  enum class Step { make, write, finish, take_name, flush_folder } failing_step = Step::make;
+  FileFault failing_fault = FileFault::io_error;
+  bool name_taken_meanwhile = false;               // another file gets the name first
+  std::optional<std::uint32_t> made_with_permissions;
+
+  // Ending signals held: how deep now, and whether a write ever came while none were.
+  int held = 0;
+  bool write_while_not_held = false;
 
   std::vector<std::string> candidates;             // several names answer: none is taken
   std::string last_path;                           // what the last search was given
 
+  struct Place final : TargetPlace {
+    bool link;
+    explicit Place(bool l) : link(l) {}
+    bool through_link() const override { return link; }
+  };
+
   TargetSearch find_target(std::string_view path) override {
     last_path = path;
     if (!candidates.empty()) return {nullptr, candidates};
-    return {std::make_unique<TargetPlace>(), {}};
+    return {std::make_unique<Place>(through_link), {}};
   }
 
   int changes_during_read = 0;                     // so many loads see the file written to while they read
@@ -91,36 +123,62 @@ struct MemoryFiles final : public FileSystem {
     }
   };
 
-  // True when this write call is to fail; records it either way.
-  bool write_fails(std::size_t count) {
+  // The fault of this write call, if it is to fail; records it either way.
+  FileFault write_fails(std::size_t count) {
+    if (held == 0) write_while_not_held = true;
     std::size_t call = write_calls.size();
     write_calls.push_back(count);
-    return fail_write_call == call;
+    return fail_write_call == call ? write_fault : FileFault::none;
   }
 
   struct Sibling final : ::Sibling {
     MemoryFiles& files;
     explicit Sibling(MemoryFiles& f) : files(f) { files.written.clear(); }
-    bool write(const std::uint8_t* bytes, std::size_t count) override {
-      if (files.write_fails(count)) return false;
+    FileFault write(const std::uint8_t* bytes, std::size_t count) override {
+      if (FileFault fault = files.write_fails(count); fault != FileFault::none) return fault;
       files.written.insert(files.written.end(), bytes, bytes + count);
-      return true;
+      return FileFault::none;
     }
-    CommitOutcome commit() override {
-      if (files.commit_outcome != CommitOutcome::done) return files.commit_outcome;
-      files.committed = true;
-      files.file = files.written;
-      return CommitOutcome::done;
+    Committed commit() override {
+      switch (files.commit_outcome) {
+        case CommitOutcome::done:
+        case CommitOutcome::unconfirmed:
+          files.committed = true;
+          files.file = files.written;
+          files.stamp.file_id += 100;  // the sibling's own identity
+          return {files.commit_outcome, files.commit_outcome == CommitOutcome::done ? FileFault::none
+                                                                                    : FileFault::io_error};
+        default:
+          return {files.commit_outcome, FileFault::io_error};
+      }
     }
-    std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
+    std::optional<FileStamp> stamp_in_place() const override {
+      if (!files.committed) return std::nullopt;
+      return files.current_stamp();
+    }
   };
 
   struct SaveTarget final : ::SaveTarget {
     MemoryFiles& files;
     explicit SaveTarget(MemoryFiles& f) : files(f) {}
-    bool replaceable() const override { return !files.several_links; }
+    LockTry try_lock() override {
+      if (files.lock_fails) return LockTry::failed;
+      if (files.lock_held_for > 0) {
+        --files.lock_held_for;
+        return LockTry::held_elsewhere;
+      }
+      return LockTry::locked;
+    }
+    std::optional<FileStamp> stamp() const override { return files.current_stamp(); }
+    bool still_named() const override { return !files.named_elsewhere; }
+    bool read_only() const override { return files.read_only; }
     bool readable() const override { return !files.on_disk_unreadable; }
-    bool created() const override { return false; }
+    bool read_twin_source() override {
+      files.twin_source_read = true;
+      if (files.stamp_before_write) files.stamp = *files.stamp_before_write;
+      return true;
+    }
+    bool renamable() const override { return true; }
     bool can_keep_privileges() const override { return files.privileges_kept; }
     bool restore_privileges() override { return files.privileges_kept; }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
@@ -129,34 +187,79 @@ struct MemoryFiles final : public FileSystem {
       if (count > 0) std::memcpy(buffer, files.file->data() + offset, count);
       return true;
     }
-    bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
-      if (files.write_fails(count)) {
+    FileFault write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
+      if (FileFault fault = files.write_fails(count); fault != FileFault::none) {
         if (files.fail_part_way) std::memcpy(files.file->data() + offset, bytes, count / 2);  // half of it landed
-        return false;
+        return fault;
       }
       files.in_place_offsets.push_back(static_cast<std::size_t>(offset));
       if (offset + count > files.file->size()) files.file->resize(offset + count);
       std::memcpy(files.file->data() + offset, bytes, count);
-      return true;
+      return FileFault::none;
     }
-    bool flush() override {
+    FileFault flush() override {
+      if (files.flush_fault != FileFault::none) return files.flush_fault;
       files.committed = true;
-      return true;
+      return FileFault::none;
     }
-    std::optional<FileStamp> stamp() const override { return files.stamp; }
     SiblingStart make_sibling() override {
-      if (files.sibling_outcome != SiblingOutcome::made) return {nullptr, files.sibling_outcome};
+      if (files.sibling_outcome != SiblingOutcome::made) return {nullptr, files.sibling_outcome, FileFault::no_space};
       return {std::make_unique<Sibling>(files), SiblingOutcome::made};
     }
   };
   std::optional<std::string> read_whole_file(std::string_view) override { return std::nullopt; }
 
-  SaveTargetStart open_for_saving(const TargetPlace&, const FileStamp& expected) override {
-    last_expected = expected;
-    if (refuse_replacing) return {nullptr, *refuse_replacing};
+  SaveTargetStart open_for_saving(const TargetPlace&) override {
+    if (refuse_opening) return {nullptr, *refuse_opening};
+    if (!file) return {nullptr, FileFault::not_found};
     if (!changed_by_another.empty()) *file = changed_by_another;
+    if (stamp_at_save) stamp = *stamp_at_save;
     return {std::make_unique<SaveTarget>(*this)};
   }
+
+  // A new file at the name: its bytes, then the name where it is free.
+  struct NewFile final : ::NewFile {
+    MemoryFiles& files;
+    NewFileWay way;
+    std::vector<std::uint8_t> bytes;
+    NewFile(MemoryFiles& f, NewFileWay w) : files(f), way(w) {}
+    FileFault step(Step at) const { return files.failing_way == way && files.failing_step == at ? files.failing_fault
+                                                                                                 : FileFault::none; }
+    FileFault write(const std::uint8_t* data, std::size_t count) override {
+      if (FileFault fault = files.write_fails(count); fault != FileFault::none) return fault;
+      if (FileFault fault = step(Step::write); fault != FileFault::none) return fault;
+      bytes.insert(bytes.end(), data, data + count);
+      return FileFault::none;
+    }
+    FileFault finish(std::uint32_t permissions) override {
+      files.made_with_permissions = permissions;
+      return step(Step::finish);
+    }
+    FileFault take_name() override {
+      if (FileFault fault = step(Step::take_name); fault != FileFault::none) return fault;
+      if (files.name_taken_meanwhile || files.file) return FileFault::taken;
+      files.file = bytes;
+      files.written = bytes;
+      return FileFault::none;
+    }
+    FileFault flush_folder() override { return step(Step::flush_folder); }
+    std::optional<FileStamp> stamp() const override { return FileStamp{1, 99, static_cast<std::int64_t>(bytes.size())}; }
+  };
+
+  NewFileStart make_new_file(const TargetPlace&, NewFileWay way) override {
+    ways_tried.push_back(way);
+    if (ways_missing.contains(way)) return {nullptr, FileFault::unsupported};
+    if (failing_way == way && failing_step == Step::make) return {nullptr, failing_fault};
+    return {std::make_unique<NewFile>(*this, way), FileFault::none};
+  }
+
+  struct Held final : EndingHeld {
+    MemoryFiles& files;
+    explicit Held(MemoryFiles& f) : files(f) { ++files.held; }
+    ~Held() override { --files.held; }
+  };
+  std::unique_ptr<EndingHeld> hold_ending_signals() override { return std::make_unique<Held>(*this); }
+  void pause_before_retry() override { ++pauses; }
 };
 
 inline std::unique_ptr<FileReader> MemoryFiles::TargetFile::open_for_reading() {

@@ -81,17 +81,18 @@ TEST(TargetImage, SaveGoesOnlyOverTheFileAsItWasLoaded) {
   TargetImage image;
   ASSERT_EQ(image.load(files), LoadError::none);
   image.bytes()[10] ^= 1;
-  for (auto [refusal, error] : std::vector<std::pair<ReplaceRefusal, SaveError>>{
-           {ReplaceRefusal::cannot_open, SaveError::cannot_open},
-           {ReplaceRefusal::changed, SaveError::changed},
-           {ReplaceRefusal::failed, SaveError::write_failed}}) {
-    files.refuse_replacing = refusal;
+  for (auto [fault, error] : std::vector<std::pair<FileFault, SaveError>>{
+           {FileFault::read_only, SaveError::cannot_open},
+           {FileFault::denied, SaveError::cannot_open},
+           {FileFault::in_use, SaveError::cannot_open},
+           {FileFault::not_a_file, SaveError::changed},
+           {FileFault::io_error, SaveError::write_failed}}) {
+    files.refuse_opening = fault;
     EXPECT_EQ(image.save(files), error);
-    EXPECT_EQ(files.last_expected, files.stamp);
   }
   EXPECT_TRUE(files.write_calls.empty()) << "a refused save writes nothing";
   // A refusal leaves the image as it was: a later save writes the change.
-  files.refuse_replacing.reset();
+  files.refuse_opening.reset();
   ASSERT_EQ(image.save(files), SaveError::none);
   std::vector<std::uint8_t> changed = pattern(1000);
   changed[10] ^= 1;
@@ -117,12 +118,12 @@ TEST(TargetImage, RewriteInPlaceWritesOnlyTheChangedRuns) {
            {"unreadable_file_is_written_whole", true, SiblingOutcome::made, CommitOutcome::done, true, {0}}}) {
     MemoryFiles files;
     files.file = pattern(60000);
+    if (c.several_links) files.stamp.links = 2;
     TargetImage image;
     ASSERT_EQ(image.load(files), LoadError::none) << c.name;
     image.bytes()[10] ^= 1;
     image.bytes()[40000] ^= 1;
     image.bytes()[40001] ^= 1;
-    files.several_links = c.several_links;
     files.sibling_outcome = c.sibling;
     files.commit_outcome = c.commit;
     files.on_disk_unreadable = c.unreadable;
@@ -191,7 +192,7 @@ TEST(TargetImage, RewriteInPlaceThatCannotKeepTheFileWritesNothing) {
   for (const Case& c : {Case{"past_the_size_limit", 800, true}, Case{"privileges_stripped", UINT64_MAX, false}}) {
     MemoryFiles files;
     files.file = pattern(1000);
-    files.several_links = true;
+    files.stamp.links = 2;
     TargetImage image;
     ASSERT_EQ(image.load(files), LoadError::none) << c.name;
     image.bytes()[900] ^= 1;
@@ -208,7 +209,7 @@ TEST(TargetImage, RewriteInPlaceThatCannotKeepTheFileWritesNothing) {
 TEST(TargetImage, RewriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
   MemoryFiles files;
   files.file = pattern(1000);
-  files.several_links = true;
+  files.stamp.links = 2;
   TargetImage image;
   ASSERT_EQ(image.load(files), LoadError::none);
   image.bytes()[100] ^= 1;

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "host/posix/descriptor.h"
+#include "host/posix/ending_held.h"
 #include "host/posix/io.h"
+#include "host/posix/new_file.h"
 #include "host/posix/place.h"
 #include "host/posix/replacement.h"
 #include "host/posix/stamp.h"
@@ -73,9 +76,22 @@ class PosixFileSystem final : public FileSystem {
     return ::read_whole_file(std::string(path));
   }
 
-  SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
+  SaveTargetStart open_for_saving(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    return open_posix_save_target(at.folder.get(), at.name, expected, naming_);
+    return open_posix_save_target(at.folder.get(), at.name, naming_);
+  }
+
+  NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
+    const PosixPlace& at = posix_place(place);
+    return make_posix_new_file(at.folder.get(), at.name, way, naming_);
+  }
+
+  std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_posix_ending_signals(); }
+
+  void pause_before_retry() override {
+    struct timespec pause {0, 50 * 1000 * 1000};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
   }
 
  private:

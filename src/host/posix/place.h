@@ -8,9 +8,12 @@
 #include "target/file_system.h"
 
 struct PosixPlace final : TargetPlace {
-  PosixPlace(Descriptor folder_in, std::string name_in) : folder(std::move(folder_in)), name(std::move(name_in)) {}
+  PosixPlace(Descriptor folder_in, std::string name_in, bool link_in)
+      : folder(std::move(folder_in)), name(std::move(name_in)), link(link_in) {}
+  bool through_link() const override { return link; }
   Descriptor folder;  // O_PATH: needs no read right
   std::string name;
+  bool link;  // the name was a symbolic link when it was found
 };
 
 inline const PosixPlace& posix_place(const TargetPlace& place) { return static_cast<const PosixPlace&>(place); }

@@ -13,5 +13,5 @@ inline std::int64_t nanoseconds_of(const struct timespec& time) {
 inline FileStamp stamp_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::int64_t>(status.st_size), nanoseconds_of(status.st_mtim), nanoseconds_of(status.st_ctim),
-          static_cast<std::uint32_t>(status.st_mode & 07777)};
+          static_cast<std::uint32_t>(status.st_mode & 07777), static_cast<std::uint32_t>(status.st_nlink)};
 }

@@ -54,14 +54,21 @@ std::vector<std::string> case_candidates(int folder, const std::string& wanted) 
 
 // `wanted` in the folder: the exact name when anything has it, else the one
 // entry that answers to it by case.
+TargetSearch place_at(Descriptor folder, const std::string& name, const struct stat& own) {
+  bool link = S_ISLNK(own.st_mode);
+  return {std::make_unique<PosixPlace>(std::move(folder), name, link), {}};
+}
+
 TargetSearch find_in(Descriptor folder, const std::string& wanted) {
   if (!folder.valid()) return {};
   struct stat status;
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return {std::make_unique<PosixPlace>(std::move(folder), wanted), {}};
+    return place_at(std::move(folder), wanted, status);
   }
   std::vector<std::string> candidates = case_candidates(folder.get(), wanted);
-  if (candidates.size() == 1) return {std::make_unique<PosixPlace>(std::move(folder), candidates.front()), {}};
+  if (candidates.size() == 1 && ::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return place_at(std::move(folder), candidates.front(), status);
+  }
   if (candidates.empty()) return {};
   return {nullptr, std::move(candidates)};
 }

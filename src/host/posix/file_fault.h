@@ -1,0 +1,59 @@
+// What an errno means for a save.
+#pragma once
+
+#include <cerrno>
+
+#include "target/file_system.h"
+
+inline FileFault file_fault_of(int error) {
+  switch (error) {
+    case 0:
+      return FileFault::none;
+    case ENOENT:
+      return FileFault::not_found;
+    case ENOTDIR:  // a file where a folder of a link's path was
+    case EISDIR:   // a folder in the file's place
+    case ELOOP:    // a link in the file's place, which is never followed there
+    case ENXIO:    // a FIFO or a device with nobody at its other end
+      return FileFault::not_a_file;
+    case EEXIST:
+      return FileFault::taken;
+    case EWOULDBLOCK:
+      return FileFault::locked;
+    case EROFS:
+      return FileFault::read_only;
+    case EACCES:
+    case EPERM:
+      return FileFault::denied;
+    case ETXTBSY:
+      return FileFault::in_use;
+    case ENOSPC:
+    case EDQUOT:
+      return FileFault::no_space;
+    case EFBIG:
+      return FileFault::too_large;
+    case EIO:
+      return FileFault::io_error;
+    default:
+      return FileFault::failed;
+  }
+}
+
+// The fault of the call that just failed.
+inline FileFault last_fault() { return file_fault_of(errno); }
+
+// Of a call that gave the name a new file: the errors that say this way
+// does not work on this file system, so that the next one is tried.
+inline FileFault naming_fault_of(int error) {
+  switch (error) {
+    case EPERM:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EXDEV:
+    case EMLINK:
+      return FileFault::unsupported;
+    default:
+      return file_fault_of(error);
+  }
+}

@@ -1,0 +1,110 @@
+#include "host/posix/new_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "host/posix/file_fault.h"
+#include "host/posix/io.h"
+#include "host/posix/stamp.h"
+
+namespace {
+
+FileFault fault_unless(bool done) { return done ? FileFault::none : last_fault(); }
+
+// The file, and its hidden name while it has one. Dropped before it took the
+// target's name, it removes what it made: a file made at the name itself
+// only while the name still leads to it.
+class PosixNewFile final : public NewFile {
+ public:
+  PosixNewFile(int folder, std::string name, NewFileWay way, Descriptor file, std::string hidden)
+      : folder_(folder), name_(std::move(name)), way_(way), file_(std::move(file)), hidden_(std::move(hidden)) {}
+  ~PosixNewFile() override {
+    if (!hidden_.empty()) ::unlinkat(folder_, hidden_.c_str(), 0);
+    if (way_ == NewFileWay::at_the_name && !named_ && still_ours()) ::unlinkat(folder_, name_.c_str(), 0);
+  }
+  PosixNewFile(const PosixNewFile&) = delete;
+  PosixNewFile& operator=(const PosixNewFile&) = delete;
+
+  FileFault write(const std::uint8_t* bytes, std::size_t count) override {
+    return fault_unless(write_all(file_.get(), bytes, count));
+  }
+
+  FileFault finish(std::uint32_t permissions) override {
+    if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) return last_fault();
+    return fault_unless(flush_file(file_.get()) == 0);
+  }
+
+  FileFault take_name() override {
+    int result = 0;
+    switch (way_) {
+      case NewFileWay::unnamed_then_linked:
+        result = link_unnamed(file_.get(), folder_, name_);
+        break;
+      case NewFileWay::hidden_then_linked:
+        result = ::linkat(folder_, hidden_.c_str(), folder_, name_.c_str(), 0);
+        break;
+      case NewFileWay::hidden_then_renamed:
+        result = ::renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE);
+        if (result == 0) hidden_.clear();
+        break;
+      case NewFileWay::at_the_name:
+        break;
+    }
+    if (result != 0) return naming_fault_of(errno);
+    named_ = true;
+    return FileFault::none;
+  }
+
+  FileFault flush_folder() override { return fault_unless(::flush_folder(folder_, file_.get()) == 0); }
+
+  std::optional<FileStamp> stamp() const override {
+    struct stat status;
+    if (::fstat(file_.get(), &status) != 0) return std::nullopt;
+    return stamp_of(status);
+  }
+
+ private:
+  bool still_ours() const {
+    struct stat named;
+    struct stat own;
+    return ::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file_.get(), &own) == 0 &&
+           named.st_dev == own.st_dev && named.st_ino == own.st_ino;
+  }
+
+  int folder_;
+  std::string name_;
+  NewFileWay way_;
+  Descriptor file_;
+  std::string hidden_;
+  bool named_ = false;
+};
+
+Descriptor create_for(int folder, const std::string& name, NewFileWay way, SiblingNaming naming, std::string& hidden) {
+  switch (way) {
+    case NewFileWay::unnamed_then_linked:
+      return create_unnamed(folder, naming);
+    case NewFileWay::hidden_then_linked:
+    case NewFileWay::hidden_then_renamed:
+      return create_hidden(folder, name, hidden);
+    case NewFileWay::at_the_name:
+      break;
+  }
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  return Descriptor(::openat(folder, name.c_str(), flags, 0600));
+}
+
+}  // namespace
+
+NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay way, SiblingNaming naming) {
+  std::string hidden;
+  Descriptor file = create_for(folder, name, way, naming, hidden);
+  if (!file.valid()) {
+    bool none_here = way == NewFileWay::unnamed_then_linked && no_unnamed_files(errno);
+    return {nullptr, none_here ? FileFault::unsupported : last_fault()};
+  }
+  return {std::make_unique<PosixNewFile>(folder, name, way, std::move(file), std::move(hidden)), FileFault::none};
+}

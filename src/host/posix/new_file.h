@@ -1,0 +1,10 @@
+// A removed target made again on a POSIX host.
+#pragma once
+
+#include <string>
+
+#include "host/posix/new_files.h"
+#include "target/file_system.h"
+
+// A new file for `name` in `folder`, made the given way.
+NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay way, SiblingNaming naming);

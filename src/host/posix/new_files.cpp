@@ -1,0 +1,52 @@
+#include "host/posix/new_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+
+namespace {
+
+}  // namespace
+
+NameTry name_try_of(int error) {
+  return error == EEXIST ? NameTry::taken : error == ENAMETOOLONG ? NameTry::too_long : NameTry::failed;
+}
+
+Descriptor create_unnamed(int folder, SiblingNaming naming) {
+  // An unnamed file gets its name through /proc, which must be there.
+  if (naming == SiblingNaming::named_only || ::access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;
+    return Descriptor();
+  }
+  return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+}
+
+// Filesystems without unnamed files say so in one of these ways.
+bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+int link_unnamed(int fd, int folder, const std::string& name) {
+  std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+Descriptor create_hidden(int folder, const std::string& base, std::string& name) {
+  Descriptor made;
+  name = name_beside(base, [&](const std::string& candidate) {
+    made = Descriptor(::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return made.valid() ? NameTry::done : name_try_of(errno);
+  });
+  return made;
+}
+
+int flush_folder(int folder, int file) {
+  Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.valid()) return flush_file(readable.get());
+  return ::syncfs(file);
+}
+
+int flush_file(int fd) {
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return -1;
+}

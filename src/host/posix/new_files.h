@@ -1,0 +1,52 @@
+// New files in the target's folder, unnamed or hidden, for a sibling and for
+// a removed target made again.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include "host/posix/descriptor.h"
+#include "target/replacement.h"
+
+// Where a new file starts: unnamed (O_TMPFILE) where the filesystem has such
+// files, or always under a name of its own, as hosts without them do.
+enum class SiblingNaming { unnamed_where_possible, named_only };
+
+// A hidden name beside `base`, unique to this process; where the folder's
+// names cannot be that long, a short one.
+template <typename Try>
+std::string name_beside(const std::string& base, Try try_name) {
+  bool too_long = false;
+  auto attempt = [&](const std::string& name) {
+    NameTry result = try_name(name);
+    too_long = result == NameTry::too_long;
+    return result;
+  };
+  unsigned long process = static_cast<unsigned long>(::getpid());
+  std::string name = try_sibling_names<char>(base, process, attempt);
+  if (name.empty() && too_long) name = try_sibling_names<char>(std::string_view("kx"), process, attempt);
+  return name;
+}
+
+// What an errno of a try at a hidden name means.
+NameTry name_try_of(int error);
+
+// An unnamed file in `folder`; invalid where it cannot be made, with errno
+// set (EOPNOTSUPP where this host or file system has none).
+Descriptor create_unnamed(int folder, SiblingNaming naming);
+// True when the errno of create_unnamed says only that there are none here.
+bool no_unnamed_files(int error);
+// Gives an unnamed file `name` in `folder`, where nothing has it: 0, or -1
+// with errno.
+int link_unnamed(int fd, int folder, const std::string& name);
+// A hidden file beside `base` in `folder`, made exclusively under a name of
+// its own, which `name` receives; invalid with errno when none can be made.
+Descriptor create_hidden(int folder, const std::string& base, std::string& name);
+// Flushes the folder, which makes a rename or a new name durable. A folder
+// we may not read cannot be opened for fsync; syncing the file system of
+// `file` does the same there. 0, or -1 with errno.
+int flush_folder(int folder, int file);
+// Flushes a file's data; pipes and some special files cannot be synced, and
+// lose nothing there. 0, or -1 with errno.
+int flush_file(int fd);
