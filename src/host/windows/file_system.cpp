@@ -30,10 +30,13 @@ class WindowsReader final : public FileReader {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Where the target is: a path the wide API takes as it is.
+// Where the target is: a path the wide API takes as it is, ending in the
+// name as the folder lists it, so that a save or a re-creation keeps its case.
 struct WindowsPlace final : TargetPlace {
-  explicit WindowsPlace(std::wstring path_in) : path(std::move(path_in)) {}
+  WindowsPlace(std::wstring path_in, bool link_in) : path(std::move(path_in)), link(link_in) {}
+  bool through_link() const override { return link; }
   std::wstring path;
+  bool link;  // the name was a symbolic link or a junction when it was found
 };
 
 const std::wstring& path_of(const TargetPlace& place) { return static_cast<const WindowsPlace&>(place).path; }
@@ -68,7 +71,19 @@ class WindowsTargetFile final : public TargetFile {
   Handle file_;
 };
 
-TargetSearch place_at(std::wstring path) { return {std::make_unique<WindowsPlace>(api_path(path)), {}}; }
+// The path with its last part as the folder lists it (KX.EXE for kx.exe),
+// and whether that entry is a link; the path as it is where nothing has it.
+TargetSearch place_at(const std::wstring& typed) {
+  std::wstring path = api_path(typed);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {std::make_unique<WindowsPlace>(path, false), {}};
+  FindClose(search);
+  std::size_t last = path.find_last_of(L"\\/");
+  std::wstring listed = (last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1)) + found.cFileName;
+  bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return {std::make_unique<WindowsPlace>(listed, link), {}};
+}
 
 class WindowsFileSystem final : public FileSystem {
  public:
@@ -97,9 +112,15 @@ class WindowsFileSystem final : public FileSystem {
     return ::read_whole_file(api_path(from_wtf8(path)));
   }
 
-  SaveTargetStart open_for_saving(const TargetPlace& place, const FileStamp& expected) override {
-    return open_windows_save_target(path_of(place), expected);
+  SaveTargetStart open_for_saving(const TargetPlace& place) override { return open_windows_save_target(path_of(place)); }
+
+  NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
+    return make_windows_new_file(path_of(place), way);
   }
+
+  std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_windows_console_events(); }
+
+  void pause_before_retry() override { Sleep(50); }
 };
 
 }  // namespace
@@ -142,6 +163,7 @@ bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {
   // The change time, which covers status changes and cannot be set back.
   FILE_BASIC_INFO basic;
   if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) stamp.changed = basic.ChangeTime.QuadPart;
+  stamp.links = info.nNumberOfLinks;
   if (links != nullptr) *links = info.nNumberOfLinks;
   if (attributes != nullptr) *attributes = info.dwFileAttributes;
   return true;

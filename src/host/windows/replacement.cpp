@@ -1,10 +1,8 @@
-// The system calls of a save on a Windows host: the target opened and
-// checked, Ctrl-C held, and a sibling put in its place by ReplaceFileW, which
-// keeps the old file's attributes and security, or by MoveFileExW where that
-// is refused. Which way a save goes is decided above the host.
+// The system calls of a save on a Windows host: the target opened, Ctrl-C
+// held, and a sibling put in its place by ReplaceFileW, which keeps the old
+// file's attributes and security, or by MoveFileExW where that is refused.
+// What they mean for the save is decided above the host.
 #include "host/windows/replacement.h"
-
-#include <windows.h>
 
 #include <optional>
 #include <string>
@@ -16,20 +14,7 @@ namespace {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-ReplaceRefusal refusal_for(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_EXISTS:  // a file made where the removed one was
-      return ReplaceRefusal::changed;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return ReplaceRefusal::cannot_open;
-    default:
-      return ReplaceRefusal::failed;
-  }
-}
+FileFault last_fault() { return file_fault_of(GetLastError()); }
 
 // The real file's full name, links and junctions followed: ReplaceFileW on a
 // link would replace the link, or worse.
@@ -44,18 +29,19 @@ std::optional<std::wstring> final_name(HANDLE file) {
   return name;
 }
 
-bool write_at(HANDLE file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+FileFault write_at(HANDLE file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
   while (count > 0) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD written = 0;
-    if (!WriteFile(file, bytes, static_cast<DWORD>(count), &written, &at) || written == 0) return false;
+    if (!WriteFile(file, bytes, static_cast<DWORD>(count), &written, &at)) return last_fault();
+    if (written == 0) return FileFault::failed;
     bytes += written;
     count -= written;
     offset += written;
   }
-  return true;
+  return FileFault::none;
 }
 
 bool read_at(HANDLE file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
@@ -65,6 +51,8 @@ bool read_at(HANDLE file, std::uint8_t* bytes, std::size_t count, std::uint64_t 
   DWORD read = 0;
   return ReadFile(file, bytes, static_cast<DWORD>(count), &read, &at) && read == count;
 }
+
+FileFault flushed(HANDLE file) { return FlushFileBuffers(file) ? FileFault::none : last_fault(); }
 
 // The attributes a new file can be given, as the old file had them.
 DWORD settable_attributes(DWORD attributes) {
@@ -79,13 +67,13 @@ DWORD settable_attributes(DWORD attributes) {
 // console window waits for it as long as Windows lets a handler run. A
 // handler routine, not SetConsoleCtrlHandler(nullptr, TRUE), which a child
 // process would inherit.
-class ConsoleEventsHeld {
+class ConsoleEventsHeld final : public EndingHeld {
  public:
   ConsoleEventsHeld() {
     saving_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(&hold, TRUE);
   }
-  ~ConsoleEventsHeld() {
+  ~ConsoleEventsHeld() override {
     SetEvent(saving_);
     SetConsoleCtrlHandler(&hold, FALSE);
     CloseHandle(saving_);
@@ -107,32 +95,29 @@ class ConsoleEventsHeld {
     return FALSE;
   }
 
+  // A handler routine takes no context: the one save of the process is here.
   static inline volatile bool interrupted_ = false;
   static inline HANDLE saving_ = nullptr;
 };
 
-// One save at a time: an exclusive lock on one byte far past the end of the
-// file, so that other programs may still read its data, tried for a bounded
-// while so that another session's save can never hang this one.
-bool lock(HANDLE file) {
-  constexpr int most_tries = 40;
-  for (int attempt = 0; attempt < most_tries; ++attempt) {
-    OVERLAPPED far_past_the_end{};
-    far_past_the_end.Offset = 0xFFFFFFFE;
-    far_past_the_end.OffsetHigh = 0x7FFFFFFF;
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_past_the_end)) return true;
-    DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return error == ERROR_NOT_SUPPORTED;
-    Sleep(50);
-  }
-  return false;
-}
+// The folder part of a path, with its separator, and the name after it.
+std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\') + 1); }
+std::wstring base_of(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
-// True when the name still leads to the file that was opened and locked.
-bool still_named(const std::wstring& name, const FileStamp& opened) {
-  Handle now(CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  FileStamp stamp;
-  return now.valid() && stamp_of(now.get(), stamp) && stamp.same_file(opened);
+// A hidden file beside `path`, made exclusively: its full name in `name`.
+Handle create_hidden(const std::wstring& path, std::wstring& name, bool& folder_refuses) {
+  std::wstring folder = folder_of(path);
+  Handle file;
+  name = try_sibling_names<wchar_t>(base_of(path), GetCurrentProcessId(), [&](const std::wstring& candidate) {
+    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (file.valid()) return NameTry::done;
+    DWORD error = GetLastError();
+    folder_refuses = error == ERROR_ACCESS_DENIED;
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameTry::taken : NameTry::failed;
+  });
+  if (!name.empty()) name = folder + name;
+  return file;
 }
 
 class WindowsSibling final : public Sibling {
@@ -148,21 +133,22 @@ class WindowsSibling final : public Sibling {
   WindowsSibling(const WindowsSibling&) = delete;
   WindowsSibling& operator=(const WindowsSibling&) = delete;
 
-  bool write(const std::uint8_t* bytes, std::size_t count) override {
-    bool written = write_at(file_.get(), bytes, count, offset_);
+  FileFault write(const std::uint8_t* bytes, std::size_t count) override {
+    FileFault fault = ::write_at(file_.get(), bytes, count, offset_);
     offset_ += count;
-    return written;
+    return fault;
   }
 
-  CommitOutcome commit() override {
-    if (!FlushFileBuffers(file_.get())) return CommitOutcome::failed;
+  Committed commit() override {
+    if (FileFault fault = flushed(file_.get()); fault != FileFault::none) return {CommitOutcome::failed, fault};
     file_.reset();
     target_.reset();
     SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
     replaced_ = ReplaceFileW(real_name_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                              nullptr) ||
                 MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return replaced_ ? CommitOutcome::done : CommitOutcome::failed;
+    if (!replaced_) return {CommitOutcome::failed, last_fault()};
+    return {CommitOutcome::done};
   }
 
   // Once replaced, nothing is left to fail.
@@ -180,93 +166,216 @@ class WindowsSibling final : public Sibling {
 
 class WindowsSaveTarget final : public SaveTarget {
  public:
-  // Empty when the target may be saved over; else why not.
-  std::optional<ReplaceRefusal> open(const std::wstring& name, const FileStamp& expected);
+  WindowsSaveTarget(Handle target, std::wstring path) : target_(std::move(target)), path_(std::move(path)) {}
 
-  bool replaceable() const override { return links_ <= 1 && !created_; }
-  bool created() const override { return created_; }
-  // Windows keeps no set-id bits or capabilities that a write would clear.
-  bool can_keep_privileges() const override { return true; }
-  bool restore_privileges() override { return true; }
-  bool readable() const override { return true; }  // opened for reading and writing
-  // Windows sets no limit on a file's size of its own.
-  bool fits_size_limit(std::uint64_t) const override { return true; }
-  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
-    return ::read_at(target_.get(), buffer, count, offset);
+  // An exclusive lock on one byte far past the end of the file, so that
+  // other programs may still read its data.
+  LockTry try_lock() override {
+    OVERLAPPED far_past_the_end{};
+    far_past_the_end.Offset = 0xFFFFFFFE;
+    far_past_the_end.OffsetHigh = 0x7FFFFFFF;
+    if (LockFileEx(target_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_past_the_end)) {
+      return LockTry::locked;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return LockTry::held_elsewhere;
+    return error == ERROR_NOT_SUPPORTED ? LockTry::no_locks : LockTry::failed;
   }
-  bool write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
-    return ::write_at(target_.get(), bytes, count, offset);
-  }
-  bool flush() override { return FlushFileBuffers(target_.get()) != 0; }
+
   std::optional<FileStamp> stamp() const override {
     FileStamp stamp;
     if (!stamp_of(target_.get(), stamp)) return std::nullopt;
     return stamp;
   }
-  SiblingStart make_sibling() override;
+
+  bool still_named() const override {
+    Handle now(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileStamp named;
+    std::optional<FileStamp> opened = stamp();
+    return now.valid() && opened && stamp_of(now.get(), named) && named.same_file(*opened);
+  }
+
+  // Some hosts let a privileged user write a read-only file; it is refused all the same.
+  bool read_only() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(target_.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  }
+  bool readable() const override { return true; }  // opened for reading and writing
+  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+    return ::read_at(target_.get(), buffer, count, offset);
+  }
+
+  bool read_twin_source() override {
+    FileStamp stamp;
+    if (!stamp_of(target_.get(), stamp, nullptr, &attributes_)) return false;
+    std::optional<std::wstring> real = final_name(target_.get());
+    if (!real) {
+      // Some hosts (Wine past MAX_PATH) give no final name. The path found
+      // at load, with the name as the folder lists it, serves where it is
+      // no link itself.
+      DWORD own = GetFileAttributesW(path_.c_str());
+      if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+      real = path_;
+    }
+    real_name_ = api_path(*real);
+    return true;
+  }
+
+  bool renamable() const override { return true; }
+  // Windows sets no limit on a file's size of its own.
+  bool fits_size_limit(std::uint64_t) const override { return true; }
+  FileFault write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
+    return ::write_at(target_.get(), bytes, count, offset);
+  }
+  FileFault flush() override { return flushed(target_.get()); }
+  // Windows keeps no set-id bits or capabilities that a write would clear.
+  bool can_keep_privileges() const override { return true; }
+  bool restore_privileges() override { return true; }
+
+  SiblingStart make_sibling() override {
+    std::wstring name;
+    bool folder_refuses = false;
+    Handle file = create_hidden(real_name_, name, folder_refuses);
+    if (folder_refuses) return {nullptr, SiblingOutcome::rewrite_in_place};
+    if (name.empty()) return {nullptr, SiblingOutcome::failed, last_fault()};
+    return {std::make_unique<WindowsSibling>(std::move(file), std::move(name), target_, real_name_, attributes_),
+            SiblingOutcome::made};
+  }
 
  private:
-  ConsoleEventsHeld held_;  // first member: held for the whole save, cleanup included
   Handle target_;
+  std::wstring path_;
   std::wstring real_name_;
   DWORD attributes_ = 0;
-  DWORD links_ = 0;
-  bool created_ = false;
 };
 
-std::optional<ReplaceRefusal> WindowsSaveTarget::open(const std::wstring& name, const FileStamp& expected) {
-  // Opening for writing does not truncate; it proves the file takes writing.
-  target_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!target_.valid() && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    // The file loaded is gone: it is made again, never over one that appeared meanwhile.
-    target_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    created_ = target_.valid();
+// A removed target made again: under a hidden name, then moved to the path
+// where nothing has it; or made at the path itself. Dropped before it has
+// the name, it removes what it made.
+class WindowsNewFile final : public NewFile {
+ public:
+  WindowsNewFile(Handle file, std::wstring path, std::wstring hidden)
+      : file_(std::move(file)), path_(std::move(path)), hidden_(std::move(hidden)) {}
+  ~WindowsNewFile() override {
+    if (named_) return;
+    if (hidden_.empty() && !still_ours()) return;  // someone else's file has the name now
+    file_.reset();
+    DeleteFileW(hidden_.empty() ? path_.c_str() : hidden_.c_str());
   }
-  if (!target_.valid()) return refusal_for(GetLastError());
-  if (!lock(target_.get())) return ReplaceRefusal::failed;
-  FileStamp now;
-  if (!stamp_of(target_.get(), now, &links_, &attributes_)) return ReplaceRefusal::failed;
-  if (!still_named(name, now) || (!created_ && now != expected)) return ReplaceRefusal::changed;
-  // Some hosts let a privileged user write a read-only file; it is refused all the same.
-  if (attributes_ & FILE_ATTRIBUTE_READONLY) return ReplaceRefusal::cannot_open;
-  std::optional<std::wstring> real = final_name(target_.get());
-  if (!real) {
-    // Some hosts (Wine past MAX_PATH) give no final name. The name opened
-    // serves where it is no link itself.
-    DWORD own = GetFileAttributesW(name.c_str());
-    if (own == INVALID_FILE_ATTRIBUTES || (own & FILE_ATTRIBUTE_REPARSE_POINT)) return ReplaceRefusal::failed;
-    real = name;
-  }
-  real_name_ = api_path(*real);
-  return std::nullopt;
-}
+  WindowsNewFile(const WindowsNewFile&) = delete;
+  WindowsNewFile& operator=(const WindowsNewFile&) = delete;
 
-SiblingStart WindowsSaveTarget::make_sibling() {
-  std::size_t slash = real_name_.rfind(L'\\');
-  std::wstring folder = real_name_.substr(0, slash + 1);
-  std::wstring base = real_name_.substr(slash + 1);
-  Handle file;
-  bool folder_refuses = false;
-  std::wstring name = try_sibling_names<wchar_t>(base, GetCurrentProcessId(), [&](const std::wstring& candidate) {
-    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (file.valid()) return NameTry::done;
-    DWORD error = GetLastError();
-    folder_refuses = error == ERROR_ACCESS_DENIED;
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameTry::taken : NameTry::failed;
-  });
-  if (folder_refuses) return {nullptr, SiblingOutcome::rewrite_in_place};
-  if (name.empty()) return {nullptr, SiblingOutcome::failed};
-  return {std::make_unique<WindowsSibling>(std::move(file), folder + name, target_, real_name_, attributes_),
-          SiblingOutcome::made};
-}
+  FileFault write(const std::uint8_t* bytes, std::size_t count) override {
+    FileFault fault = ::write_at(file_.get(), bytes, count, offset_);
+    offset_ += count;
+    return fault;
+  }
+  FileFault finish(std::uint32_t) override { return flushed(file_.get()); }
+  FileFault take_name() override {
+    if (!hidden_.empty()) {
+      file_.reset();
+      SetFileAttributesW(hidden_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!MoveFileExW(hidden_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) return last_fault();
+      file_ = Handle(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    named_ = true;
+    return FileFault::none;
+  }
+  // The move was written through.
+  FileFault flush_folder() override { return FileFault::none; }
+  std::optional<FileStamp> stamp() const override {
+    FileStamp stamp;
+    if (!file_.valid() || !stamp_of(file_.get(), stamp)) return std::nullopt;
+    return stamp;
+  }
+
+ private:
+  bool still_ours() const {
+    Handle named(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileStamp theirs;
+    std::optional<FileStamp> own = stamp();
+    return named.valid() && own && stamp_of(named.get(), theirs) && theirs.same_file(*own);
+  }
+
+  Handle file_;
+  std::wstring path_;
+  std::wstring hidden_;  // empty: made at the path
+  std::uint64_t offset_ = 0;
+  bool named_ = false;
+};
 
 }  // namespace
 
-SaveTargetStart open_windows_save_target(const std::wstring& name, const FileStamp& expected) {
-  auto target = std::make_unique<WindowsSaveTarget>();
-  if (std::optional<ReplaceRefusal> refusal = target->open(name, expected)) return {nullptr, *refusal};
-  return {std::move(target)};
+FileFault file_fault_of(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return FileFault::none;
+    case ERROR_FILE_NOT_FOUND:
+      return FileFault::not_found;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+      return FileFault::not_a_file;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return FileFault::taken;
+    case ERROR_LOCK_VIOLATION:
+      return FileFault::locked;
+    case ERROR_WRITE_PROTECT:
+      return FileFault::read_only;
+    case ERROR_ACCESS_DENIED:
+      return FileFault::denied;
+    case ERROR_SHARING_VIOLATION:
+      return FileFault::in_use;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::no_space;
+    case ERROR_FILE_TOO_LARGE:
+      return FileFault::too_large;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+      return FileFault::io_error;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_NOT_SAME_DEVICE:
+      return FileFault::unsupported;
+    default:
+      return FileFault::failed;
+  }
 }
+
+SaveTargetStart open_windows_save_target(const std::wstring& path) {
+  // Opening for writing does not truncate; it proves the file takes writing.
+  Handle target(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (target.valid()) return {std::make_unique<WindowsSaveTarget>(std::move(target), path)};
+  FileFault fault = last_fault();
+  if (fault == FileFault::denied) {
+    // A folder in the file's place is denied too; a read-only file says so.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {nullptr, FileFault::not_a_file};
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return {nullptr, FileFault::read_only};
+  }
+  return {nullptr, fault};
+}
+
+NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way) {
+  switch (way) {
+    case NewFileWay::unnamed_then_linked:
+    case NewFileWay::hidden_then_linked:
+      return {nullptr, FileFault::unsupported};
+    case NewFileWay::hidden_then_renamed: {
+      std::wstring hidden;
+      bool folder_refuses = false;
+      Handle file = create_hidden(path, hidden, folder_refuses);
+      if (hidden.empty()) return {nullptr, last_fault()};
+      return {std::make_unique<WindowsNewFile>(std::move(file), path, std::move(hidden)), FileFault::none};
+    }
+    case NewFileWay::at_the_name:
+      break;
+  }
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return {nullptr, last_fault()};
+  return {std::make_unique<WindowsNewFile>(std::move(file), path, std::wstring()), FileFault::none};
+}
+
+std::unique_ptr<EndingHeld> hold_windows_console_events() { return std::make_unique<ConsoleEventsHeld>(); }

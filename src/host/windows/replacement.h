@@ -1,8 +1,18 @@
-// Opening the target for a save on a Windows host.
+// The system calls of a save on a Windows host.
 #pragma once
 
+#include <windows.h>
+
+#include <memory>
 #include <string>
 
 #include "target/file_system.h"
 
-SaveTargetStart open_windows_save_target(const std::wstring& name, const FileStamp& expected);
+// Opens the file at `path` for a save.
+SaveTargetStart open_windows_save_target(const std::wstring& path);
+// A new file for `path`, made the given way.
+NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way);
+// Ctrl-C, Ctrl-Break and the console's close event, held for a save.
+std::unique_ptr<EndingHeld> hold_windows_console_events();
+// What a GetLastError means for a save.
+FileFault file_fault_of(DWORD error);
