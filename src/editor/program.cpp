@@ -22,12 +22,15 @@ int run(Host& host, int argc, char** argv) {
     case Request::dump:
       return run_dump(host, line.path);
     case Request::load:
+      host.keep_running_on_broken_pipes();
       return run_load(host, line.load_file, line.path);
     case Request::edit:
+      host.keep_running_on_broken_pipes();
       return run_edit(host, line.path);
     case Request::dialogue:
       break;
   }
+  host.keep_running_on_broken_pipes();
   return run_editor(host.dialogue(), host.files(), line.path);
 }
 }  // namespace

@@ -97,6 +97,10 @@ class Host {
   virtual bool shift_jis_texts() const = 0;
   // A private folder for --edit; null when none can be made.
   virtual std::unique_ptr<EditSession> open_edit_session() = 0;
+  // For the modes that save: output to a reader that is gone counts as
+  // lost (status 3) rather than ending the program, so that a finished save
+  // is reported as done. Filters (--dump) keep the usual end.
+  virtual void keep_running_on_broken_pipes() = 0;
   // The run's last step, after the final flush: where the console window
   // closes with the program (started from Explorer), it shows one line and
   // waits for a key, so that the last messages can be read.

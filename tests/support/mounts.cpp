@@ -26,6 +26,12 @@ Mount Mount::bindfs(const fs::path& source, const fs::path& at) {
   return Mount(at);
 }
 
+Mount Mount::overlay(const fs::path& lower, const fs::path& upper, const fs::path& scratch, const fs::path& at) {
+  std::string options = "lowerdir=" + lower.string() + ",upperdir=" + upper.string() + ",workdir=" + scratch.string();
+  if (::mount("tamiro-test", at.c_str(), "overlay", 0, options.c_str()) != 0) return Mount(fs::path());
+  return Mount(at);
+}
+
 Mount::~Mount() {
   if (at_.empty()) return;
   if (::umount2(at_.c_str(), MNT_DETACH) != 0) {

@@ -16,6 +16,11 @@ class Mount {
   // A FUSE view of `source` (bindfs), which has no unnamed temporary files.
   static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at);
 
+  // An overlay at `at` of the read-only `lower` and the writable `upper`,
+  // as containers and live systems have; `scratch` is its work folder.
+  static Mount overlay(const std::filesystem::path& lower, const std::filesystem::path& upper,
+                       const std::filesystem::path& scratch, const std::filesystem::path& at);
+
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
   Mount& operator=(Mount&&) = delete;
   ~Mount();

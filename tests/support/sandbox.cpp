@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,15 @@ void open_as(int fd, const fs::path& path, int flags) {
   } else {
     open_as(0, options.stdin_path.value_or(io / "stdin"), O_RDONLY);
   }
-  open_as(1, io / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+  if (options.output_reader_gone) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(126);
+    dup2(ends[1], 1);
+    close(ends[0]);
+    close(ends[1]);
+  } else {
+    open_as(1, io / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+  }
   open_as(2, io / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
   if (chdir(work.c_str()) != 0) _exit(126);
   for (int fd : options.closed_streams) close(fd);
@@ -104,6 +113,12 @@ bool reading_standard_input(pid_t child) {
 void wait_until_reading(pid_t child, bool windows) {
   int tries = windows ? 600 : 2000;
   for (int tried = 0; tried < tries && (windows || !reading_standard_input(child)); ++tried) usleep(5000);
+}
+
+// Until the program has taken all that was written to its input.
+void wait_until_drained(int pipe_end) {
+  int unread = 0;
+  for (int tried = 0; tried < 2000 && ioctl(pipe_end, FIONREAD, &unread) == 0 && unread > 0; ++tried) usleep(5000);
 }
 }  // namespace
 
@@ -186,6 +201,10 @@ RunResult Sandbox::run(std::string_view input, const RunOptions& options) {
 
 RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string_view input,
                              const RunOptions& options) {
+  return run_in_steps({{meanwhile, std::string(input)}}, options);
+}
+
+RunResult Sandbox::run_in_steps(const std::vector<Step>& steps, const RunOptions& options) {
   for (const char* name : {"stdout", "stderr"}) {
     write_file(io_ / name, "");
     fs::permissions(io_ / name, fs::perms::all);
@@ -200,15 +219,18 @@ RunResult Sandbox::run_after(const std::function<void()>& meanwhile, std::string
     exec_child(binary, work_, io_, options, pipe_ends[0]);
   }
   close(pipe_ends[0]);
-  wait_until_reading(child, options.program == Program::windows);
-  meanwhile();
   // A program that ended early must fail the test, not end the test runner.
   signal(SIGPIPE, SIG_IGN);
-  std::string_view rest = input;
-  while (!rest.empty()) {
-    ssize_t written = write(pipe_ends[1], rest.data(), rest.size());
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
+  for (const Step& step : steps) {
+    wait_until_drained(pipe_ends[1]);
+    wait_until_reading(child, options.program == Program::windows);
+    if (step.act) step.act();
+    std::string_view rest = step.input;
+    while (!rest.empty()) {
+      ssize_t written = write(pipe_ends[1], rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
   }
   close(pipe_ends[1]);
   return collect(child);

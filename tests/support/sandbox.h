@@ -31,6 +31,7 @@ struct RunOptions {
   bool size_signal_ignored = false;             // SIGXFSZ ignored, else at its default action as a shell leaves it
   std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
   std::vector<int> closed_streams;              // standard descriptors the program starts without
+  bool output_reader_gone = false;              // standard output is a pipe whose reader has closed it
   std::optional<std::filesystem::path> stdin_path;  // standard input from here, not from the given bytes
   std::vector<std::string> arguments;           // after the program's name
   std::vector<std::string> environment;         // NAME=value entries added to the test's own
@@ -76,6 +77,13 @@ class Sandbox {
   // waits for input, calls `meanwhile`, and only then gives it `input`.
   RunResult run_after(const std::function<void()>& meanwhile, std::string_view input,
                       const RunOptions& options = {});
+  // As run_after, step by step: before each step's input, the program has
+  // read all that came before and waits for more, and the step's act runs.
+  struct Step {
+    std::function<void()> act;
+    std::string input;
+  };
+  RunResult run_in_steps(const std::vector<Step>& steps, const RunOptions& options = {});
 
  private:
   std::filesystem::path binary_for(const RunOptions& options);

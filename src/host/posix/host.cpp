@@ -2,6 +2,8 @@
 // only where a terminal asks for them, and the files of the current folder.
 #include "host/posix/host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 
 #include "console/terminal_keys.h"
@@ -49,6 +51,7 @@ class PosixHost final : public Host {
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   std::unique_ptr<EditSession> open_edit_session() override { return open_posix_edit_session(terminal_mode_); }
+  void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
   // A terminal outlives the program; nothing to wait for.
   void before_closing() override {}
 

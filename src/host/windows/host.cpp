@@ -61,6 +61,8 @@ class WindowsHost final : public Host {
 
   std::unique_ptr<EditSession> open_edit_session() override { return open_windows_edit_session(); }
 
+  // A write to a closed pipe fails with an error here; no signal ends the program.
+  void keep_running_on_broken_pipes() override {}
   void before_closing() override {
     DWORD processes[2];
     DWORD sharing = GetConsoleProcessList(processes, 2);
