@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -131,18 +132,25 @@ TEST_P(NameReplaced, IsMadeAgainOnlyWhenRemovedAndElseRefused) {
 INSTANTIATE_TEST_SUITE_P(Changes, NameReplaced, testing::ValuesIn(name_changes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A name that was a link at load: its file removed meanwhile is no file to
-// make again, since someone else chose where it lies.
+// A name that was a link at load: its file removed meanwhile, with the link
+// or without it, is no file to make again, since someone else chose where it
+// lies.
 TEST(NameReplaced, RemovedFileAtTheEndOfALinkIsAChange) {
-  Sandbox sandbox;
-  Elsewhere elsewhere(sandbox);
-  Bytes bytes = build_target(small_spec()).bytes;
-  write_file(elsewhere.folder / "kx.exe", std::string(bytes.begin(), bytes.end()));
-  fs::create_symlink(elsewhere.folder / "kx.exe", sandbox.target_path());
-  RunResult result = sandbox.run_in_steps(
-      {{nullptr, delete_first}, {[&] { fs::remove(elsewhere.folder / "kx.exe"); }, save_then_quit}});
-  EXPECT_EQ(after_banner(result), refused_as_changed());
-  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"other.exe"});
+  for (bool link_removed_too : {false, true}) {
+    Sandbox sandbox;
+    Elsewhere elsewhere(sandbox);
+    Bytes bytes = build_target(small_spec()).bytes;
+    write_file(elsewhere.folder / "kx.exe", std::string(bytes.begin(), bytes.end()));
+    fs::create_symlink(elsewhere.folder / "kx.exe", sandbox.target_path());
+    auto remove = [&] {
+      fs::remove(elsewhere.folder / "kx.exe");
+      if (link_removed_too) fs::remove(sandbox.target_path());
+    };
+    RunResult result = sandbox.run_in_steps({{nullptr, delete_first}, {remove, save_then_quit}});
+    EXPECT_EQ(after_banner(result), refused_as_changed()) << link_removed_too;
+    EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"other.exe"}) << link_removed_too;
+    EXPECT_EQ(sandbox.entries().size(), link_removed_too ? 0u : 1u) << link_removed_too;
+  }
 }
 
 // --- a change of status alone -------------------------------------------------
@@ -279,5 +287,111 @@ TEST(SaveOutcome, AbortDuringASaveInPlaceWaitsForItsEnd) {
   EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_first + "e\nY"));
   EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 04755u);
 }
+
+}  // namespace
+
+// --- a removed file made again ------------------------------------------------
+
+namespace {
+
+// The ways a removed file gets its name back, each forced by making the
+// ways before it fail after their data, as a file system without them does.
+// Each way writes and flushes its own file, so the n-th way's data is the
+// n-th write and flush of the save.
+struct Way {
+  const char* name;
+  int order;                                // 1 for the first way tried
+  std::vector<std::string> injections;      // strace's -e inject= arguments
+  std::vector<std::string> naming;          // what one line of strace's record shows of the naming
+};
+
+const Way ways[] = {
+    {"unnamed_then_linked", 1, {}, {"linkat(AT_FDCWD, \"/proc/self/fd/", ") = 0"}},
+    {"hidden_then_linked", 2, {"linkat:error=EPERM:when=1"}, {"linkat(", "\".kx.exe.tamiro-", ") = 0"}},
+    {"hidden_then_renamed", 3, {"linkat:error=EPERM"}, {"renameat2(", "RENAME_NOREPLACE) = 0"}},
+    {"at_the_name", 4, {"linkat:error=EPERM", "renameat2:error=EINVAL"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
+};
+
+void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
+
+enum class MadeAgainFault { none, write_fails, flush_fails };
+
+const char* fault_name(MadeAgainFault fault) {
+  switch (fault) {
+    case MadeAgainFault::none:
+      return "no_fault";
+    case MadeAgainFault::write_fails:
+      return "write_fails";
+    case MadeAgainFault::flush_fails:
+      return "flush_fails";
+  }
+  return "";
+}
+
+void PrintTo(MadeAgainFault fault, std::ostream* os) { *os << fault_name(fault); }
+
+std::string strace_record(const fs::path& log) {
+  Bytes bytes = read_file(log);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// True when one line of the record holds all the parts.
+bool has_line_with(const std::string& record, const std::vector<std::string>& parts) {
+  for (std::size_t start = 0; start < record.size();) {
+    std::size_t end = record.find('\n', start);
+    std::string line = record.substr(start, end - start);
+    if (std::all_of(parts.begin(), parts.end(), [&](const std::string& part) { return line.find(part) != std::string::npos; })) {
+      return true;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+class MadeAgain : public testing::TestWithParam<std::tuple<Way, MadeAgainFault>> {};
+
+TEST_P(MadeAgain, IsWholeBeforeItHasTheNameOrNotThereAtAll) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  const auto& [way, fault] = GetParam();
+  Sandbox sandbox;
+  Bytes old_bytes = sandbox.write_target(small_spec());
+  fs::path log = sandbox.work().parent_path() / "strace.log";
+  std::vector<std::string> injections = way.injections;
+  std::string when = ":when=" + std::to_string(way.order);
+  if (fault == MadeAgainFault::write_fails) injections.push_back("write:error=ENOSPC" + when);
+  if (fault == MadeAgainFault::flush_fails) injections.push_back("fsync:error=EIO" + when);
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat,linkat,renameat2,write,fsync",
+                     "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& injection : injections) {
+    options.wrapper.push_back("-e");
+    options.wrapper.push_back("inject=" + injection);
+  }
+  RunResult result = sandbox.run_in_steps(
+      {{nullptr, delete_first}, {[&] { fs::remove(sandbox.target_path()); }, save_then_quit}}, options);
+  std::string record = strace_record(log);
+  if (fault == MadeAgainFault::none) {
+    EXPECT_EQ(after_banner(result), saved_dialogue());
+    EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_first + "e\nY"));
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+    EXPECT_TRUE(has_line_with(record, way.naming)) << "named this way:\n" << record;
+  } else {
+    EXPECT_NE(record.find("(INJECTED)"), std::string::npos) << "the fault never came";
+    std::string reason = fault == MadeAgainFault::write_fails ? expect::reason::no_space : expect::reason::io_error;
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        expect::save_write + reason + expect::cancelled + "\n" + expect::prompt +
+                                        expect::quit + "y\n");
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{}) << "no file at the name, nothing hidden";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MadeAgain,
+                         testing::Combine(testing::ValuesIn(ways),
+                                          testing::Values(MadeAgainFault::none, MadeAgainFault::write_fails,
+                                                          MadeAgainFault::flush_fails)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + fault_name(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -92,17 +92,20 @@ std::string read_text(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// True once the process sits in a read of its standard input.
-// True when a thread of the child waits in read() on descriptor 0: the
-// program's own thread, or one of Wine's.
-bool reading_standard_input(pid_t child) {
+// True when a thread of the process, or of a process it started (a tracer's
+// child, Wine's), waits in read() on descriptor 0.
+bool reading_standard_input(pid_t process) {
   std::error_code failed;
-  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", failed)) {
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task", failed)) {
     std::ifstream syscall(task.path() / "syscall");
     std::string number;
     std::string descriptor;
     syscall >> number >> descriptor;
     if (number == "0" && descriptor == "0x0") return true;
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) {
+      if (reading_standard_input(child)) return true;
+    }
   }
   return false;
 }

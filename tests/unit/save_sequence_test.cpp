@@ -1,0 +1,215 @@
+// The save's guards, each against a host in memory that makes its fault
+// happen: the lock, the checks, the re-creation's ways and steps, and the
+// saves the disk did not confirm.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/memory_files.h"
+#include "target/target_image.h"
+
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  return bytes;
+}
+
+std::vector<std::uint8_t> image_of(const TargetImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
+
+// A file of 1000 bytes, loaded, and one byte of it changed.
+struct Loaded {
+  MemoryFiles files;
+  TargetImage image;
+  explicit Loaded(std::uint32_t links = 1, std::uint32_t permissions = 0644) {
+    files.file = pattern(1000);
+    files.stamp = FileStamp{7, 42, 0, 1700000000, 1700000001, permissions, links};
+    EXPECT_EQ(image.load(files), LoadError::none);
+    image.bytes()[10] ^= 1;
+  }
+};
+
+TEST(SaveSequence, LockHeldElsewhereIsTriedAgainForABoundedWhile) {
+  for (auto [held_for, error] : std::vector<std::pair<int, SaveError>>{
+           {3, SaveError::none}, {most_lock_tries - 1, SaveError::none}, {most_lock_tries, SaveError::write_failed}}) {
+    Loaded loaded;
+    loaded.files.lock_held_for = held_for;
+    EXPECT_EQ(loaded.image.save(loaded.files), error) << held_for;
+    EXPECT_EQ(loaded.files.pauses, std::min(held_for, most_lock_tries)) << held_for;
+    if (error != SaveError::none) {
+      EXPECT_EQ(loaded.image.last_save_fault(), FileFault::locked);
+      EXPECT_TRUE(loaded.files.write_calls.empty()) << held_for;
+      EXPECT_EQ(loaded.files.file, pattern(1000));
+    }
+  }
+}
+
+TEST(SaveSequence, LockThatFailsWritesNothing) {
+  Loaded loaded;
+  loaded.files.lock_fails = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
+  EXPECT_FALSE(loaded.files.twin_source_read);
+}
+
+// What the file's stamp is at the save, against the one loaded.
+TEST(SaveSequence, StampDecidesWithTheBytes) {
+  struct Case {
+    const char* name;
+    void (*change)(FileStamp&);
+    bool unreadable;
+    SaveError error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"status_alone", [](FileStamp& s) { ++s.changed; }, false, SaveError::none},
+           {"status_alone_write_only", [](FileStamp& s) { ++s.changed; }, true, SaveError::changed},
+           {"write_time", [](FileStamp& s) { ++s.modified; }, false, SaveError::changed},
+           {"another_file", [](FileStamp& s) { ++s.file_id; }, false, SaveError::changed},
+           {"another_volume", [](FileStamp& s) { ++s.volume; }, false, SaveError::changed},
+           {"new_link", [](FileStamp& s) { ++s.links; }, false, SaveError::changed},
+           {"mode", [](FileStamp& s) { s.permissions = 0600; }, false, SaveError::none}}) {
+    Loaded loaded;
+    FileStamp at_save = loaded.files.stamp;
+    c.change(at_save);
+    loaded.files.stamp_at_save = at_save;
+    loaded.files.on_disk_unreadable = c.unreadable;
+    EXPECT_EQ(loaded.image.save(loaded.files), c.error) << c.name;
+    if (c.error != SaveError::none) {
+      EXPECT_TRUE(loaded.files.write_calls.empty()) << c.name;
+    }
+  }
+}
+
+TEST(SaveSequence, NameThatLeadsElsewhereIsAChange) {
+  Loaded loaded;
+  loaded.files.named_elsewhere = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
+}
+
+TEST(SaveSequence, ReadOnlyFileIsRefusedWithItsReason) {
+  Loaded loaded;
+  loaded.files.read_only = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::cannot_open);
+  EXPECT_EQ(loaded.image.last_save_fault(), FileFault::read_only);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
+}
+
+// In place, a status that moved after the twin's source was read is no
+// longer the one the write would keep.
+TEST(SaveSequence, StatusChangedBeforeAWriteInPlaceIsRefused) {
+  Loaded loaded(2);
+  FileStamp moved = loaded.files.stamp;
+  ++moved.changed;
+  loaded.files.stamp_before_write = moved;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
+}
+
+TEST(SaveSequence, EveryWriteComesWhileTheEndingSignalsAreHeld) {
+  for (std::uint32_t links : {1u, 2u}) {
+    Loaded loaded(links);
+    ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none) << links;
+    EXPECT_FALSE(loaded.files.write_calls.empty());
+    EXPECT_FALSE(loaded.files.write_while_not_held) << links;
+    EXPECT_EQ(loaded.files.held, 0) << "released after the save";
+  }
+  Loaded removed;
+  removed.files.file.reset();
+  ASSERT_EQ(removed.image.save(removed.files), SaveError::none);
+  EXPECT_FALSE(removed.files.write_while_not_held);
+}
+
+// --- the file made again -------------------------------------------------------
+
+using Step = MemoryFiles::Step;
+
+constexpr NewFileWay all_ways[] = {NewFileWay::unnamed_then_linked, NewFileWay::hidden_then_linked,
+                                   NewFileWay::hidden_then_renamed, NewFileWay::at_the_name};
+
+TEST(SaveSequence, RemovedFileIsMadeAgainTheFirstWayThatWorks) {
+  for (std::size_t missing = 0; missing < std::size(all_ways); ++missing) {
+    Loaded loaded(1, 04755);
+    loaded.files.file.reset();
+    for (std::size_t way = 0; way < missing; ++way) loaded.files.ways_missing.insert(all_ways[way]);
+    ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none) << missing;
+    EXPECT_EQ(loaded.files.ways_tried.size(), missing + 1) << missing;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << missing;
+    EXPECT_EQ(loaded.files.made_with_permissions, 0755u) << "no set-id bit";
+  }
+}
+
+// A way that cannot name the file here gives way to the next; any other
+// failure at any step leaves no file at the name.
+TEST(SaveSequence, RemovedFileThatCannotBeMadeLeavesNoFile) {
+  for (NewFileWay way : all_ways) {
+    for (Step step : {Step::make, Step::write, Step::finish, Step::take_name}) {
+      Loaded loaded;
+      loaded.files.file.reset();
+      for (NewFileWay earlier : all_ways) {
+        if (earlier == way) break;
+        loaded.files.ways_missing.insert(earlier);
+      }
+      loaded.files.failing_way = way;
+      loaded.files.failing_step = step;
+      EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed);
+      EXPECT_EQ(loaded.image.last_save_fault(), FileFault::io_error);
+      EXPECT_FALSE(loaded.files.file.has_value()) << static_cast<int>(way) << " " << static_cast<int>(step);
+
+      loaded.files.failing_fault = FileFault::unsupported;
+      loaded.files.ways_tried.clear();
+      bool last = way == NewFileWay::at_the_name;
+      EXPECT_EQ(loaded.image.save(loaded.files), last ? SaveError::write_failed : SaveError::none)
+          << static_cast<int>(way) << " " << static_cast<int>(step) << ": the next way is tried";
+    }
+  }
+}
+
+TEST(SaveSequence, NameTakenMeanwhileIsAChange) {
+  Loaded loaded;
+  loaded.files.file.reset();
+  loaded.files.name_taken_meanwhile = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed);
+  EXPECT_EQ(loaded.files.ways_tried.size(), 1u) << "a taken name is not tried another way";
+}
+
+TEST(SaveSequence, FileAtTheEndOfALinkIsNeverMadeAgain) {
+  Loaded loaded;
+  loaded.files.through_link = true;
+  TargetImage image;
+  ASSERT_EQ(image.load(loaded.files), LoadError::none);
+  loaded.files.file.reset();
+  EXPECT_EQ(image.save(loaded.files), SaveError::changed);
+  EXPECT_TRUE(loaded.files.ways_tried.empty());
+}
+
+// --- saves the disk did not confirm --------------------------------------------
+
+// The new bytes are at the name: the next save goes over them, and in place
+// writes the span again, since the cache may hold bytes the disk does not.
+TEST(SaveSequence, UnconfirmedSaveIsSaidAndTheNextOneGoesOverIt) {
+  Loaded through_sibling;
+  through_sibling.files.commit_outcome = CommitOutcome::unconfirmed;
+  EXPECT_EQ(through_sibling.image.save(through_sibling.files), SaveError::unconfirmed);
+  EXPECT_EQ(through_sibling.files.file, image_of(through_sibling.image));
+  through_sibling.files.commit_outcome = CommitOutcome::done;
+  EXPECT_EQ(through_sibling.image.save(through_sibling.files), SaveError::none);
+
+  Loaded in_place(2);
+  in_place.files.flush_fault = FileFault::io_error;
+  EXPECT_EQ(in_place.image.save(in_place.files), SaveError::unconfirmed);
+  EXPECT_EQ(in_place.image.last_save_fault(), FileFault::io_error);
+  in_place.files.flush_fault = FileFault::none;
+  EXPECT_EQ(in_place.image.save(in_place.files), SaveError::none);
+  EXPECT_EQ(in_place.files.in_place_offsets, (std::vector<std::size_t>{10, 10})) << "written again";
+
+  Loaded made_again;
+  made_again.files.file.reset();
+  made_again.files.failing_way = NewFileWay::unnamed_then_linked;
+  made_again.files.failing_step = Step::flush_folder;
+  EXPECT_EQ(made_again.image.save(made_again.files), SaveError::unconfirmed);
+  EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+}
+
+}  // namespace
