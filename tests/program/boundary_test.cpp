@@ -186,12 +186,16 @@ TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   bool done = true;
+  ino_t before = status_of(sandbox.target_path()).st_ino;
   RunResult result = sandbox.run_in_steps(
       {{nullptr, delete_first}, {[&] { done = c.act(sandbox.target_path()); }, save_then_quit}});
   if (!done) GTEST_SKIP() << "this change cannot be made here";
   EXPECT_EQ(after_banner(result), c.saved ? saved_dialogue() : refused_as_changed());
   EXPECT_EQ(sandbox.target(), c.saved ? saved_bytes(old_bytes, delete_first + "e\nY") : old_bytes);
   struct stat after = status_of(sandbox.target_path());
+  if (c.saved) {
+    EXPECT_NE(after.st_ino, before) << "through a sibling, the file's twin";
+  }
   std::string name = c.name;
   if (name == "mode") {
     EXPECT_EQ(after.st_mode & 07777, 0664u);

@@ -9,7 +9,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "program/program_test.h"
 #include "support/mounts.h"
@@ -79,9 +81,11 @@ TEST(Twin, SetUserIdBitIsKept) {
     fs::permissions(sandbox.target_path(), fs::perms(04755));
     fs::permissions(sandbox.work(), fs::perms(0777));
     if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    ino_t before = status_of(sandbox.target_path()).st_ino;
     RunResult result = sandbox.run(delete_and_save, as_nobody());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 04755u) << hard_link;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_ino == before, hard_link) << "a sibling, unless linked";
     EXPECT_EQ(sandbox.target(), saved(small_target())) << hard_link;
   }
 }
@@ -95,11 +99,60 @@ TEST(Twin, CapabilityIsKept) {
       GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
     }
     if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    ino_t before = status_of(sandbox.target_path()).st_ino;
     RunResult result = sandbox.run(delete_and_save);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(has_attribute(sandbox.target_path(), "security.capability")) << hard_link;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_ino == before, hard_link) << "a sibling, unless linked";
     EXPECT_EQ(sandbox.target(), saved(small_target())) << hard_link;
   }
+}
+
+// Given by the file's owner who is not in its group, a set-group-id bit is
+// dropped by fchmod without an error: no twin can be made, and a rewrite in
+// place, which would clear it too, is refused before it writes.
+TEST(Twin, SetGroupIdBitThatCannotBeKeptIsRefused) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+  group* daemon = ::getgrnam("daemon");
+  if (daemon == nullptr) GTEST_SKIP() << "no daemon group";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, daemon->gr_gid), 0);
+  fs::permissions(sandbox.target_path(), fs::perms(02755));
+  // The new file gets the folder's group, so only the mode can drop the bit.
+  ASSERT_EQ(::chown(sandbox.work().c_str(), 0, daemon->gr_gid), 0);
+  fs::permissions(sandbox.work(), fs::perms(02777));
+  RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
+  EXPECT_NE(result.err.find(expect::save_write), std::string::npos) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 02755u);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// A mode changed by someone else while the sibling is made: the sibling is
+// made the twin of the file as it is just before the rename.
+TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunOptions held;
+  held.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                  "-e", "inject=fsync:delay_enter=1500000:when=1"};
+  std::thread chmod_meanwhile;
+  RunResult result = sandbox.run_in_steps(
+      {{nullptr, "d0\nY"},
+       {[&] {
+          chmod_meanwhile = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            fs::permissions(sandbox.target_path(), fs::perms(0600));
+          });
+        },
+        "e\nY"}},
+      held);
+  chmod_meanwhile.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+  EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0600u);
 }
 
 // As containers mount single files: no rename reaches a mount point.

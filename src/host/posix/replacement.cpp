@@ -137,8 +137,8 @@ class PosixSibling final : public Sibling {
 
  private:
   // After the data, which would clear them: the owner (which clears set-id
-  // bits and capabilities), the attributes, then the mode with its set-id
-  // bits, and a check that all of it held. What we may not give the sibling
+  // bits and capabilities), the attributes with the capability last, then
+  // the mode with its set-id bits, and a check that all of it held. What we may not give the sibling
   // calls for a rewrite in place.
   CommitOutcome become_twin() {
     struct stat now;
@@ -148,13 +148,9 @@ class PosixSibling final : public Sibling {
       return CommitOutcome::rewrite_in_place;
     }
     if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
+    // A change of mode keeps a capability (only a new owner or a write
+    // clears it); the check below would see one that went.
     if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return CommitOutcome::failed;
-    // The mode may have cleared the capability again: set it once more.
-    if (std::optional<std::string> capability = attribute_value(target_, capability_attribute)) {
-      if (::fsetxattr(file_.get(), capability_attribute, capability->data(), capability->size(), 0) != 0) {
-        return CommitOutcome::rewrite_in_place;
-      }
-    }
     return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
   }
 
