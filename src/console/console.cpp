@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "target/config_block.h"
 
 namespace {
 std::unique_ptr<KeyReader> keys_for(const ConsoleEnds& ends, InputStream& input) {
@@ -18,11 +17,7 @@ Console::Console(ConsoleEnds ends)
       errors_(ends.errors, ends.errors_terminal, ends.errors_terminal ? ends.for_display : nullptr,
               ends.utf8_for_display),
       keys_(keys_for(ends, input_)),
-      dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), ends.from_typing}) {
-  set_fault_hook([](void* console) { static_cast<Console*>(console)->flush(); }, this);
-}
-
-Console::~Console() { set_fault_hook(nullptr, nullptr); }
+      dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), ends.from_typing}) {}
 
 std::optional<std::string> Console::read_all_input() {
   std::string bytes;

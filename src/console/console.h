@@ -35,7 +35,7 @@ struct ConsoleEnds {
 class Console {
  public:
   explicit Console(ConsoleEnds ends);
-  ~Console();
+  ~Console() = default;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 

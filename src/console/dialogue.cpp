@@ -70,3 +70,12 @@ void Dialogue::to_errors(std::string_view text) {
 }
 
 void Dialogue::to_output(std::string_view text) { output_.print(text); }
+
+FaultHook Dialogue::flush_before_fault() {
+  return {[](void* context) {
+            auto* dialogue = static_cast<Dialogue*>(context);
+            dialogue->output_.flush();
+            dialogue->errors_.flush();
+          },
+          this};
+}

@@ -10,6 +10,7 @@
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"
+#include "target/config_block.h"
 
 class Transcoder;
 
@@ -50,6 +51,9 @@ class Dialogue {
   void to_errors(std::string_view text);
   // Listing lines and the layout diagnostic: the output stream.
   void to_output(std::string_view text);
+  // What writes out both output streams before the program stops on a
+  // fault of its own; valid while this dialogue lives.
+  FaultHook flush_before_fault();
 
  private:
   void remember_prompt(std::string_view text);

@@ -7,12 +7,8 @@
 
 #include "console/command_result.h"
 #include "console/dialogue.h"
+#include "list_text/list.h"
 #include "target/config_block.h"
-
-struct Definition {
-  std::string conference_name;
-  std::string file_name;
-};
 
 // Asks for a conference name and a file name within their limits, shows
 // them and asks for confirmation. Empty when cancelled or at the end of input.

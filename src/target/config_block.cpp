@@ -5,14 +5,11 @@
 #include <cstring>
 
 namespace {
-void (*fault_hook)(void*) = nullptr;
-void* fault_hook_context = nullptr;
-
 // Reaching outside the image or the slots is a fault of the program, never of
 // the file: locating the block has proven every slot lies inside the image.
 // Stop before a wrong byte is touched.
-[[noreturn]] void out_of_bounds(const char* what) {
-  if (fault_hook != nullptr) fault_hook(fault_hook_context);
+[[noreturn]] void out_of_bounds(const FaultHook& hook, const char* what) {
+  if (hook.before_stopping != nullptr) hook.before_stopping(hook.context);
   std::fprintf(stderr, "tamiro: internal error: %s outside the block\n", what);
   std::abort();
 }
@@ -21,11 +18,6 @@ std::int16_t read_le16(std::span<const std::uint8_t> bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
 }  // namespace
-
-void set_fault_hook(void (*before_stopping)(void*), void* context) {
-  fault_hook = before_stopping;
-  fault_hook_context = context;
-}
 
 template <typename Byte>
 std::string_view BasicTextField<Byte>::text() const {
@@ -40,7 +32,7 @@ template <typename Byte>
 void BasicTextField<Byte>::assign(std::string_view text)
   requires(!std::is_const_v<Byte>)
 {
-  if (text.size() > max_text()) out_of_bounds("text");
+  if (text.size() > max_text()) out_of_bounds(hook_, "text");
   std::memcpy(bytes_.data(), text.data(), text.size());
   bytes_[text.size()] = 0;
 }
@@ -58,13 +50,13 @@ std::optional<std::span<std::uint8_t>> ConfigBlock::checked_field(std::int64_t o
 
 std::span<std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) {
   std::optional<std::span<std::uint8_t>> bytes = checked_field(offset, width);
-  if (!bytes) out_of_bounds("field");
+  if (!bytes) out_of_bounds(hook_, "field");
   return *bytes;
 }
 
 std::span<const std::uint8_t> ConfigBlock::field(std::int64_t offset, std::int64_t width) const {
   std::optional<std::span<std::uint8_t>> bytes = checked_field(offset, width);
-  if (!bytes) out_of_bounds("field");
+  if (!bytes) out_of_bounds(hook_, "field");
   return *bytes;
 }
 
@@ -97,21 +89,21 @@ void ConfigBlock::set_count(std::int16_t count) {
   bytes[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-TextField ConfigBlock::nickname() { return TextField(field(layout::nickname_offset, layout::nickname_width)); }
+TextField ConfigBlock::nickname() { return TextField(field(layout::nickname_offset, layout::nickname_width), hook_); }
 
-TextView ConfigBlock::nickname() const { return TextView(field(layout::nickname_offset, layout::nickname_width)); }
+TextView ConfigBlock::nickname() const { return TextView(field(layout::nickname_offset, layout::nickname_width), hook_); }
 
 std::int64_t ConfigBlock::slot_offset(int number, int slots) const {
   if (number < 0 || slots < 0 || number + static_cast<std::int64_t>(slots) > capacity()) {
-    out_of_bounds("slot");
+    out_of_bounds(hook_, "slot");
   }
   return static_cast<std::int64_t>(layout::first_slot_offset) +
          static_cast<std::int64_t>(layout::slot_size) * number;
 }
 
-Slot ConfigBlock::slot(int number) { return Slot(field(slot_offset(number, 1), layout::slot_size)); }
+Slot ConfigBlock::slot(int number) { return Slot(field(slot_offset(number, 1), layout::slot_size), hook_); }
 
-SlotView ConfigBlock::slot(int number) const { return SlotView(field(slot_offset(number, 1), layout::slot_size)); }
+SlotView ConfigBlock::slot(int number) const { return SlotView(field(slot_offset(number, 1), layout::slot_size), hook_); }
 
 void ConfigBlock::move_slots(int from, int to, int slots) {
   const std::int64_t width = static_cast<std::int64_t>(layout::slot_size) * slots;

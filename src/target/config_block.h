@@ -44,9 +44,13 @@ constexpr std::int64_t end_marker_offset(std::int16_t capacity) {
 }
 }  // namespace layout
 
-// Called, with `context`, before the program stops on an internal fault, so
-// that what the output streams hold is written out first. Null: no hook.
-void set_fault_hook(void (*before_stopping)(void* context), void* context);
+// What runs before the program stops on an internal fault, so that what its
+// output streams hold is written out first. Whoever makes the block gives
+// it; the block and its fields carry it.
+struct FaultHook {
+  void (*before_stopping)(void* context) = nullptr;
+  void* context = nullptr;
+};
 
 // A text field: its text ends at the first NUL, or at the field's end when it
 // has none (a damaged target); it is never read past its width. A view over
@@ -54,7 +58,7 @@ void set_fault_hook(void (*before_stopping)(void* context), void* context);
 template <typename Byte>
 class BasicTextField {
  public:
-  explicit BasicTextField(std::span<Byte> bytes) : bytes_(bytes) {}
+  explicit BasicTextField(std::span<Byte> bytes, FaultHook hook = {}) : bytes_(bytes), hook_(hook) {}
   std::string_view text() const;
   std::size_t max_text() const { return bytes_.size() - 1; }
   // Writes the text and one NUL; the bytes behind the NUL keep their values.
@@ -64,6 +68,7 @@ class BasicTextField {
 
  private:
   std::span<Byte> bytes_;
+  FaultHook hook_;
 };
 using TextField = BasicTextField<std::uint8_t>;
 using TextView = BasicTextField<const std::uint8_t>;
@@ -71,16 +76,17 @@ using TextView = BasicTextField<const std::uint8_t>;
 template <typename Byte>
 class BasicSlot {
  public:
-  explicit BasicSlot(std::span<Byte> bytes) : bytes_(bytes) {}
+  explicit BasicSlot(std::span<Byte> bytes, FaultHook hook = {}) : bytes_(bytes), hook_(hook) {}
   BasicTextField<Byte> conference_name() const {
-    return BasicTextField<Byte>(bytes_.subspan(layout::conference_name_offset, layout::conference_name_width));
+    return BasicTextField<Byte>(bytes_.subspan(layout::conference_name_offset, layout::conference_name_width), hook_);
   }
   BasicTextField<Byte> file_name() const {
-    return BasicTextField<Byte>(bytes_.subspan(layout::file_name_offset, layout::file_name_width));
+    return BasicTextField<Byte>(bytes_.subspan(layout::file_name_offset, layout::file_name_width), hook_);
   }
 
  private:
   std::span<Byte> bytes_;
+  FaultHook hook_;
 };
 using Slot = BasicSlot<std::uint8_t>;
 using SlotView = BasicSlot<const std::uint8_t>;
@@ -89,7 +95,8 @@ class ConfigBlock {
  public:
   ConfigBlock() = default;
   // `base` is where the signature starts inside `image`.
-  ConfigBlock(std::span<std::uint8_t> image, std::size_t base) : image_(image), base_(base) {}
+  ConfigBlock(std::span<std::uint8_t> image, std::size_t base, FaultHook hook = {})
+      : image_(image), base_(base), hook_(hook) {}
 
   // The stored fields, for checking a block not yet known to be whole:
   // empty when the field lies outside the image.
@@ -118,4 +125,5 @@ class ConfigBlock {
 
   std::span<std::uint8_t> image_;
   std::size_t base_ = 0;
+  FaultHook hook_;
 };

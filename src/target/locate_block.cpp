@@ -17,7 +17,7 @@ bool holds_default_nickname(std::span<const std::uint8_t> image, std::size_t bas
 }
 }  // namespace
 
-LocatedBlock locate_block(std::span<std::uint8_t> image) {
+LocatedBlock locate_block(std::span<std::uint8_t> image, FaultHook hook) {
   LocatedBlock located;
   std::optional<std::size_t> base = find_bytes(image, bytes_of(layout::signature));
   if (!base) {
@@ -32,7 +32,7 @@ LocatedBlock locate_block(std::span<std::uint8_t> image) {
   // A marker standing right behind the signature can leave the capacity
   // field outside a short image; it is then taken as 0, and the layout check
   // fails on the marker's place all the same.
-  ConfigBlock block(image, *base);
+  ConfigBlock block(image, *base, hook);
   std::int16_t capacity = block.stored_capacity().value_or(0);
   located.marker_found_at = static_cast<std::int64_t>(*marker);
   located.marker_expected_at = layout::end_marker_offset(capacity);

@@ -26,5 +26,6 @@ struct LocatedBlock {
 };
 
 // Checks, in this order: the signature, the end marker after it, the marker's
-// place against the capacity, the version, and the count.
-LocatedBlock locate_block(std::span<std::uint8_t> image);
+// place against the capacity, the version, and the count. The block found
+// carries `hook` for a fault of the program.
+LocatedBlock locate_block(std::span<std::uint8_t> image, FaultHook hook = {});

@@ -382,37 +382,42 @@ struct FaultCase {
   const char* injection;  // strace's -e inject= argument
   Outcome outcome;
   Report reported;        // a message follows, and the session goes on
-  bool unnamed_only;      // the call is made only when an unnamed sibling is linked in
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase fault_cases[] = {
-    {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, Report::none, false},
-    {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, Report::none, false},
-    {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, Report::none, false},
-    {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, Report::none, true},
-    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, Report::none, false},
-    {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, Report::none, false},
-    {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, Report::write_failed_no_space, false},
-    {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, Report::write_failed_io_error, false},
-    {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, Report::write_failed_io_error, false},
-    {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, Report::write_failed_no_space, true},
-    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, Report::write_failed_io_error, false},
+    {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, Report::none},
+    {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, Report::none},
+    {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, Report::none},
+    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, Report::none},
+    {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, Report::none},
+    {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, Report::write_failed_no_space},
+    {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, Report::write_failed_io_error},
+    {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
+    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
     // A file mounted on its own place (a bind mount) takes no rename: the
     // sibling goes, and the file is rewritten in place.
-    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, Report::none, false},
-    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, Report::none, false},
+    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, Report::none},
+    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, Report::none},
     // The rename is done: the new bytes are in place, but not known to be
     // durable, which the save says in place of a failure.
-    {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error, false},
-    {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none, false},
-    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, Report::none, false},
-    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none, false},
+    {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error},
+    {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none},
+    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, Report::none},
+    {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none},
     // Every signal that ends the program waits too, not only the usual few.
-    {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none, false},
-    {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, Report::none, false},
-    {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, Report::none, false},
+    {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none},
+    {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, Report::none},
+    {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, Report::none},
+};
+
+// An unnamed sibling is linked in under a name of its own before the
+// rename; a named one has its name from the start, so these calls are made
+// by the unnamed strategy alone.
+const FaultCase unnamed_naming_cases[] = {
+    {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, Report::none},
+    {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, Report::write_failed_no_space},
 };
 
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
@@ -420,7 +425,6 @@ class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCa
 TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   const auto& [strategy, c] = GetParam();
-  if (c.unnamed_only && strategy != Strategy::unnamed) GTEST_SKIP() << "a named sibling is not linked in";
   if (injection_hits_the_sanitizer(c.injection)) GTEST_SKIP() << "the sanitizer's own writes come first";
   Sandbox sandbox;
   std::optional<Mount> fuse;
@@ -455,6 +459,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, InjectedFault,
                          testing::Combine(testing::Values(Strategy::unnamed, Strategy::named_build,
                                                           Strategy::fuse_filesystem),
                                           testing::ValuesIn(fault_cases)),
+                         [](const auto& info) {
+                           return std::string(strategy_name(std::get<0>(info.param))) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(NamingFaults, InjectedFault,
+                         testing::Combine(testing::Values(Strategy::unnamed), testing::ValuesIn(unnamed_naming_cases)),
                          [](const auto& info) {
                            return std::string(strategy_name(std::get<0>(info.param))) + "_" +
                                   std::get<1>(info.param).name;

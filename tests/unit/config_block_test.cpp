@@ -22,13 +22,14 @@ TEST(ConfigBlockStored, FieldsOutsideTheImageAreEmpty) {
 
 TEST(ConfigBlockFaultDeathTest, WritesOutWhatIsBufferedBeforeStopping) {
   std::vector<std::uint8_t> image(81, 0);  // capacity 0: no slot at all
-  ConfigBlock block(image, 0);
-  EXPECT_DEATH(
-      {
-        set_fault_hook([](void*) { std::fputs("buffered output\n", stderr); }, nullptr);
-        block.slot(0);
-      },
-      "buffered output\ntamiro: internal error: slot outside the block");
+  ConfigBlock block(image, 0, FaultHook{[](void*) { std::fputs("buffered output\n", stderr); }, nullptr});
+  EXPECT_DEATH(block.slot(0), "buffered output\ntamiro: internal error: slot outside the block");
+  // A field of a slot carries the block's hook.
+  std::vector<std::uint8_t> wide(81 + 44, 0);
+  wide[77] = 1;
+  ConfigBlock one(wide, 0, FaultHook{[](void*) { std::fputs("buffered output\n", stderr); }, nullptr});
+  EXPECT_DEATH(one.slot(0).file_name().assign(std::string(13, 'X')),
+               "buffered output\ntamiro: internal error: text outside the block");
 }
 
 }  // namespace
