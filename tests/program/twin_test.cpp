@@ -155,6 +155,22 @@ TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
   EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0600u);
 }
 
+// The inode flags a user sets with chattr (here: no dump) stay with the
+// file saved through a sibling.
+TEST(Twin, InodeFlagIsKept) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {
+    GTEST_SKIP() << "no chattr, or no inode flags on this filesystem";
+  }
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+  EXPECT_TRUE(run_quietly("lsattr -d '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*d'"));
+}
+
 // As containers mount single files: no rename reaches a mount point.
 TEST(Twin, BindMountedFileIsSavedInPlace) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";

@@ -102,7 +102,10 @@ class PosixSibling final : public Sibling {
   // the sibling lives; `old` is the target's status as read for the twin.
   PosixSibling(int folder, std::string base, int target, const struct stat& old, Descriptor file, std::string name)
       : folder_(folder), base_(std::move(base)), target_(target), old_(old), file_(std::move(file)),
-        name_(std::move(name)) {}
+        name_(std::move(name)), flags_(copyable_flags(target)) {}
+
+  // Flags that btrfs takes only on an empty file: false when they did not take.
+  bool take_flags_before_data() { return set_flags_before_data(file_.get(), flags_); }
   ~PosixSibling() override {
     if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
@@ -148,6 +151,7 @@ class PosixSibling final : public Sibling {
       return CommitOutcome::rewrite_in_place;
     }
     if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
+    if (!set_flags_after_data(file_.get(), flags_)) return CommitOutcome::rewrite_in_place;
     // A change of mode keeps a capability (only a new owner or a write
     // clears it); the check below would see one that went.
     if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return CommitOutcome::failed;
@@ -162,6 +166,7 @@ class PosixSibling final : public Sibling {
       if (::fstat(target_, &now) != 0) return CommitOutcome::failed;
       if (same_change_time(now, old_)) return CommitOutcome::done;
       old_ = now;
+      flags_ = copyable_flags(target_);
       if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return twin;
     }
     errno = EAGAIN;
@@ -181,6 +186,7 @@ class PosixSibling final : public Sibling {
   struct stat old_;
   Descriptor file_;
   std::string name_;  // while the sibling has a name of its own
+  unsigned long flags_;  // the target's inode flags that the sibling must carry
   bool renamed_ = false;
 };
 
@@ -306,8 +312,10 @@ SiblingStart PosixSaveTarget::make_sibling() {
     bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
-  return {std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name)),
-          SiblingOutcome::made};
+  auto sibling =
+      std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name));
+  if (!sibling->take_flags_before_data()) return {nullptr, SiblingOutcome::rewrite_in_place};
+  return {std::move(sibling), SiblingOutcome::made};
 }
 
 // Why the file could not be opened for writing: a file without a write

@@ -2,6 +2,8 @@
 // and none that it must not.
 #include "host/posix/twin.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -64,3 +66,36 @@ bool is_twin(const struct stat& from, int from_fd, int to) {
          wanted == present;
 }
 
+
+namespace {
+constexpr unsigned long before_data_flags = FS_NOCOW_FL | FS_COMPR_FL;
+
+unsigned long flags_of(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  return static_cast<unsigned long>(static_cast<unsigned int>(flags));
+}
+
+bool set_flags(int fd, unsigned long flags) {
+  int value = static_cast<int>(flags);
+  return ::ioctl(fd, FS_IOC_SETFLAGS, &value) == 0;
+}
+}  // namespace
+
+unsigned long copyable_flags(int fd) {
+  return flags_of(fd) & FS_FL_USER_MODIFIABLE & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+}
+
+bool set_flags_before_data(int fd, unsigned long flags) {
+  unsigned long wanted = flags & before_data_flags;
+  if (wanted == 0) return true;
+  return set_flags(fd, flags_of(fd) | wanted);
+}
+
+bool set_flags_after_data(int fd, unsigned long flags) {
+  if (flags == 0) return true;
+  unsigned long now = flags_of(fd);
+  unsigned long mask = FS_FL_USER_MODIFIABLE & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+  if ((now & mask) != flags && !set_flags(fd, (now & ~mask) | flags)) return false;
+  return (flags_of(fd) & mask) == flags;
+}
