@@ -53,7 +53,7 @@ void print_layout_offsets(Dialogue& dialogue, const LocatedBlock& located, Diagn
 }  // namespace
 
 std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image, Diagnostic diagnostic) {
-  LocatedBlock located = locate_block(image.bytes(), dialogue.flush_before_fault());
+  LocatedBlock located = image.locate(dialogue.flush_before_fault());
   switch (located.error) {
     case LocateError::none:
       return located;

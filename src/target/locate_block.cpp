@@ -51,5 +51,6 @@ LocatedBlock locate_block(std::span<std::uint8_t> image, FaultHook hook) {
   }
   located.nickname_needed = holds_default_nickname(image, *base);
   located.block = block;
+  located.editable = {*base, static_cast<std::size_t>(located.marker_expected_at)};
   return located;
 }

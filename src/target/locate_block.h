@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "target/changed_runs.h"
 #include "target/config_block.h"
 
 enum class LocateError {
@@ -20,6 +21,7 @@ struct LocatedBlock {
   LocateError error = LocateError::none;
   ConfigBlock block;
   bool nickname_needed = false;  // the block still holds the default nickname
+  ByteRun editable;              // the bytes of its fields, which edits change: up to the end marker
   // For layout_mismatch: where the marker was found and where it belongs.
   std::int64_t marker_found_at = 0;
   std::int64_t marker_expected_at = 0;

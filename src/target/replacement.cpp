@@ -100,6 +100,14 @@ ByteRun joined(ByteRun a, std::optional<ByteRun> b) {
 
 // One save over an existing file. Members in the order that keeps the
 // signals held until the sibling and the target are gone.
+// The file holds the image now: the held bytes are the image's own.
+void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const std::uint8_t> image) {
+  auto from = image.begin() + static_cast<std::ptrdiff_t>(known.held_at);
+  known.stamp = stamp;
+  known.held.assign(from, from + static_cast<std::ptrdiff_t>(known.held.size()));
+  known.unflushed.reset();
+}
+
 class Save {
  public:
   Save(FileSystem& files, KnownFile& known, std::span<const std::uint8_t> image)
@@ -134,8 +142,8 @@ class Save {
     if (!target_->still_named() || !same_but_for_status(*now, known_.stamp)) return refused(SaveError::changed);
     if (target_->readable()) {
       // Another writer may keep the size and the times; the bytes tell.
-      on_disk_.resize(image_.size());
-      if (!target_->read_at(on_disk_.data(), on_disk_.size(), 0) || on_disk_ != known_.bytes) {
+      on_disk_ = std::make_unique_for_overwrite<std::uint8_t[]>(image_.size());
+      if (!target_->read_at(on_disk_.get(), image_.size(), 0) || !holds_known_bytes(on_disk(), image_, known_)) {
         return refused(SaveError::changed);
       }
     } else if (now->changed != known_.stamp.changed) {
@@ -161,9 +169,7 @@ class Save {
         return refused(SaveError::none);
       case CommitOutcome::unconfirmed:
         // The new bytes are at the name: the next save goes over them.
-        if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) {
-          known_ = KnownFile{*stamp, {image_.begin(), image_.end()}, std::nullopt};
-        }
+        if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
         return refused(SaveError::unconfirmed, committed.fault);
       case CommitOutcome::failed:
         return refused(SaveError::write_failed, committed.fault);
@@ -179,7 +185,7 @@ class Save {
   // size limit before it starts, and a write that fails part-way puts the
   // old bytes back where it can.
   SaveReport in_place() {
-    ByteRun span = joined(changed_span(image_, on_disk_), known_.unflushed);
+    ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
     if (span.length > 0) {
       if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) {
         return refused(SaveError::write_failed);
@@ -206,7 +212,7 @@ class Save {
   }
 
   void put_old_bytes_back(ByteRun span) {
-    if (!on_disk_.empty()) target_->write_at(on_disk_.data() + span.start, span.length, span.start);
+    if (on_disk_) target_->write_at(on_disk_.get() + span.start, span.length, span.start);
     target_->restore_privileges();
     remember_in_place(std::nullopt);
   }
@@ -217,7 +223,7 @@ class Save {
     std::optional<FileStamp> stamp = target_->stamp();
     std::vector<std::uint8_t> now(image_.size());
     if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return;
-    known_ = KnownFile{*stamp, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
+    known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
   }
 
   FileSystem& files_;
@@ -226,7 +232,11 @@ class Save {
   std::unique_ptr<EndingHeld> held_;
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;
-  std::vector<std::uint8_t> on_disk_;  // what the file held at the check; empty when unreadable
+  // What the file held at the check; empty when it could not be read.
+  std::span<const std::uint8_t> on_disk() const {
+    return on_disk_ ? std::span<const std::uint8_t>(on_disk_.get(), image_.size()) : std::span<const std::uint8_t>();
+  }
+  std::unique_ptr<std::uint8_t[]> on_disk_;
   FileStamp checked_;
 };
 
@@ -251,7 +261,7 @@ std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& pl
   if (fault != FileFault::none) return refused(SaveError::write_failed, fault);
   fault = file.flush_folder();
   if (fault == FileFault::none) return refused(SaveError::none);
-  if (std::optional<FileStamp> stamp = file.stamp()) known = KnownFile{*stamp, {image.begin(), image.end()}, std::nullopt};
+  if (std::optional<FileStamp> stamp = file.stamp()) now_holds_image(known, *stamp, image);
   return refused(SaveError::unconfirmed, fault);
 }
 
@@ -266,6 +276,15 @@ SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& kn
 }
 
 }  // namespace
+
+bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known) {
+  std::size_t held_end = known.held_at + known.held.size();
+  if (file.size() != image.size() || held_end > image.size()) return false;
+  return std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at), image.begin()) &&
+         std::equal(known.held.begin(), known.held.end(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at)) &&
+         std::equal(file.begin() + static_cast<std::ptrdiff_t>(held_end), file.end(),
+                    image.begin() + static_cast<std::ptrdiff_t>(held_end));
+}
 
 SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
                      std::span<const std::uint8_t> image) {

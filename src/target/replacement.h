@@ -29,14 +29,20 @@ struct SaveReport {
   FileFault reason = FileFault::none;  // the host's, where it gave one
 };
 
-// What the run knows of the file on disk: its stamp and its bytes as last
-// seen, and a span written in place whose flush failed, which the next save
-// writes again (the cache may hold bytes the disk does not).
+// What the run knows of the file on disk: its stamp, and its bytes as the
+// image's but for those at `held_at`, which it holds as `held` has them (as
+// loaded, where edits go); and a span written in place whose flush failed,
+// which the next save writes again (the cache may hold bytes the disk does
+// not).
 struct KnownFile {
   FileStamp stamp;
-  std::vector<std::uint8_t> bytes;
+  std::size_t held_at = 0;
+  std::vector<std::uint8_t> held;
   std::optional<ByteRun> unflushed;
 };
+
+// True when `file` holds what `known` says, given the image as it is now.
+bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known);
 
 inline constexpr std::size_t io_chunk = 32000;  // the most one read or write call moves
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fixtures/target_builder.h"
 #include "support/memory_files.h"
 #include "target/target_image.h"
 
@@ -210,6 +211,40 @@ TEST(SaveSequence, UnconfirmedSaveIsSaidAndTheNextOneGoesOverIt) {
   made_again.files.failing_step = Step::flush_folder;
   EXPECT_EQ(made_again.image.save(made_again.files), SaveError::unconfirmed);
   EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+}
+
+}  // namespace
+
+namespace {
+
+// Once the block is located, the save keeps only its fields as loaded: the
+// rest of the file is compared with the image, which edits never reach.
+TEST(SaveSequence, LocatedBlockIsTheOnlyReferenceKeptAndChangesAnywhereAreSeen) {
+  std::vector<std::uint8_t> target = build_target(sample_spec()).bytes;
+  for (bool inside_the_block : {false, true}) {
+    MemoryFiles files;
+    files.file = target;
+    TargetImage image;
+    ASSERT_EQ(image.load(files), LoadError::none);
+    LocatedBlock located = image.locate();
+    ASSERT_EQ(located.error, LocateError::none);
+    located.block.nickname().assign("edited");
+    std::vector<std::uint8_t> theirs = target;
+    std::size_t changed_at = inside_the_block ? located.editable.start + located.editable.length - 1 : 2;
+    ASSERT_LT(changed_at, theirs.size());
+    theirs.at(changed_at) ^= 1;
+    files.changed_by_another = theirs;
+    EXPECT_EQ(image.save(files), SaveError::changed) << inside_the_block;
+    EXPECT_EQ(files.file, theirs) << inside_the_block;
+  }
+  MemoryFiles files;
+  files.file = target;
+  TargetImage image;
+  ASSERT_EQ(image.load(files), LoadError::none);
+  LocatedBlock located = image.locate();
+  located.block.nickname().assign("edited");
+  ASSERT_EQ(image.save(files), SaveError::none);
+  EXPECT_EQ(files.file, image_of(image));
 }
 
 }  // namespace
