@@ -33,7 +33,7 @@ TEST(SlotLine, MatchesPrintfByteForByte) {
   for (int number : {0, 1, 3, 9, 10, 99, 100, 999, 1000, 1199}) {
     // Slots past the definitions are filled with NULs: empty names.
     std::size_t which = static_cast<std::size_t>(number) < std::size(fields) ? static_cast<std::size_t>(number) : 0;
-    EXPECT_EQ(slot_line(block, number), by_printf(number, fields[which].first, fields[which].second)) << number;
+    EXPECT_EQ(slot_line(block, number).text(), by_printf(number, fields[which].first, fields[which].second)) << number;
   }
 }
 
@@ -44,7 +44,7 @@ TEST(SlotLine, FieldWithoutNulIsShownToItsWidth) {
   spec.slot_filler = 'Z';
   BuiltTarget target = build_target(spec);
   ConfigBlock block(target.bytes, target.block_offset);
-  EXPECT_EQ(slot_line(block, 0), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
+  EXPECT_EQ(slot_line(block, 0).text(), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
 }
 
 }  // namespace
