@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole-process figure: instructions (callgrind) for a scripted session
-# against a minimal C program that only reads, searches and writes the same
-# 60000-byte file, and their ratio. Then the search micro-benchmarks.
+# against a minimal C program that only reads, searches, prints the listing
+# and writes the same 60000-byte file, and their ratio. Then the search micro-benchmarks.
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,19 +15,27 @@ trap 'rm -rf "$work"' EXIT
 # List every definition, insert one at the end, save.
 printf 'l\ni99\nNEW\nNEW.TXT\nYe\nY' > "$work/session.txt"
 
-instructions() {  # program, stdin file -> instructions executed
+# Instructions of a program on a stdin file: all of them, and those outside
+# libc's mem* functions, whose variant glibc picks by processor (and
+# valgrind counts each byte of a rep movsb).
+instructions() {  # program, stdin file -> "all without_mem"
   "$build/bench/make-bench-target" "$work/kx.exe"
-  (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/vg.log" \
+  (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --log-file="$work/vg.log" \
      "$1" < "$2" > /dev/null 2>&1) || true
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.log"
+  local all mem
+  all=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/vg.log")
+  mem=$(callgrind_annotate --inclusive=no "$work/cg.out" 2>/dev/null |
+        awk '/:__?mem[a-z_0-9]*|:mem(cpy|move|set|cmp|chr)/ { gsub(",", "", $1); sum += $1 } END { print sum + 0 }')
+  echo "$all $((all - mem))"
 }
 
-session=$(instructions "$build/tamiro" "$work/session.txt")
-floor=$(instructions "$build/bench/minimal_floor" /dev/null)
-ratio=$(awk -v a="$session" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
-echo "tamiro session:  $session instructions"
-echo "minimal program: $floor instructions"
-echo "ratio:           $ratio"
+read -r session session_bare < <(instructions "$build/tamiro" "$work/session.txt")
+read -r floor floor_bare < <(instructions "$build/bench/minimal_floor" /dev/null)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "machine:         $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), glibc $(ldd --version | head -1 | awk '{ print $NF }')"
+echo "tamiro session:  $session instructions ($session_bare without libc's mem* functions)"
+echo "minimal program: $floor instructions ($floor_bare without them)"
+echo "ratio:           $(ratio "$session" "$floor") ($(ratio "$session_bare" "$floor_bare") without them)"
 
 if [[ ${1:-} != --no-micro ]]; then
   "$build/bench/locate_bench"

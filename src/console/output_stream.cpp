@@ -1,6 +1,7 @@
 #include "console/output_stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "console/transcoder.h"
@@ -23,7 +24,7 @@ void OutputStream::print_as_is(std::string_view text) {
   }
   while (!text.empty()) {
     std::size_t take = std::min(text.size(), block_size - used_);
-    std::copy_n(text.data(), take, block_.data() + used_);
+    std::memcpy(block_.data() + used_, text.data(), take);
     used_ += take;
     text.remove_prefix(take);
     if (used_ == block_size) flush();

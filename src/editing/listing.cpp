@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "console/messages.h"
 #include "console/parse_number.h"
@@ -21,13 +22,13 @@ void append_padded(SlotLine& line, std::string_view text, std::size_t width) {
 // Appends what fits; every field is shorter than its column.
 void SlotLine::append(std::string_view part) {
   std::size_t take = std::min(part.size(), capacity - size_);
-  std::copy_n(part.data(), take, bytes_ + size_);
+  std::memcpy(bytes_ + size_, part.data(), take);
   size_ += take;
 }
 
 void SlotLine::pad_to(std::size_t size) {
   std::size_t end = std::min(size, capacity);
-  if (end > size_) std::fill(bytes_ + size_, bytes_ + end, ' ');
+  if (end > size_) std::memset(bytes_ + size_, ' ', end - size_);
   size_ = std::max(size_, end);
 }
 
