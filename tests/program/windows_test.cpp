@@ -407,4 +407,70 @@ TEST_F(OnWindows, RemovedFileIsCreatedAgain) {
   EXPECT_EQ(sandbox.target(), saved_bytes(build_target(small_spec()).bytes, "d0\nYe\nY"));
 }
 
+// The name as the folder lists it (KX.EXE) is kept by a save and by a
+// re-creation, however the path was typed and however long it is.
+struct ListedName {
+  const char* name;
+  bool argument_is_folder;  // the folder's path, else the file's path typed in lower case
+  bool long_path;           // past MAX_PATH
+  bool removed;             // the file is removed before the save, and made again
+};
+
+void PrintTo(const ListedName& c, std::ostream* os) { *os << c.name; }
+
+const ListedName listed_names[] = {
+    {"folder_short_saved", true, false, false},       {"folder_short_made_again", true, false, true},
+    {"file_short_saved", false, false, false},        {"file_short_made_again", false, false, true},
+    {"folder_long_saved", true, true, false},         {"folder_long_made_again", true, true, true},
+    {"file_long_saved", false, true, false},          {"file_long_made_again", false, true, true},
+};
+
+class NameOnDisk : public testing::TestWithParam<ListedName> {
+ protected:
+  void SetUp() override {
+    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+  }
+};
+
+TEST_P(NameOnDisk, StaysAsTheFolderListsIt) {
+  const ListedName& c = GetParam();
+  Sandbox sandbox;
+  fs::path folder = sandbox.work();
+  if (c.long_path) {
+    for (int level = 0; level < 6; ++level) folder /= std::string(50, static_cast<char>('a' + level));
+    fs::create_directories(folder);
+  }
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "KX.EXE", std::string(target.begin(), target.end()));
+  std::string argument = wine_path_of(c.argument_is_folder ? folder : folder / "kx.exe");
+  RunResult result = sandbox.run_after([&] { if (c.removed) fs::remove(folder / "KX.EXE"); }, "d0\nYe\nY",
+                                       under_wine_with({argument}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"KX.EXE"});
+  EXPECT_EQ(read_file(folder / "KX.EXE"), saved_bytes(target, "d0\nYe\nY"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NameOnDisk, testing::ValuesIn(listed_names),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder put in the file's place is a change, as on Linux, not a file
+// that cannot be opened.
+TEST_F(OnWindows, FolderInTheFilesPlaceIsAChange) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunResult result = sandbox.run_after(
+      [&] {
+        fs::remove(sandbox.target_path());
+        fs::create_directory(sandbox.target_path());
+      },
+      "d0\nYe\nYq\nY", under_wine());
+  EXPECT_NE(result.err.find(with_crlf(expect::target_changed)), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::is_directory(sandbox.target_path()));
+}
+
 }  // namespace
