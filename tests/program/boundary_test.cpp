@@ -358,6 +358,10 @@ class MadeAgain : public testing::TestWithParam<std::tuple<Way, MadeAgainFault>>
 TEST_P(MadeAgain, IsWholeBeforeItHasTheNameOrNotThereAtAll) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   const auto& [way, fault] = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's own writes would take the injected fault first.
+  if (fault == MadeAgainFault::write_fails) GTEST_SKIP() << "the sanitizer's own writes come first";
+#endif
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   fs::path log = sandbox.work().parent_path() / "strace.log";

@@ -18,7 +18,9 @@
 #include <string>
 
 #include "host/posix/descriptor.h"
+#include "host/posix/extensions.h"
 #include "host/posix/io.h"
+#include "host/posix/no_linux.h"
 
 extern char** environ;
 
@@ -136,7 +138,7 @@ std::optional<std::string> PosixEditSession::keep() {
   for (const char* base : {variable("HOME"), variable("TMPDIR"), "/tmp"}) {
     if (base == nullptr) continue;
     std::string pattern = std::string(base) + "/tamiro-kept-XXXXXX.txt";
-    int fd = ::mkstemps(pattern.data(), 4);
+    int fd = make_unique_file(pattern, 4);
     if (fd < 0) continue;
     Descriptor kept(fd);
     if (write_all(kept.get(), reinterpret_cast<const std::uint8_t*>(text->data()), text->size()) &&

@@ -15,6 +15,8 @@
 #include "host/posix/place.h"
 #include "host/posix/replacement.h"
 #include "host/posix/stamp.h"
+#include "host/posix/extensions.h"
+#include "host/posix/no_linux.h"
 
 namespace {
 
@@ -35,28 +37,27 @@ class PosixReader final : public FileReader {
   Descriptor fd_;
 };
 
-// The target held by an O_PATH descriptor, which needs no read right and
-// still gives the file's status.
+// The target held for its status only, which needs no read right.
 class PosixTargetFile final : public TargetFile {
  public:
-  PosixTargetFile(const PosixPlace& place, Descriptor status) : place_(place), status_(std::move(status)) {}
+  PosixTargetFile(const PosixPlace& place, StatusHold status) : place_(place), status_(std::move(status)) {}
 
   std::optional<FileStamp> stamp() const override {
     struct stat status;
-    if (::fstat(status_.get(), &status) != 0) return std::nullopt;
+    if (status_.status(status) != 0) return std::nullopt;
     return stamp_of(status);
   }
 
   std::unique_ptr<FileReader> open_for_reading() override {
     // Non-blocking, so that a FIFO in the target's place cannot hang the open.
-    int fd = ::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixReader>(fd);
+    Descriptor fd(::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return nullptr;
+    return std::make_unique<PosixReader>(fd.release());
   }
 
  private:
   const PosixPlace& place_;
-  Descriptor status_;
+  StatusHold status_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -67,9 +68,9 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    Descriptor status(::openat(at.folder.get(), at.name.c_str(), O_PATH | O_CLOEXEC));
-    if (!status.valid()) return nullptr;
-    return std::make_unique<PosixTargetFile>(at, std::move(status));
+    std::optional<StatusHold> status = StatusHold::open(at.folder.get(), at.name);
+    if (!status) return nullptr;
+    return std::make_unique<PosixTargetFile>(at, std::move(*status));
   }
 
   std::optional<std::string> read_whole_file(std::string_view path) override {

@@ -7,9 +7,11 @@
 
 #include <utility>
 
+#include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
+#include "host/posix/no_linux.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ class PosixNewFile final : public NewFile {
         result = ::linkat(folder_, hidden_.c_str(), folder_, name_.c_str(), 0);
         break;
       case NewFileWay::hidden_then_renamed:
-        result = ::renameat2(folder_, hidden_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE);
+        result = rename_if_free(folder_, hidden_.c_str(), name_.c_str());
         if (result == 0) hidden_.clear();
         break;
       case NewFileWay::at_the_name:

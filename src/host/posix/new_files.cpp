@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "host/posix/extensions.h"
+#include "host/posix/no_linux.h"
+
 
 namespace {
 
@@ -15,21 +18,17 @@ NameTry name_try_of(int error) {
 }
 
 Descriptor create_unnamed(int folder, SiblingNaming naming) {
-  // An unnamed file gets its name through /proc, which must be there.
-  if (naming == SiblingNaming::named_only || ::access("/proc/self/fd", X_OK) != 0) {
+  if (naming == SiblingNaming::named_only) {
     errno = EOPNOTSUPP;
     return Descriptor();
   }
-  return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  return create_unnamed_file(folder);
 }
 
 // Filesystems without unnamed files say so in one of these ways.
 bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
-int link_unnamed(int fd, int folder, const std::string& name) {
-  std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
-}
+int link_unnamed(int fd, int folder, const std::string& name) { return link_unnamed_file(fd, folder, name.c_str()); }
 
 Descriptor create_hidden(int folder, const std::string& base, std::string& name) {
   Descriptor made;
@@ -43,7 +42,7 @@ Descriptor create_hidden(int folder, const std::string& base, std::string& name)
 int flush_folder(int folder, int file) {
   Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (readable.valid()) return flush_file(readable.get());
-  return ::syncfs(file);
+  return flush_file_system(file);
 }
 
 int flush_file(int fd) {

@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "host/posix/stamp.h"
 #include "host/posix/twin.h"
 #include "target/replacement.h"
+#include "host/posix/no_linux.h"
 
 namespace {
 
@@ -51,13 +51,13 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
 // that needs no read right, so no path has to fit in PATH_MAX. Empty, with
 // errno set, when a folder on the way cannot be reached.
 std::optional<Resolved> resolve(int start, const std::string& name) {
-  Resolved at{Descriptor(::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+  Resolved at{open_folder_for_lookup(start, "."), name};
   if (!at.folder.valid()) return std::nullopt;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
     std::size_t slash = at.base.rfind('/');
     if (slash != std::string::npos) {
       std::string folder = slash == 0 ? "/" : at.base.substr(0, slash);
-      at.folder = Descriptor(::openat(at.folder.get(), folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      at.folder = open_folder_for_lookup(at.folder.get(), folder.c_str());
       if (!at.folder.valid()) return std::nullopt;
       at.base.erase(0, slash + 1);
     }
@@ -75,19 +75,6 @@ std::optional<Resolved> resolve(int start, const std::string& name) {
   }
   errno = ELOOP;
   return std::nullopt;
-}
-
-// True when the file is a mount point of its own, which no rename replaces.
-bool is_mount_root(int folder, const std::string& base) {
-#ifdef STATX_ATTR_MOUNT_ROOT
-  struct statx status;
-  if (::statx(folder, base.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
-  return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-#else
-  (void)folder;
-  (void)base;
-  return false;
-#endif
 }
 
 bool same_change_time(const struct stat& a, const struct stat& b) {
@@ -247,8 +234,8 @@ class PosixSaveTarget final : public SaveTarget {
 
   bool read_twin_source() override {
     if (::fstat(target_.get(), &status_) != 0) return false;
-    mount_root_ = is_mount_root(folder_.get(), base_);
-    capability_ = attribute_value(target_.get(), capability_attribute);
+    mount_root_ = is_mount_root(folder_.get(), base_.c_str());
+    capability_ = attribute_value(target_.get(), capability_attribute());
     return true;
   }
 
@@ -295,13 +282,10 @@ bool PosixSaveTarget::restore_privileges() {
   if ((status_.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(target_.get(), status_.st_mode & 07777) != 0) {
     return false;
   }
-  if (capability_ &&
-      ::fsetxattr(target_.get(), capability_attribute, capability_->data(), capability_->size(), 0) != 0) {
-    return false;
-  }
+  if (capability_ && set_attribute(target_.get(), capability_attribute(), *capability_) != 0) return false;
   struct stat now;
   if (::fstat(target_.get(), &now) != 0 || (now.st_mode & 07777) != (status_.st_mode & 07777)) return false;
-  return !capability_ || attribute_value(target_.get(), capability_attribute) == capability_;
+  return !capability_ || attribute_value(target_.get(), capability_attribute()) == capability_;
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {

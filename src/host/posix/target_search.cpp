@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <utility>
 
+#include "host/posix/extensions.h"
 #include "host/posix/place.h"
+#include "host/posix/no_linux.h"
 
 namespace {
-
-constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 struct FileIdentity {
   dev_t device;
@@ -73,7 +73,7 @@ TargetSearch find_in(Descriptor folder, const std::string& wanted) {
   return {nullptr, std::move(candidates)};
 }
 
-Descriptor open_folder(const std::string& path) { return Descriptor(::open(path.c_str(), folder_flags)); }
+Descriptor open_folder(const std::string& path) { return open_folder_for_lookup(AT_FDCWD, path.c_str()); }
 
 }  // namespace
 

@@ -1,0 +1,79 @@
+// What a POSIX host does with Linux's own facilities where it has them, each
+// behind one small function: linux_extensions.cpp uses them, and
+// portable_extensions.cpp gives the plain POSIX.1-2008 path that a BSD or
+// macOS host takes. The build takes one of the two files
+// (TAMIRO_LINUX_EXTENSIONS).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/posix/descriptor.h"
+
+// A folder held for looking names up in it, which needs no read right where
+// the host allows (O_PATH; O_SEARCH; else a folder opened for reading).
+Descriptor open_folder_for_lookup(int at, const char* path);
+
+// A file held for its status only, which needs no read right: a descriptor
+// (O_PATH), or, without one, its folder and name, looked up again each time.
+class StatusHold {
+ public:
+  // Empty when nothing is at the name or it cannot be examined.
+  static std::optional<StatusHold> open(int folder, const std::string& name);
+  // The status of the file held; -1 with errno when it cannot be had.
+  int status(struct stat& out) const;
+
+ private:
+  StatusHold(Descriptor fd, int folder, std::string name)
+      : fd_(std::move(fd)), folder_(folder), name_(std::move(name)) {}
+  Descriptor fd_;  // invalid where the host has no such descriptor
+  int folder_;
+  std::string name_;
+};
+
+// An unnamed new file in `folder` (O_TMPFILE), and its naming where nothing
+// has the name. Invalid, with errno EOPNOTSUPP, where there are none.
+Descriptor create_unnamed_file(int folder);
+int link_unnamed_file(int fd, int folder, const char* name);
+
+// Renames `from` to `to` in `folder` only where `to` is free (renameat2 with
+// RENAME_NOREPLACE): -1 with EEXIST when taken, and with EINVAL where the
+// host or the file system has no such rename.
+int rename_if_free(int folder, const char* from, const char* to);
+
+// Flushes all of the file system that holds `fd`, for a folder that cannot
+// be opened to be flushed itself (syncfs; else sync).
+int flush_file_system(int fd);
+
+// True when `name` in `folder` is a mount point of its own (a bind-mounted
+// file), which no rename replaces. False where the host cannot tell: the
+// rename's EBUSY or EXDEV then tells.
+bool is_mount_root(int folder, const char* name);
+
+// Extended attributes. Where the host keeps none, a file has none and there
+// is nothing to copy.
+bool attribute_names(int fd, std::vector<std::string>& names);  // sorted; false when they cannot be listed
+std::optional<std::string> attribute_value(int fd, const std::string& name);
+int set_attribute(int fd, const std::string& name, const std::string& value);
+int remove_attribute(int fd, const std::string& name);
+// The name of the attribute that holds a file's capabilities, which a write
+// or a new owner clears; empty where the host has none.
+const char* capability_attribute();
+
+// The inode flags (chattr) a user may change and a new file must carry,
+// less append-only and immutable, with which the file took no writing in
+// the first place; 0 where the file system or the host keeps none.
+unsigned long copyable_flags(int fd);
+// No copy-on-write and compression, which btrfs takes only on an empty
+// file: given to the sibling before its data.
+bool set_flags_before_data(int fd, unsigned long flags);
+// The rest, after the data; false when one did not take.
+bool set_flags_after_data(int fd, unsigned long flags);
+
+// A new file at `pattern`, whose last `suffix_length` characters follow six
+// X's that are replaced to make the name unique (mkstemps; else mkstemp's
+// way with O_EXCL). The descriptor, or -1.
+int make_unique_file(std::string& pattern, int suffix_length);

@@ -1,0 +1,123 @@
+// The Linux facilities behind the seams of extensions.h.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/posix/extensions.h"
+
+Descriptor open_folder_for_lookup(int at, const char* path) {
+  return Descriptor(::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) {
+  Descriptor fd(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  return StatusHold(std::move(fd), folder, name);
+}
+
+int StatusHold::status(struct stat& out) const { return ::fstat(fd_.get(), &out); }
+
+Descriptor create_unnamed_file(int folder) {
+  // An unnamed file gets its name through /proc, which must be there.
+  if (::access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;
+    return Descriptor();
+  }
+  return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+}
+
+int link_unnamed_file(int fd, int folder, const char* name) {
+  std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+int rename_if_free(int folder, const char* from, const char* to) {
+  return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+}
+
+int flush_file_system(int fd) { return ::syncfs(fd); }
+
+bool is_mount_root(int folder, const char* name) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx status;
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+  return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+#else
+  (void)folder;
+  (void)name;
+  return false;
+#endif
+}
+
+bool attribute_names(int fd, std::vector<std::string>& names) {
+  names.clear();
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;  // a file system that keeps none
+  std::string list(static_cast<std::size_t>(size), '\0');
+  size = ::flistxattr(fd, list.data(), list.size());
+  if (size < 0) return false;
+  list.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < list.size(); at = list.find('\0', at) + 1) names.emplace_back(list.c_str() + at);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+std::optional<std::string> attribute_value(int fd, const std::string& name) {
+  ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+  if (length < 0) return std::nullopt;
+  std::string value(static_cast<std::size_t>(length), '\0');
+  length = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+  if (length < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(length));
+  return value;
+}
+
+int set_attribute(int fd, const std::string& name, const std::string& value) {
+  return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+}
+
+int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd, name.c_str()); }
+
+const char* capability_attribute() { return "security.capability"; }
+
+namespace {
+constexpr unsigned long kept_flags =
+    FS_FL_USER_MODIFIABLE & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+constexpr unsigned long before_data_flags = FS_NOCOW_FL | FS_COMPR_FL;
+
+unsigned long flags_of(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return 0;
+  return static_cast<unsigned long>(static_cast<unsigned int>(flags));
+}
+
+bool set_flags(int fd, unsigned long flags) {
+  int value = static_cast<int>(flags);
+  return ::ioctl(fd, FS_IOC_SETFLAGS, &value) == 0;
+}
+}  // namespace
+
+unsigned long copyable_flags(int fd) { return flags_of(fd) & kept_flags; }
+
+bool set_flags_before_data(int fd, unsigned long flags) {
+  unsigned long wanted = flags & before_data_flags;
+  if (wanted == 0) return true;
+  return set_flags(fd, flags_of(fd) | wanted);
+}
+
+bool set_flags_after_data(int fd, unsigned long flags) {
+  if (flags == 0) return true;
+  unsigned long now = flags_of(fd);
+  if ((now & kept_flags) != flags && !set_flags(fd, (now & ~kept_flags) | flags)) return false;
+  return (flags_of(fd) & kept_flags) == flags;
+}
+
+int make_unique_file(std::string& pattern, int suffix_length) { return ::mkstemps(pattern.data(), suffix_length); }

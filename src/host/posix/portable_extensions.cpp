@@ -1,0 +1,102 @@
+// The plain POSIX.1-2008 paths behind the seams of extensions.h, for a host
+// without Linux's own facilities (a BSD, macOS). Included after the system
+// headers, no_linux.h makes any Linux-only name an error here.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "host/posix/extensions.h"
+#include "host/posix/no_linux.h"
+
+Descriptor open_folder_for_lookup(int at, const char* path) {
+#ifdef O_SEARCH
+  Descriptor searchable(::openat(at, path, O_SEARCH | O_DIRECTORY | O_CLOEXEC));
+  if (searchable.valid()) return searchable;
+#endif
+  return Descriptor(::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Without a descriptor that needs no read right, the status is looked up by
+// name each time; the reader, opened later, checks that it is the same file.
+std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) {
+  struct stat status;
+  if (::fstatat(folder, name.c_str(), &status, 0) != 0) return std::nullopt;
+  return StatusHold(Descriptor(), folder, name);
+}
+
+int StatusHold::status(struct stat& out) const { return ::fstatat(folder_, name_.c_str(), &out, 0); }
+
+Descriptor create_unnamed_file(int) {
+  errno = EOPNOTSUPP;
+  return Descriptor();
+}
+
+int link_unnamed_file(int, int, const char*) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+int rename_if_free(int, const char*, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+
+// sync() schedules every file system's writes; it is the most POSIX gives.
+int flush_file_system(int) {
+  ::sync();
+  return 0;
+}
+
+bool is_mount_root(int, const char*) { return false; }
+
+bool attribute_names(int, std::vector<std::string>& names) {
+  names.clear();
+  return true;
+}
+
+std::optional<std::string> attribute_value(int, const std::string&) { return std::nullopt; }
+
+int set_attribute(int, const std::string&, const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int remove_attribute(int, const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+const char* capability_attribute() { return ""; }
+
+unsigned long copyable_flags(int) { return 0; }
+
+bool set_flags_before_data(int, unsigned long) { return true; }
+
+bool set_flags_after_data(int, unsigned long) { return true; }
+
+// mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
+// one is free.
+int make_unique_file(std::string& pattern, int suffix_length) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::size_t end = pattern.size() - static_cast<std::size_t>(suffix_length);
+  if (end < 6 || pattern.compare(end - 6, 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  unsigned long seed = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    unsigned long value = seed + static_cast<unsigned long>(attempt) * 7919;
+    for (std::size_t at = end - 6; at < end; ++at) {
+      pattern[at] = letters[value % (sizeof letters - 1)];
+      value /= sizeof letters - 1;
+    }
+    int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
