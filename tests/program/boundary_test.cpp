@@ -183,6 +183,7 @@ class StatusChanged : public testing::TestWithParam<StatusChange> {};
 
 TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   const StatusChange& c = GetParam();
+  if (std::string(c.name) == "attribute") SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   bool done = true;
@@ -309,12 +310,24 @@ struct Way {
   std::vector<std::string> naming;          // what one line of strace's record shows of the naming
 };
 
-const Way ways[] = {
+const Way linux_ways[] = {
     {"unnamed_then_linked", 1, {}, {"linkat(AT_FDCWD, \"/proc/self/fd/", ") = 0"}},
     {"hidden_then_linked", 2, {"linkat:error=EPERM:when=1"}, {"linkat(", "\".kx.exe.tamiro-", ") = 0"}},
     {"hidden_then_renamed", 3, {"linkat:error=EPERM"}, {"renameat2(", "RENAME_NOREPLACE) = 0"}},
     {"at_the_name", 4, {"linkat:error=EPERM", "renameat2:error=EINVAL"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
 };
+
+// Without unnamed files and a rename that keeps a taken name, a hidden file
+// linked in comes first, and the name itself last.
+const Way portable_ways[] = {
+    {"hidden_then_linked", 1, {}, {"linkat(", "\".kx.exe.tamiro-", ") = 0"}},
+    {"at_the_name", 2, {"linkat:error=EPERM"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
+};
+
+std::vector<Way> ways() {
+  if (linux_extensions) return {std::begin(linux_ways), std::end(linux_ways)};
+  return {std::begin(portable_ways), std::end(portable_ways)};
+}
 
 void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 
@@ -384,6 +397,9 @@ TEST_P(MadeAgain, IsWholeBeforeItHasTheNameOrNotThereAtAll) {
     EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_first + "e\nY"));
     EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
     EXPECT_TRUE(has_line_with(record, way.naming)) << "named this way:\n" << record;
+    if (!linux_extensions) {
+      EXPECT_EQ(record.find("O_TMPFILE"), std::string::npos) << "the plain POSIX path";
+    }
   } else {
     EXPECT_NE(record.find("(INJECTED)"), std::string::npos) << "the fault never came";
     std::string reason = fault == MadeAgainFault::write_fails ? expect::reason::no_space : expect::reason::io_error;
@@ -395,7 +411,7 @@ TEST_P(MadeAgain, IsWholeBeforeItHasTheNameOrNotThereAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MadeAgain,
-                         testing::Combine(testing::ValuesIn(ways),
+                         testing::Combine(testing::ValuesIn(ways()),
                                           testing::Values(MadeAgainFault::none, MadeAgainFault::write_fails,
                                                           MadeAgainFault::flush_fails)),
                          [](const auto& info) {

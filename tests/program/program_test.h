@@ -9,6 +9,19 @@
 #include "support/expected.h"
 #include "support/sandbox.h"
 
+// True when the program under test uses Linux's own facilities; the
+// portable build (TAMIRO_LINUX_EXTENSIONS off) takes the plain POSIX paths,
+// and a test of a Linux facility skips there, saying which.
+#ifdef TAMIRO_LINUX_EXTENSIONS
+inline constexpr bool linux_extensions = true;
+#else
+inline constexpr bool linux_extensions = false;
+#endif
+#define SKIP_IN_THE_PORTABLE_BUILD(why)                                \
+  do {                                                                 \
+    if (!linux_extensions) GTEST_SKIP() << "the portable build " why; \
+  } while (false)
+
 // Ten slots, three plain definitions and a nickname of the user's own, so no
 // start-up question comes.
 inline TargetSpec small_spec() {

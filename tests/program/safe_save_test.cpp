@@ -126,6 +126,7 @@ TEST(SafeSave, PermissionBitsAreKept) {
 }
 
 TEST(SafeSave, ExtendedAttributesAreKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
   Sandbox sandbox;
   sandbox.write_target(large_target());
   ino_t before = inode_of(sandbox.target_path());
@@ -425,6 +426,7 @@ class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCa
 TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   const auto& [strategy, c] = GetParam();
+  if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
   if (injection_hits_the_sanitizer(c.injection)) GTEST_SKIP() << "the sanitizer's own writes come first";
   Sandbox sandbox;
   std::optional<Mount> fuse;
@@ -530,6 +532,7 @@ TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
 }
 
 TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox sandbox;
   sandbox.write_target(large_target());
@@ -593,6 +596,9 @@ TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   const std::string kill = disk.kill;
   if (!kill.empty() && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
+  if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
+    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check nor attribute call, and a kill can leave its hidden sibling");
+  }
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);
   if (!full.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";

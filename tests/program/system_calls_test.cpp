@@ -27,7 +27,8 @@ Trace traced(Sandbox& sandbox, const std::string& input) {
   Bytes bytes = read_file(log);
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));
   const std::regex open_target(R"re(^openat\(.*"kx\.exe", O_RDONLY.*\) = (\d+))re");
-  const std::regex open_sibling(R"re(^openat\(\d+, "\.", .*O_TMPFILE.*\) = (\d+))re");
+  // Unnamed, or hidden under a name of its own where there are no unnamed files.
+  const std::regex open_sibling(R"re(^openat\(\d+, "(?:\.|\.kx\.exe\.tamiro-[^"]*)", .*(?:O_TMPFILE|O_EXCL).*\) = (\d+))re");
   const std::regex call(R"re(^(read|write|close)\((\d+)(?:, .*, (\d+))?\) += (-?\d+))re");
   const std::regex in_place(R"re(^pwrite64\(\d+, .*, (\d+), \d+\) += (-?\d+))re");
   Trace trace;

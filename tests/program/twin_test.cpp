@@ -41,6 +41,7 @@ struct stat status_of(const fs::path& path) {
 // A default ACL on the folder would give the new file an access ACL that
 // the old one lacked, and with it rights the old file gave nobody.
 TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, so it cannot take away an inherited ACL");
   if (!running_as_root()) GTEST_SKIP() << "needs root to give the folder an ACL for nobody";
   Sandbox sandbox;
   sandbox.write_target(small_target());
@@ -91,6 +92,7 @@ TEST(Twin, SetUserIdBitIsKept) {
 }
 
 TEST(Twin, CapabilityIsKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
   for (bool hard_link : {false, true}) {
     Sandbox sandbox;
@@ -158,6 +160,7 @@ TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
 // The inode flags a user sets with chattr (here: no dump) stay with the
 // file saved through a sibling.
 TEST(Twin, InodeFlagIsKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {

@@ -48,10 +48,12 @@ class PosixTargetFile final : public TargetFile {
     return stamp_of(status);
   }
 
+  // Non-blocking, so that a FIFO in the target's place cannot hang the open,
+  // and nothing is read from what is no regular file (a device, a FIFO).
   std::unique_ptr<FileReader> open_for_reading() override {
-    // Non-blocking, so that a FIFO in the target's place cannot hang the open.
     Descriptor fd(::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return nullptr;
+    struct stat status;
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
     return std::make_unique<PosixReader>(fd.release());
   }
 

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The POSIX host as a BSD or macOS build takes it: no Linux facility, its
+# names poisoned in the host's sources. Builds the posix-portable preset, runs
+# the whole suite against it (a test of a Linux facility skips, saying why),
+# and checks that the program links none of the Linux-only calls.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+cd "$here"
+cmake --preset posix-portable >/dev/null
+cmake --build --preset posix-portable -j "$(nproc)"
+ctest --preset posix-portable -j "$(nproc)"
+linux_only='^(syncfs|statx|renameat2|flistxattr|fgetxattr|fsetxattr|fremovexattr|listxattr|getxattr|setxattr|removexattr|mkstemps|usleep)(@|$)'
+linked=$(nm -u build-portable/tamiro | awk '{ print $2 }' | grep -E "$linux_only" || true)
+if [[ -n $linked ]]; then
+  printf 'the portable build links Linux-only calls:\n%s\n' "$linked" >&2
+  exit 1
+fi
+echo "The portable build links no Linux-only call."
