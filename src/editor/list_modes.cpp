@@ -10,6 +10,7 @@
 #include "console/messages.h"
 #include "console/session_commands.h"
 #include "console/startup.h"
+#include "editor/edit_policy.h"
 #include "editing/list_store.h"
 #include "host/transcoders.h"
 #include "list_text/dump.h"
@@ -178,12 +179,12 @@ class Edit {
  private:
   // Runs the editor once: the text it left, or empty with status_ set.
   std::optional<std::string> edit_once(const std::string& dumped) {
-    std::optional<std::string> editor = session_.editor();
+    std::optional<EditorCommand> editor = choose_editor(host_);
     if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
-    editor_name_ = *editor;
+    editor_name_ = editor->command;
     user_.tell(text::editor_waiting(japanese_), editor_name_);
     auto started = std::chrono::steady_clock::now();
-    std::optional<int> status = session_.run_editor();
+    std::optional<int> status = session_.run_editor(*editor);
     if (!status) {
       user_.tell(text::editor_not_started(japanese_), editor_name_);
       return end(1);
@@ -212,7 +213,9 @@ class Edit {
   }
 
   int keep_and_end(int status) {
-    if (std::optional<std::string> kept = session_.keep()) user_.tell(text::text_kept(japanese_), *kept);
+    if (std::optional<std::string> kept = session_.keep(kept_text_folders(host_))) {
+      user_.tell(text::text_kept(japanese_), *kept);
+    }
     return status;
   }
 

@@ -59,6 +59,12 @@
 #include "console/usage.h"
 #include "target/file_system.h"
 
+// The editor to run: a command the user set in a variable, or the host's own.
+struct EditorCommand {
+  std::string command;   // as UTF-8 (WTF-8 on Windows)
+  std::string variable;  // the variable it came from (VISUAL, EDITOR); empty for the host's own
+};
+
 // A private folder, only the user's, that holds the text the user edits. It
 // goes with all that the editor left in it (swap files, backups).
 class EditSession {
@@ -68,15 +74,13 @@ class EditSession {
   // BOM on Windows, for Notepad).
   virtual bool write(std::string_view text) = 0;
   virtual std::optional<std::string> read() = 0;
-  // The editor's command: $VISUAL, else $EDITOR, else the host's own, or
-  // empty where the host's own cannot work (vi without a terminal).
-  virtual std::optional<std::string> editor() const = 0;
-  // Runs that editor on the file and waits for it, the terminal in the
+  // Runs the editor on the file and waits for it, the terminal in the
   // user's own mode and the interrupt keys the editor's alone: its exit
-  // status, or empty when it could not start (or there is none).
-  virtual std::optional<int> run_editor() = 0;
-  // Keeps the text where it outlives the session: its path, or empty.
-  virtual std::optional<std::string> keep() = 0;
+  // status, or empty when it could not start.
+  virtual std::optional<int> run_editor(const EditorCommand& editor) = 0;
+  // Keeps the text in the first of `folders` that takes it, under a new
+  // name of its own: its path, or empty.
+  virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;
 };
 
 class Host {
@@ -97,6 +101,15 @@ class Host {
   virtual bool shift_jis_texts() const = 0;
   // A private folder for --edit; null when none can be made.
   virtual std::unique_ptr<EditSession> open_edit_session() = 0;
+  // A variable of the user's environment, as UTF-8 (WTF-8 on Windows);
+  // empty when it is not set or empty.
+  virtual std::string variable(std::string_view name) const = 0;
+  // The host's own editor (vi, Notepad); empty where it cannot run now (vi
+  // without a terminal).
+  virtual std::optional<std::string> own_editor() const = 0;
+  // The user's own folder and the temporary one, where they are known.
+  virtual std::string home_folder() const = 0;
+  virtual std::string temporary_folder() const = 0;
   // For the modes that save: output to a reader that is gone counts as
   // lost (status 3) rather than ending the program, so that a finished save
   // is reported as done. Filters (--dump) keep the usual end.

@@ -70,9 +70,8 @@ class PosixEditSession final : public EditSession {
 
   std::optional<std::string> read() override { return read_whole_file(file_); }
 
-  std::optional<std::string> editor() const override;
-  std::optional<int> run_editor() override;
-  std::optional<std::string> keep() override;
+  std::optional<int> run_editor(const EditorCommand& editor) override;
+  std::optional<std::string> keep(const std::vector<std::string>& folders) override;
 
  private:
   std::optional<int> spawn_and_wait(const std::string& script);
@@ -82,24 +81,11 @@ class PosixEditSession final : public EditSession {
   PosixTerminalMode& terminal_;
 };
 
-// The default vi needs a terminal on both ends, and one that is not dumb.
-std::optional<std::string> PosixEditSession::editor() const {
-  if (const char* visual = variable("VISUAL")) return visual;
-  if (const char* editor = variable("EDITOR")) return editor;
-  const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(0) == 1 && ::isatty(1) == 1 && !(term != nullptr && std::string(term) == "dumb");
-  if (!terminal) return std::nullopt;
-  return "vi";
-}
-
-std::optional<int> PosixEditSession::run_editor() {
-  if (!editor()) return std::nullopt;
+std::optional<int> PosixEditSession::run_editor(const EditorCommand& editor) {
   // The shell splits the variable into words itself, as system(3) would,
   // and gives way to the editor, so that a Ctrl-C the editor takes leaves
-  // no shell behind to report it.
-  std::string script = variable("VISUAL") ? "exec $VISUAL \"$@\""
-                       : variable("EDITOR") ? "exec $EDITOR \"$@\""
-                                            : "exec vi \"$@\"";
+  // no shell behind to report it. The host's own editor is a plain name.
+  std::string script = "exec " + (editor.variable.empty() ? editor.command : "$" + editor.variable) + " \"$@\"";
   return spawn_and_wait(script);
 }
 
@@ -130,14 +116,11 @@ std::optional<int> PosixEditSession::spawn_and_wait(const std::string& script) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-// Where a text outlives the session: the user's home folder, else the
-// temporary folder, under a name of its own.
-std::optional<std::string> PosixEditSession::keep() {
+std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>& folders) {
   std::optional<std::string> text = read();
   if (!text) return std::nullopt;
-  for (const char* base : {variable("HOME"), variable("TMPDIR"), "/tmp"}) {
-    if (base == nullptr) continue;
-    std::string pattern = std::string(base) + "/tamiro-kept-XXXXXX.txt";
+  for (const std::string& base : folders) {
+    std::string pattern = base + "/tamiro-kept-XXXXXX.txt";
     int fd = make_unique_file(pattern, 4);
     if (fd < 0) continue;
     Descriptor kept(fd);
@@ -152,9 +135,21 @@ std::optional<std::string> PosixEditSession::keep() {
 
 }  // namespace
 
+std::string posix_temporary_folder() {
+  const char* folder = variable("TMPDIR");
+  return folder != nullptr ? folder : "/tmp";
+}
+
+std::optional<std::string> posix_own_editor() {
+  // vi needs a terminal on both ends, and one that is not dumb.
+  const char* term = std::getenv("TERM");
+  bool terminal = ::isatty(0) == 1 && ::isatty(1) == 1 && !(term != nullptr && std::string(term) == "dumb");
+  if (!terminal) return std::nullopt;
+  return "vi";
+}
+
 std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal) {
-  const char* base = variable("TMPDIR");
-  std::string pattern = std::string(base ? base : "/tmp") + "/tamiro-XXXXXX";
+  std::string pattern = posix_temporary_folder() + "/tamiro-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return nullptr;  // made 0700
   return std::make_unique<PosixEditSession>(pattern, terminal);
 }

@@ -9,3 +9,7 @@
 
 // Null when no private folder can be made.
 std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal);
+// $TMPDIR, else /tmp.
+std::string posix_temporary_folder();
+// vi, where a terminal can show it.
+std::optional<std::string> posix_own_editor();

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/terminal_keys.h"
 #include "host/posix/edit_session.h"
@@ -51,6 +52,13 @@ class PosixHost final : public Host {
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   std::unique_ptr<EditSession> open_edit_session() override { return open_posix_edit_session(terminal_mode_); }
+  std::string variable(std::string_view name) const override {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value != nullptr ? value : "";
+  }
+  std::optional<std::string> own_editor() const override { return posix_own_editor(); }
+  std::string home_folder() const override { return variable("HOME"); }
+  std::string temporary_folder() const override { return posix_temporary_folder(); }
   void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
   // A terminal outlives the program; nothing to wait for.
   void before_closing() override {}

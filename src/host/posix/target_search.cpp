@@ -1,7 +1,5 @@
-// Finding the target on a POSIX host. A name on a case-sensitive disk may
-// come from a DOS archive in upper case: where the exact name is missing,
-// the folder's entries that differ from it only in ASCII case and lead to a
-// regular file stand for it, each file once however many names it has.
+// Finding the target on a POSIX host: the exact name, else the entries that
+// stand for it by case (target/case_candidates), listed here.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,44 +10,32 @@
 #include <utility>
 
 #include "host/posix/extensions.h"
+#include "target/case_candidates.h"
 #include "host/posix/place.h"
 #include "host/posix/no_linux.h"
 
 namespace {
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// The folder's entries that answer to `wanted`, sorted; empty when none do
-// or the folder cannot be listed.
-std::vector<std::string> case_candidates(int folder, const std::string& wanted) {
-  std::vector<std::string> names;
+// The folder's entries that may stand for `wanted`, with what each leads
+// to; empty when the folder cannot be listed.
+std::vector<FolderEntry> entries_like(int folder, const std::string& wanted) {
+  std::vector<FolderEntry> entries;
   int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* entries = ::fdopendir(listing);
-  if (entries == nullptr) {
+  if (listing < 0) return entries;
+  DIR* folder_entries = ::fdopendir(listing);
+  if (folder_entries == nullptr) {
     ::close(listing);
-    return names;
+    return entries;
   }
-  std::vector<FileIdentity> seen;
-  std::vector<std::pair<std::string, FileIdentity>> found;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (!same_but_for_ascii_case(entry->d_name, wanted)) continue;
+  while (const dirent* entry = ::readdir(folder_entries)) {
+    if (!may_stand_for(entry->d_name, wanted)) continue;
     struct stat status;
-    if (::fstatat(folder, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
-    found.emplace_back(entry->d_name, FileIdentity{status.st_dev, status.st_ino});
+    if (::fstatat(folder, entry->d_name, &status, 0) != 0) continue;
+    entries.push_back({entry->d_name, S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
+                       static_cast<std::uint64_t>(status.st_ino)});
   }
-  ::closedir(entries);
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, identity] : found) {
-    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
-    seen.push_back(identity);
-    names.push_back(name);
-  }
-  return names;
+  ::closedir(folder_entries);
+  return entries;
 }
 
 // `wanted` in the folder: the exact name when anything has it, else the one
@@ -65,7 +51,7 @@ TargetSearch find_in(Descriptor folder, const std::string& wanted) {
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return place_at(std::move(folder), wanted, status);
   }
-  std::vector<std::string> candidates = case_candidates(folder.get(), wanted);
+  std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), wanted), wanted);
   if (candidates.size() == 1 && ::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return place_at(std::move(folder), candidates.front(), status);
   }

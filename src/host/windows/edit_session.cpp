@@ -13,13 +13,13 @@
 #include "host/windows/file_system.h"
 #include "host/wtf8.h"
 
-namespace {
-
-std::wstring variable(const wchar_t* name) {
+std::wstring windows_variable(const wchar_t* name) {
   wchar_t value[4096];
   DWORD length = GetEnvironmentVariableW(name, value, 4096);
   return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
 }
+
+namespace {
 
 BOOL WINAPI ignore_interrupts(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
 
@@ -59,10 +59,8 @@ class WindowsEditSession final : public EditSession {
 
   std::optional<std::string> read() override { return read_whole_file(file_); }
 
-  std::optional<std::string> editor() const override { return to_wtf8(command()); }
-
-  std::optional<int> run_editor() override {
-    std::wstring editor = command();
+  std::optional<int> run_editor(const EditorCommand& chosen) override {
+    std::wstring editor = from_wtf8(chosen.command);
     std::optional<int> status;
     std::wstring command = editor + L" \"" + file_ + L"\"";
     if (!ends_with_exe(editor)) command = L"cmd.exe /d /s /c \"" + command + L"\"";
@@ -82,12 +80,11 @@ class WindowsEditSession final : public EditSession {
     return status;
   }
 
-  // In the user's profile folder, else the temp folder, under a name of its own.
-  std::optional<std::string> keep() override {
+  std::optional<std::string> keep(const std::vector<std::string>& folders) override {
     std::optional<std::string> text = read();
     if (!text) return std::nullopt;
-    for (std::wstring base : {variable(L"USERPROFILE"), variable(L"TEMP")}) {
-      if (base.empty()) continue;
+    for (const std::string& folder : folders) {
+      std::wstring base = from_wtf8(folder);
       for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = base + L"\\tamiro-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(attempt) + L".txt";
@@ -99,12 +96,6 @@ class WindowsEditSession final : public EditSession {
   }
 
  private:
-  static std::wstring command() {
-    std::wstring editor = variable(L"VISUAL");
-    if (editor.empty()) editor = variable(L"EDITOR");
-    return editor.empty() ? L"notepad.exe" : editor;
-  }
-
   std::wstring folder_;
   std::wstring file_;
 };

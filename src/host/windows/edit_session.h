@@ -7,3 +7,5 @@
 #include "host/host.h"
 
 std::unique_ptr<EditSession> open_windows_edit_session();
+// A variable of the environment; empty when not set.
+std::wstring windows_variable(const wchar_t* name);

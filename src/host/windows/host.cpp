@@ -60,6 +60,13 @@ class WindowsHost final : public Host {
   bool shift_jis_texts() const override { return false; }
 
   std::unique_ptr<EditSession> open_edit_session() override { return open_windows_edit_session(); }
+  std::string variable(std::string_view name) const override {
+    return to_wtf8(windows_variable(from_wtf8(name).c_str()));
+  }
+  // Notepad is on every Windows and needs no console.
+  std::optional<std::string> own_editor() const override { return "notepad.exe"; }
+  std::string home_folder() const override { return variable("USERPROFILE"); }
+  std::string temporary_folder() const override { return variable("TEMP"); }
 
   // A write to a closed pipe fails with an error here; no signal ends the program.
   void keep_running_on_broken_pipes() override {}

@@ -1,0 +1,16 @@
+// How the user's locale is read from the environment, the same on every
+// host that has the POSIX variables: the host gives only the lookup.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+// A variable's value, or null when it is not set.
+using VariableLookup = std::function<const char*(const char* name)>;
+
+// The locale of a category: the first of LC_ALL, the category's own
+// variable and LANG that is set and not empty; empty when none is.
+std::string_view locale_of(const VariableLookup& variable, const char* category);
+
+// True when a locale name says Japanese (ja, ja_JP.UTF-8, ja_JP.SJIS).
+bool japanese_locale(std::string_view locale);

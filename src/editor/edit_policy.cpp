@@ -1,0 +1,19 @@
+#include "editor/edit_policy.h"
+
+std::optional<EditorCommand> choose_editor(const Host& host) {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    std::string command = host.variable(variable);
+    if (!command.empty()) return EditorCommand{command, variable};
+  }
+  std::optional<std::string> own = host.own_editor();
+  if (!own) return std::nullopt;
+  return EditorCommand{*own, ""};
+}
+
+std::vector<std::string> kept_text_folders(const Host& host) {
+  std::vector<std::string> folders;
+  for (std::string folder : {host.home_folder(), host.temporary_folder()}) {
+    if (!folder.empty()) folders.push_back(std::move(folder));
+  }
+  return folders;
+}

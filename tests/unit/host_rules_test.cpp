@@ -1,0 +1,43 @@
+// The rules written once above the hosts: which entries stand for kx.exe by
+// case, which editor --edit runs, where a kept text goes, and which
+// variable gives the locale.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "console/locale_rules.h"
+#include "target/case_candidates.h"
+
+namespace {
+
+TEST(CaseCandidates, RegularFilesThatDifferOnlyInAsciiCaseEachFileOnce) {
+  std::vector<FolderEntry> entries = {
+      {"kx.exe.bak", true, 1, 1}, {"KX.EXE", true, 1, 2},  {"Kx.Exe", true, 1, 2},  // a second name of KX.EXE
+      {"kX.eXe", false, 1, 3},    {"Kx.exe", true, 2, 2},  {"ＫＸ.EXE", true, 1, 4},  // another volume's file 2
+  };
+  EXPECT_EQ(case_candidates(entries, "kx.exe"), (std::vector<std::string>{"KX.EXE", "Kx.exe"}));
+  EXPECT_TRUE(case_candidates({}, "kx.exe").empty());
+}
+
+TEST(LocaleRules, FirstSetVariableOfLcAllTheCategoryAndLang) {
+  struct Case {
+    std::map<std::string, std::string> set;
+    std::string_view expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{"LANG", "ja_JP.UTF-8"}}, "ja_JP.UTF-8"},
+           {{{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", "C"}}, "C"},
+           {{{"LC_ALL", "de_DE"}, {"LC_MESSAGES", "ja_JP"}}, "de_DE"},
+           {{{"LC_ALL", ""}, {"LC_MESSAGES", "ja_JP"}}, "ja_JP"},  // set but empty counts as not set
+           {{}, ""}}) {
+    VariableLookup lookup = [&](const char* name) -> const char* {
+      auto found = c.set.find(name);
+      return found == c.set.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(locale_of(lookup, "LC_MESSAGES"), c.expected);
+  }
+  EXPECT_TRUE(japanese_locale("ja_JP.SJIS"));
+  EXPECT_FALSE(japanese_locale("C.UTF-8"));
+}
+
+}  // namespace
