@@ -1,48 +1,77 @@
-// What a host gives the program. Each host is one folder here (posix/,
-// windows/) and is its system calls and nothing else: it is the only code
-// that includes a platform header. A new host writes exactly this list.
+// What a host gives the program, and what each part must guarantee. Each
+// host is one folder here (posix/, windows/) and is its system calls and
+// nothing else: it is the only code that includes a platform header. What
+// the calls mean (the save's sequence, the case rule, the editor's choice,
+// the locale's variables) is decided above the hosts. A new host writes
+// exactly this list.
 //
 // The standard streams (console/byte_stream.h, console/terminal_keys.h):
 //   ByteSource     read(): up to n bytes of standard input, 0 at its end, -1
-//                  on error; ready_within(ms): a read would return in time.
+//                  on error, going on after an interruption; ready_within(ms):
+//                  a read would return in time.
 //   ByteSink       write(): all of the bytes to standard output or error, or
-//                  false.
+//                  false (a full stream waited for, a broken pipe false).
 //   KeyReader      read_key(): one keystroke without echo, as its Shift_JIS
 //                  code (shift_jis::code); only at a terminal or console.
 //   KeystrokeMode  enter()/leave(): single keys without echo, and back to
-//                  line input (for TerminalKeys, which decodes the keys).
+//                  line input; the user's own mode put back on every path,
+//                  an ending signal included.
 //   Transcoder     convert_run(): as much Shift_JIS as converts to the
 //                  terminal's set, or back (console/transcoder.h); the rules
 //                  for what does not convert are written once above it.
 // The files (target/file_system.h):
-//   FileSystem     find_target(): the TargetPlace of kx.exe, in the current
-//                  folder or at a path, ASCII case ignored where the exact
-//                  name is missing; open_for_status(), open_for_saving() at
-//                  that place; read_whole_file() for a list text.
+//   FileSystem     find_target(): the TargetPlace (the folder held open, the
+//                  name as the folder lists it, and whether it was a link),
+//                  ASCII case ignored by target/case_candidates where the
+//                  exact name is missing; open_for_status() at that place;
+//                  read_whole_file() for a list text. For the save:
+//                  open_for_saving() follows the links from the place and
+//                  opens the file for writing (and reading, where it may),
+//                  never creating, never truncating, never blocking on a
+//                  FIFO; not_found only when nothing is at the end.
+//                  make_new_file() makes a file in the place's own folder
+//                  that has the name only after take_name(), which must
+//                  refuse a taken name (taken) and say unsupported where the
+//                  way does not work; dropped before that, it leaves nothing
+//                  (a file made at the name is removed while the name still
+//                  leads to it). hold_ending_signals() holds every signal or
+//                  console event that would end the program until it goes,
+//                  then lets it take its course. pause_before_retry() sleeps
+//                  about 50 ms.
 //   FileReader     read_some(): one read call; stamp(): FileStamp of the open
-//                  file (which file, its size, its last write and change).
-//   TargetFile     the target opened for its status only (no read right
-//                  needed): stamp(), then open_for_reading() of that file.
-//   SaveTarget     the target opened for a save: links followed, locked,
-//                  the name and the stamp checked again under the lock, a
-//                  read-only file refused, a removed one made again; ending
-//                  signals held while it lives; readable/read_at/write_at/
-//                  flush/stamp/fits_size_limit and the privileges a write
-//                  clears, for a rewrite in place; replaceable() and
-//                  make_sibling() for a rename.
+//                  file (which file, its size, links, its last write and
+//                  change), from the descriptor that reads.
+//   TargetFile     the target held for its status only (no read right
+//                  needed): stamp(), then open_for_reading() of that file,
+//                  which reads nothing from what is no regular file.
+//   SaveTarget     one call or a few each: try_lock() (exclusive, never
+//                  waiting, held until it goes), stamp(), still_named() (the
+//                  name leads to this very file, which still has a name),
+//                  read_only(), readable(), read_at(), read_twin_source()
+//                  (once, after the byte check), renamable(),
+//                  fits_size_limit(), write_at() and flush() with the
+//                  FileFault of a failure, can_keep_privileges() and
+//                  restore_privileges() around a rewrite in place, and
+//                  make_sibling() in the same folder.
 //   Sibling        write() the new contents, commit(): become the target's
-//                  twin, flush, rename over the target, flush the folder (or
-//                  ask for a rewrite in place); removed when dropped.
-//                  Its names come from try_sibling_names (target/replacement.h).
+//                  twin (owner, attributes, flags, mode, each checked),
+//                  flush, check that the target's status did not change
+//                  since (else make the twin again, once), rename over the
+//                  target, flush the folder; removed when dropped before the
+//                  rename. Its names come from try_sibling_names
+//                  (target/replacement.h).
 // The session (below):
 //   Host           the Console over those streams, the FileSystem, the
 //                  user's language for the options' messages, the command
 //                  line as UTF-8, its conventions, whether the user's texts
-//                  are Shift_JIS, an EditSession, and what a console window
-//                  that closes with the program needs before it goes.
+//                  are Shift_JIS, an EditSession, the environment's
+//                  variables, its own editor and the user's folders, and
+//                  what a console window that closes with the program needs
+//                  before it goes.
 //   EditSession    a private folder for --edit: write and read the text,
-//                  run the user's editor and wait, keep the text; removed
-//                  with all it holds.
+//                  run the editor chosen above (editor/edit_policy) and
+//                  wait, keep the text in the first of the folders given;
+//                  removed with all it holds.
 //   open_host()    the one factory main() calls.
 // The conversions between Shift_JIS and UTF-8 (host/transcoders.h), for the
 // list texts and for the tests on every host:
