@@ -1,6 +1,7 @@
 // How the program meets the system, seen through strace: the target is read
 // and written in chunks of at most 32000 bytes, and redirected output leaves
 // in blocks of 512 bytes.
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -114,6 +115,33 @@ TEST_F(SystemCalls, RedirectedErrorsLeaveInBlocksOf512Bytes) {
   Counts blocks(total / 512, 512);
   blocks.push_back(static_cast<long>(total % 512));
   EXPECT_EQ(trace.error_writes, blocks);
+}
+
+}  // namespace
+
+namespace {
+
+// The save takes its build's own way: an unnamed sibling where the build
+// uses Linux's facilities, a hidden one under a name of its own where it
+// takes the plain POSIX paths.
+TEST(SystemCallsOfTheBuild, SiblingIsUnnamedOnlyWithTheLinuxExtensions) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  std::filesystem::path log = sandbox.work().parent_path() / "calls.log";
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat,linkat,renameat",
+                     "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  RunResult result = sandbox.run("d0\nYe\nY", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  Bytes bytes = read_file(log);
+  std::string record(bytes.begin(), bytes.end());
+  bool unnamed = record.find("O_TMPFILE") != std::string::npos;
+  bool hidden = record.find("\".kx.exe.tamiro-") != std::string::npos &&
+                record.find("O_WRONLY|O_CREAT|O_EXCL") != std::string::npos;
+  EXPECT_EQ(unnamed, linux_extensions) << record;
+  EXPECT_EQ(hidden, !linux_extensions) << record;
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
 }  // namespace
