@@ -24,7 +24,9 @@ class StatusHold {
   // Empty when nothing is at the name or it cannot be examined.
   static std::optional<StatusHold> open(int folder, const std::string& name);
   // The status of the file held; -1 with errno when it cannot be had.
-  int status(struct stat& out) const;
+  int status(struct stat& out) const {
+    return fd_.valid() ? ::fstat(fd_.get(), &out) : ::fstatat(folder_, name_.c_str(), &out, 0);
+  }
 
  private:
   StatusHold(Descriptor fd, int folder, std::string name)

@@ -23,8 +23,6 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(std::move(fd), folder, name);
 }
 
-int StatusHold::status(struct stat& out) const { return ::fstat(fd_.get(), &out); }
-
 Descriptor create_unnamed_file(int folder) {
   // An unnamed file gets its name through /proc, which must be there.
   if (::access("/proc/self/fd", X_OK) != 0) {

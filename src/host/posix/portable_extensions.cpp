@@ -28,8 +28,6 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(Descriptor(), folder, name);
 }
 
-int StatusHold::status(struct stat& out) const { return ::fstatat(folder_, name_.c_str(), &out, 0); }
-
 Descriptor create_unnamed_file(int) {
   errno = EOPNOTSUPP;
   return Descriptor();
