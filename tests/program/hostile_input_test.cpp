@@ -2,6 +2,7 @@
 // cleanly, and kx.exe stays as it was.
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "program/program_test.h"
 
@@ -186,5 +187,53 @@ TEST_P(DamagedTarget, IsRefusedOrEditedWithinTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, DamagedTarget, testing::ValuesIn(damaged_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// All three standard descriptors closed at start: the save's file must not
+// take the number of one of them, or messages meant for it would land in
+// kx.exe. They hold /dev/null instead, and what was meant for them is lost.
+TEST(HostileStreams, AllStandardStreamsClosedLeaveTheSavedFileWhole) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunOptions dump;
+  dump.arguments = {"--dump"};
+  std::string text = sandbox.run("", dump).out;
+  ASSERT_NE(text.find("nickname\t"), std::string::npos) << text;
+  std::string edited = text.substr(0, text.find("nickname\t")) + "nickname\tJIRO\n" +
+                       text.substr(text.find('\n', text.find("nickname\t")) + 1);
+  std::filesystem::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, edited);
+
+  Sandbox reference;
+  reference.write_target(small_spec());
+  RunOptions load;
+  load.arguments = {"--load", list.string()};
+  ASSERT_EQ(reference.run("", load).status, 0);
+
+  load.closed_streams = {0, 1, 2};
+  RunResult result = sandbox.run("", load);
+  EXPECT_EQ(sandbox.target(), reference.target());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+
+  // Only the buffering would keep messages out of a kx.exe opened as
+  // descriptor 2: see that it never is.
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  std::filesystem::path log = sandbox.work().parent_path() / "opens.log";
+  load.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  sandbox.run("", load);
+  Bytes record = read_file(log);
+  std::istringstream lines(std::string(record.begin(), record.end()));
+  int opens = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("kx.exe") == std::string::npos || line.find(" = ") == std::string::npos) continue;
+    ++opens;
+    EXPECT_GT(std::stoi(line.substr(line.rfind(" = ") + 3)), 2) << line;
+  }
+  EXPECT_GT(opens, 0) << "kx.exe was opened";
+}
 
 }  // namespace

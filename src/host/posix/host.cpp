@@ -36,8 +36,11 @@ Charsets open_charsets(bool input_terminal, bool output_terminal) {
 
 class PosixHost final : public Host {
  public:
-  explicit PosixHost(SiblingNaming naming)
-      : input_terminal_(is_terminal(0)),
+  PosixHost(SiblingNaming naming, ClosedAtStart closed)
+      : input_source_(0, closed.input),
+        output_sink_(1, closed.output),
+        errors_sink_(2, closed.errors),
+        input_terminal_(is_terminal(0)),
         charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2))),
         files_(open_posix_file_system(naming)),
         console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, is_terminal(1), is_terminal(2),
@@ -71,18 +74,22 @@ class PosixHost final : public Host {
     };
   }
 
+  FdStream input_source_;
+  FdStream output_sink_;
+  FdStream errors_sink_;
   bool input_terminal_;
   Charsets charsets_;
   std::unique_ptr<FileSystem> files_;
-  FdStream input_source_{0};
-  FdStream output_sink_{1};
-  FdStream errors_sink_{2};
   PosixTerminalMode terminal_mode_{0};  // line input set up from the start, for the whole run
   Console console_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> open_posix_host(SiblingNaming naming) { return std::make_unique<PosixHost>(naming); }
+// The standard descriptors are made whole first, before any file is opened.
+std::unique_ptr<Host> open_posix_host(SiblingNaming naming) {
+  ClosedAtStart closed = fill_closed_standard_streams();
+  return std::make_unique<PosixHost>(naming, closed);
+}
 
 std::unique_ptr<Host> open_host() { return open_posix_host(SiblingNaming::unnamed_where_possible); }

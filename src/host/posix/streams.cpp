@@ -1,5 +1,6 @@
 #include "host/posix/streams.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,6 +19,29 @@ bool FdStream::ready_within(int milliseconds) {
   return ready != 0;  // on an error, let the read report it
 }
 
-bool FdStream::write(const std::uint8_t* bytes, std::size_t count) { return write_all(fd_, bytes, count); }
+bool FdStream::write(const std::uint8_t* bytes, std::size_t count) {
+  return !closed_at_start_ && write_all(fd_, bytes, count);
+}
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+namespace {
+// True when `fd` was closed and now holds /dev/null.
+bool fill_if_closed(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+  if (opened >= 0 && opened != fd) {
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+  return true;
+}
+}  // namespace
+
+ClosedAtStart fill_closed_standard_streams() {
+  ClosedAtStart closed;
+  closed.input = fill_if_closed(0);
+  closed.output = fill_if_closed(1);
+  closed.errors = fill_if_closed(2);
+  return closed;
+}

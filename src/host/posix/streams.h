@@ -5,16 +5,29 @@
 
 // One standard descriptor, read as standard input or written as an output
 // stream: the bytes go through as they are.
+// A descriptor that was closed when the program started holds /dev/null
+// instead: what is meant for it is lost, never written.
 class FdStream final : public ByteSource, public ByteSink {
  public:
-  explicit FdStream(int fd) : fd_(fd) {}
+  explicit FdStream(int fd, bool closed_at_start = false) : fd_(fd), closed_at_start_(closed_at_start) {}
   long read(std::uint8_t* buffer, std::size_t capacity) override;
   bool ready_within(int milliseconds) override;
   bool write(const std::uint8_t* bytes, std::size_t count) override;
 
  private:
   int fd_;
+  bool closed_at_start_;
 };
 
 bool is_terminal(int fd);
+
+// Which of descriptors 0, 1 and 2 were closed at start. Each is opened on
+// /dev/null before any file is, so that no file the program opens (kx.exe
+// for a save) takes a standard descriptor's number.
+struct ClosedAtStart {
+  bool input = false;
+  bool output = false;
+  bool errors = false;
+};
+ClosedAtStart fill_closed_standard_streams();
 
