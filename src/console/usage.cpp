@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/messages.h"
+#include "target/file_system.h"
 
 #ifndef TAMIRO_VERSION
 #error "TAMIRO_VERSION is the project's version"
@@ -14,9 +15,16 @@ CommandLine refused(UsageError error, std::string offending = {}) {
   return {Request::usage_error, {}, {}, error, std::move(offending)};
 }
 
+// Where options may start with a slash (Windows), /?, /h and /help ask for
+// help, in any case, as Windows programs take them.
+bool is_slash_help(std::string_view argument, Conventions conventions) {
+  if (!conventions.slash_help) return false;
+  return argument == "/?" || same_but_for_ascii_case(argument, "/h") || same_but_for_ascii_case(argument, "/help");
+}
+
 // The request an option names, or usage_error for one tamiro does not know.
 Request option_request(std::string_view option, Conventions conventions) {
-  if (option == "--help" || (conventions.slash_help && option == "/?")) return Request::help;
+  if (option == "--help" || is_slash_help(option, conventions)) return Request::help;
   if (option == "--version") return Request::version;
   if (option == "--dump") return Request::dump;
   if (option == "--load") return Request::load;
@@ -25,7 +33,7 @@ Request option_request(std::string_view option, Conventions conventions) {
 }
 
 bool is_option(std::string_view argument, Conventions conventions) {
-  return argument.starts_with('-') || (conventions.slash_help && argument == "/?");
+  return argument.starts_with('-') || is_slash_help(argument, conventions);
 }
 
 using Lines = const char* const*;

@@ -146,7 +146,8 @@ TEST_F(OnWindows, PathLongerThan260Characters) {
   EXPECT_EQ(read_file(folder / "kx.exe").size(), target.size());
 }
 
-// "/?" is the Windows way to ask for help; the usage points to README.txt.
+// "/?", "/h" and "/help" in any case are the Windows ways to ask for help;
+// the usage points to README.txt.
 TEST_F(OnWindows, SlashQuestionMarkPrintsTheHelp) {
   Sandbox linux_run;
   RunOptions english;
@@ -156,10 +157,12 @@ TEST_F(OnWindows, SlashQuestionMarkPrintsTheHelp) {
   const std::string manual = "For details, see man tamiro.\n";
   ASSERT_TRUE(expected.ends_with(manual));
   expected.replace(expected.size() - manual.size(), manual.size(), "For details, see README.txt beside tamiro.exe.\n");
-  Sandbox sandbox;
-  RunResult result = sandbox.run("", under_wine_with({"/?"}));
-  EXPECT_EQ(result.out, with_crlf(expected));
-  EXPECT_EQ(result.status, 0);
+  for (const char* asking : {"/?", "/h", "/help", "/HELP", "/H"}) {
+    Sandbox sandbox;
+    RunResult result = sandbox.run("", under_wine_with({asking}));
+    EXPECT_EQ(result.out, with_crlf(expected)) << asking;
+    EXPECT_EQ(result.status, 0) << asking;
+  }
 }
 
 }  // namespace
