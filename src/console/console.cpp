@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "target/file_system.h"
 
 namespace {
 std::unique_ptr<KeyReader> keys_for(const ConsoleEnds& ends, InputStream& input) {
@@ -27,6 +28,7 @@ std::optional<std::string> Console::read_all_input() {
     if (got < 0) return std::nullopt;
     if (got == 0) return bytes;
     bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
+    if (bytes.size() > most_text_bytes) return bytes;
   }
 }
 

@@ -46,6 +46,7 @@ class Console {
   void errors_as_is(std::string_view bytes) { errors_.print_as_is(bytes); }
   // All that is left of standard input, as raw bytes (a Ctrl-Z is no end
   // here); empty after an error.
+  // All of standard input, up to one byte past most_text_bytes.
   std::optional<std::string> read_all_input();
   // Writes out what the output streams hold.
   void flush();

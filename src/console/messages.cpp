@@ -248,6 +248,10 @@ std::string more_problems(int count, bool japanese) {
 const char* unreadable_file(bool japanese) {
   return japanese ? "tamiro: \x01 を読み込めません。\n" : "tamiro: cannot read \x01\n";
 }
+const char* text_too_large(bool japanese) {
+  return japanese ? "tamiro: \x01 は 1 MiB を超えています。一覧のテキストがこれほど大きくなることはありません。\n"
+                  : "tamiro: \x01 is larger than 1 MiB, far more than any list text\n";
+}
 const char list_unchanged_english[] = "tamiro: nothing to change; kx.exe is left as it is\n";
 const char list_unchanged_japanese[] = "tamiro: 変更がないので、kx.exe には書き込みません。\n";
 

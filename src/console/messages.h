@@ -117,6 +117,7 @@ extern const char* const list_problems_english[list_problem_count];
 extern const char* const list_problems_japanese[list_problem_count];
 std::string more_problems(int count, bool japanese);
 const char* unreadable_file(bool japanese);
+const char* text_too_large(bool japanese);
 extern const char list_unchanged_english[];
 extern const char list_unchanged_japanese[];
 

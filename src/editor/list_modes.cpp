@@ -132,6 +132,10 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
     user.tell(text::unreadable_file(host.japanese_messages()), file);
     return 2;
   }
+  if (text->size() > most_text_bytes) {
+    user.tell(text::text_too_large(host.japanese_messages()), file);
+    return 2;
+  }
   ParsedList parsed = user.parse(*target, *text);
   if (!parsed.problems.empty()) {
     user.report(file, parsed.problems);
@@ -168,6 +172,10 @@ class Edit {
     for (;;) {
       std::optional<std::string> edited = edit_once(dumped);
       if (!edited) return status_;
+      if (edited->size() > most_text_bytes) {
+        user_.tell(text::text_too_large(japanese_), text_name());
+        return keep_and_end(2);
+      }
       ParsedList parsed = user_.parse(target_, *edited);
       if (parsed.problems.empty()) return save(parsed.list);
       user_.report(text_name(), parsed.problems);

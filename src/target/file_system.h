@@ -233,6 +233,11 @@ struct TargetSearch {
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
 };
 
+// The most a list text may hold: a full list with every byte escaped is far
+// below it. A reader of such a text stops one byte past it, so that no input
+// makes the program grow without bound.
+inline constexpr std::size_t most_text_bytes = 1024 * 1024;
+
 // The target's name in its folder. Folders list names as they were written;
 // DOS names ignore case, so where no entry has this name exactly, one that
 // differs only in the case of ASCII letters stands for it.
@@ -257,8 +262,9 @@ class FileSystem {
   virtual std::unique_ptr<EndingHeld> hold_ending_signals() = 0;
   // A short pause before another try at a lock.
   virtual void pause_before_retry() = 0;
-  // The whole of a file named by its path, as bytes; empty when it cannot be
-  // read. For the list modes' texts, never for the target.
+  // The whole of a file named by its path, as bytes, up to one byte past
+  // most_text_bytes; empty when it cannot be read. For the list modes'
+  // texts, never for the target.
   virtual std::optional<std::string> read_whole_file(std::string_view path) = 0;
 };
 

@@ -217,3 +217,34 @@ TEST(ListModes, StartUpChecksComeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text over the limit is refused as it is read, from a file and from
+// standard input alike: status 2 and nothing written. Comment lines make a
+// text that would otherwise load.
+TEST(ListModes, TextLargerThanTheLimitIsRefused) {
+  Sandbox dumped;
+  dumped.write_target(small_spec());
+  std::string huge = dump_of(dumped) + std::string(1024 * 1024, '#') + "\n";
+  for (bool from_input : {false, true}) {
+    for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=ja_JP.UTF-8"}) {
+      Sandbox sandbox;
+      Bytes target = sandbox.write_target(small_spec());
+      fs::path list = sandbox.work().parent_path() / "list.txt";
+      write_file(list, huge);
+      RunOptions options = with({"--load", from_input ? "-" : list.string()}, {locale});
+      if (from_input) options.stdin_path = list;
+      RunResult result = sandbox.run("", options);
+      std::string name = from_input ? "-" : list.string();
+      std::string expected = std::string(locale).find("ja") != std::string::npos
+                                 ? "tamiro: " + name + " は 1 MiB を超えています。一覧のテキストがこれほど大きくなることはありません。\n"
+                                 : "tamiro: " + name + " is larger than 1 MiB, far more than any list text\n";
+      EXPECT_EQ(result.err, expected) << from_input << locale;
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(sandbox.target(), target);
+    }
+  }
+}
+
+}  // namespace

@@ -47,5 +47,9 @@ std::optional<std::string> read_whole_file(const std::string& path) {
       return bytes;
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > most_text_bytes) {
+      ::close(fd);
+      return bytes;
+    }
   }
 }

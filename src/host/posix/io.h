@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "target/file_system.h"
+
 // Calls `call` again for as long as a signal interrupts it.
 template <typename Call>
 auto retry_interrupted(Call call) {
@@ -24,5 +26,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
 // As write_all, at a given offset of the file.
 bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
 
-// The whole of the file at `path`, or empty when it cannot be read.
+// The whole of the file at `path`, up to one byte past most_text_bytes, or
+// empty when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);

@@ -148,6 +148,7 @@ std::optional<std::string> read_whole_file(const std::wstring& path) {
     if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
     if (got == 0) return bytes;
     bytes.append(chunk, got);
+    if (bytes.size() > most_text_bytes) return bytes;
   }
 }
 
