@@ -106,7 +106,8 @@ TEST_F(EditMode, EditsThatLeaveNothingToSaveWriteNothing) {
 // nothing written, and the text kept where the user finds it.
 TEST_F(EditMode, InvalidTextAnsweredNoIsKept) {
   Bytes target = sandbox.write_target(small_spec());
-  RunResult result = edit("sed -i s/^nickname\\t.*/nickname/", "n");
+  // Shell text, as git takes it: the quotes keep the backslash for sed.
+  RunResult result = edit("sed -i 's/^nickname\\t.*/nickname/'", "n");
   EXPECT_EQ(result.status, 2) << result.err;
   EXPECT_NE(result.err.find("kx.txt:9: a field is missing\n"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("edit the text again? (Y/N):n\n"), std::string::npos) << result.err;
@@ -172,6 +173,45 @@ TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
   TargetSpec renamed = small_spec();
   renamed.nickname = "JIRO";
   EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+// $VISUAL and $EDITOR are shell text, as git takes them: a quoted path with
+// a space, ~, arguments with quotes and an assignment before the command.
+TEST_F(EditMode, EditorVariableIsShellTextAsGitTakesIt) {
+  fs::path folder = sandbox.work().parent_path() / "my editors";
+  fs::create_directories(folder);
+  fs::create_directories(home() / "bin");
+  // Edits the last argument, once the words before it are as the case says.
+  const std::string body = "for file; do :; done\n"
+                           "case \"$1|$2|$FOO\" in $EXPECTED) ;; *) exit 5;; esac\n"
+                           "sed -i s/TARO/JIRO/ \"$file\"\n";
+  for (const fs::path& at : {folder / "ed.sh", home() / "bin" / "ed.sh"}) {
+    write_file(at, "#!/bin/sh\n" + body);
+    fs::permissions(at, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  struct Case {
+    std::string editor;
+    std::string expected;  // a pattern of "$1|$2|$FOO" as the editor sees them
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\"" + (folder / "ed.sh").string() + "\"", "*||"},
+           {"~/bin/ed.sh", "*||"},
+           {"~/bin/ed.sh -c \"set ft=conf\"", "-c|set ft=conf|"},
+           {"FOO=1 ~/bin/ed.sh", "*||1"},
+           {(home() / "bin" / "ed.sh").string(), "*||"}}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + c.editor, "TMPDIR=" + temporary().string(),
+                           "HOME=" + home().string(), "EXPECTED=" + c.expected};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.editor << "\n" << result.err;
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(run.target(), build_target(renamed).bytes) << c.editor;
+  }
+  EXPECT_TRUE(temporary_is_empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/posix/descriptor.h"
 #include "host/posix/extensions.h"
@@ -74,22 +75,30 @@ class PosixEditSession final : public EditSession {
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
 
  private:
-  std::optional<int> spawn_and_wait(const std::string& script);
+  // Runs the program the first word names (looked up in PATH when asked)
+  // with the words as its arguments, and waits for it.
+  std::optional<int> spawn_and_wait(std::vector<std::string> words, bool search_path);
 
   std::string folder_;
   std::string file_;
   PosixTerminalMode& terminal_;
 };
 
+// The command is shell text, as git takes it: quotes, ~, arguments and an
+// assignment before the command all work through /bin/sh -c '<command> "$@"'.
+// No exec there, which `FOO=1 vi` would break. A command without any of the
+// shell's special characters is a program's name or path, and is run
+// directly, as git runs it: then no shell stands between the terminal's
+// Ctrl-C and the editor (dash would end on it, whatever the editor did).
 std::optional<int> PosixEditSession::run_editor(const EditorCommand& editor) {
-  // The shell splits the variable into words itself, as system(3) would,
-  // and gives way to the editor, so that a Ctrl-C the editor takes leaves
-  // no shell behind to report it. The host's own editor is a plain name.
-  std::string script = "exec " + (editor.variable.empty() ? editor.command : "$" + editor.variable) + " \"$@\"";
-  return spawn_and_wait(script);
+  const std::string& command = editor.command;
+  if (command.find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") == std::string::npos) {
+    return spawn_and_wait({command, file_}, true);
+  }
+  return spawn_and_wait({"/bin/sh", "-c", command + " \"$@\"", command, file_}, false);
 }
 
-std::optional<int> PosixEditSession::spawn_and_wait(const std::string& script) {
+std::optional<int> PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t all;
@@ -99,15 +108,14 @@ std::optional<int> PosixEditSession::spawn_and_wait(const std::string& script) {
   sigprocmask(SIG_SETMASK, nullptr, &user_mask);
   posix_spawnattr_setsigmask(&attributes, &user_mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string shell = "/bin/sh";
-  std::string dash_c = "-c";
-  std::string name = "editor";
-  char* arguments[] = {shell.data(), dash_c.data(), const_cast<char*>(script.c_str()), name.data(), file_.data(),
-                       nullptr};
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
   TerminalHandedBack handed_back(terminal_);
   InterruptsIgnored ignored;
   pid_t child = -1;
-  bool started = posix_spawn(&child, shell.c_str(), nullptr, &attributes, arguments, environ) == 0;
+  auto spawn = search_path ? posix_spawnp : posix_spawn;
+  bool started = spawn(&child, arguments[0], nullptr, &attributes, arguments.data(), environ) == 0;
   posix_spawnattr_destroy(&attributes);
   if (!started) return std::nullopt;
   int status = 0;
