@@ -269,6 +269,10 @@ const char* editor_not_started(bool japanese) {
 }
 const char no_editor_english[] = "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n";
 const char no_editor_japanese[] = "tamiro: エディターがありません。VISUAL か EDITOR を設定してください（vi には端末が必要です）。\n";
+const char* text_not_a_file(bool japanese) {
+  return japanese ? "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。kx.exe は変更しません。\n"
+                  : "tamiro: \x01 is no longer a regular file, so it is not read; kx.exe is left as it is\n";
+}
 const char no_private_folder_english[] = "tamiro: cannot make a private folder for the text\n";
 const char no_private_folder_japanese[] = "tamiro: テキスト用の作業フォルダーを作れません。\n";
 const char text_emptied_english[] = "tamiro: the text is empty; nothing is written\n";

@@ -13,3 +13,11 @@ std::optional<EditorCommand> choose_editor(const Host& host);
 
 // The user's own folder first, then the temporary one.
 std::vector<std::string> kept_text_folders(const Host& host);
+
+// True when nobody but the user (or the administrator) can rename or replace
+// what the user makes in the folder: owned by them, and writable by nobody
+// else unless sticky.
+bool safe_for_a_private_folder(const FolderSafety& folder);
+
+// The first of the host's temporary folders that is safe; empty when none is.
+std::optional<std::string> private_folder_parent(const Host& host);

@@ -198,6 +198,10 @@ class Edit {
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
+    if (!edited && !session_.text_is_a_file()) {
+      user_.tell(text::text_not_a_file(japanese_), text_name());
+      return end(1);
+    }
     if (*status != 0 || !edited) {
       user_.tell(text::editor_failed(japanese_), editor_name_);
       if (edited && *edited != dumped) keep_and_end(1);
@@ -255,7 +259,8 @@ class Edit {
 int run_edit(Host& host, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, path);
   if (!target) return 1;
-  std::unique_ptr<EditSession> session = host.open_edit_session();
+  std::optional<std::string> parent = private_folder_parent(host);
+  std::unique_ptr<EditSession> session = parent ? host.open_edit_session(*parent) : nullptr;
   if (!session) {
     UserText(host).tell(host.japanese_messages() ? text::no_private_folder_japanese : text::no_private_folder_english);
     return 1;

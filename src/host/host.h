@@ -94,6 +94,14 @@ struct EditorCommand {
   std::string variable;  // the variable it came from (VISUAL, EDITOR); empty for the host's own
 };
 
+// Of a folder that may hold the private folder: whether someone else could
+// rename or replace what is made in it.
+struct FolderSafety {
+  bool owned_by_user_or_administrator = false;
+  bool others_may_write = true;
+  bool sticky = false;  // others may write, but not rename or remove what is not theirs
+};
+
 // A private folder, only the user's, that holds the text the user edits. It
 // goes with all that the editor left in it (swap files, backups).
 class EditSession {
@@ -102,7 +110,12 @@ class EditSession {
   // The text the editor opens: LF lines become the host's own (CR LF and a
   // BOM on Windows, for Notepad).
   virtual bool write(std::string_view text) = 0;
+  // The text, up to one byte past most_text_bytes; empty when it cannot be
+  // read, or when something else than a regular file has its name.
   virtual std::optional<std::string> read() = 0;
+  // False when something else than a regular file has the text's name (a
+  // FIFO, a link, a folder the editor left).
+  virtual bool text_is_a_file() = 0;
   // Runs the editor on the file and waits for it, the terminal in the
   // user's own mode and the interrupt keys the editor's alone: its exit
   // status, or empty when it could not start.
@@ -128,8 +141,12 @@ class Host {
   // True when the user's texts are Shift_JIS (a locale that names it); else
   // they are UTF-8.
   virtual bool shift_jis_texts() const = 0;
-  // A private folder for --edit; null when none can be made.
-  virtual std::unique_ptr<EditSession> open_edit_session() = 0;
+  // A private folder for --edit, made in `parent`; null when none can be made.
+  virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent) = 0;
+  // The folders where a private folder may be made, in the order to try
+  // them ($TMPDIR, then /tmp; %TEMP%), and what tells whether one is safe.
+  virtual std::vector<std::string> temporary_folders() const = 0;
+  virtual std::optional<FolderSafety> folder_safety(const std::string& folder) const = 0;
   // A variable of the user's environment, as UTF-8 (WTF-8 on Windows);
   // empty when it is not set or empty.
   virtual std::string variable(std::string_view name) const = 0;

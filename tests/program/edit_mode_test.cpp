@@ -1,6 +1,8 @@
 // --edit with editors of the tests' own: a change is saved, a failing editor
 // and an invalid text write nothing, the user's text outlives a refusal, no
 // temporary file stays behind, and Ctrl-C is the editor's key alone.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -212,6 +214,102 @@ TEST_F(EditMode, EditorVariableIsShellTextAsGitTakesIt) {
     EXPECT_EQ(run.target(), build_target(renamed).bytes) << c.editor;
   }
   EXPECT_TRUE(temporary_is_empty());
+}
+
+// The private folder goes only where nobody else can rename or replace it:
+// a TMPDIR that others may write to (and that is not sticky), or that
+// another user owns, gives way to /tmp.
+TEST_F(EditMode, UnsafeTemporaryFolderIsNotUsed) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool other_owner;
+    bool used;
+  };
+  for (const Case& c : {Case{"writable_by_all", fs::perms(0777), false, false},
+                        Case{"sticky", fs::perms(01777), false, true},
+                        Case{"another_users", fs::perms(0755), true, false}}) {
+    if (c.other_owner && !running_as_root()) continue;
+    Sandbox run;
+    run.write_target(small_spec());
+    fs::path unsafe = run.work().parent_path() / "shared";
+    fs::create_directory(unsafe);
+    fs::permissions(unsafe, c.mode);
+    if (c.other_owner) {
+      ASSERT_EQ(::chown(unsafe.c_str(), 4321, 4321), 0);
+    }
+    fs::path seen = run.work().parent_path() / "seen.txt";
+    std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + unsafe.string(),
+                           "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.name << "\n" << result.err;
+    Bytes where = read_file(seen);
+    std::string path(where.begin(), where.end());
+    EXPECT_EQ(path.starts_with(unsafe.string() + "/tamiro-"), c.used) << c.name << ": " << path;
+    if (!c.used) {
+      EXPECT_TRUE(path.starts_with("/tmp/tamiro-")) << c.name << ": " << path;
+    }
+    EXPECT_TRUE(fs::is_empty(unsafe)) << c.name;
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path())) << c.name << ": removed afterwards";
+  }
+}
+
+// The text is read through the folder the session made, whatever now has
+// its name: a folder renamed away and a text planted in its place change
+// nothing in kx.exe.
+TEST_F(EditMode, FolderReplacedDuringTheEditFeedsNothing) {
+  Bytes target = sandbox.write_target(small_spec());
+  std::string editor = script("swap.sh",
+                              "folder=$(dirname \"$1\")\n"
+                              "mv \"$folder\" \"$folder.moved\"\n"
+                              "mkdir \"$folder\"\n"
+                              "printf 'nickname\\tEVIL\\n' > \"$1\"\n");
+  RunResult result = edit(editor, "n");
+  EXPECT_EQ(sandbox.target(), target) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  // The session's own folder, moved away, was emptied through its
+  // descriptor; the planted one is not the session's, and stays as it is.
+  for (const auto& entry : fs::directory_iterator(temporary())) {
+    bool moved = entry.path().filename().string().ends_with(".moved");
+    EXPECT_EQ(fs::is_empty(entry.path()), moved) << entry.path();
+  }
+}
+
+// What the editor leaves in place of the text, if no regular file, is not
+// read: a FIFO cannot hang the read, a link cannot lead elsewhere.
+TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    std::string message;
+  };
+  fs::path planted = sandbox.work().parent_path() / "planted.txt";
+  write_file(planted, "nickname\tEVIL\n");
+  for (const Case& c : std::vector<Case>{
+           {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1, "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+           {"link", "rm \"$1\"; ln -s '" + planted.string() + "' \"$1\"\n", 1,
+            "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+           {"folder", "rm \"$1\"; mkdir \"$1\"\n", 1,
+            "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+           {"two_mebibytes", "head -c 2097152 /dev/zero | tr '\\0' '#' >> \"$1\"\n", 2,
+            "tamiro: kx.txt is larger than 1 MiB, far more than any list text\n"}}) {
+    Sandbox run;
+    Bytes target = run.write_target(small_spec());
+    std::string editor = script(std::string(c.name) + ".sh", c.body);
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                           "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
+    EXPECT_EQ(run.target(), target) << c.name;
+    EXPECT_TRUE(temporary_is_empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // and the terminal in the user's own mode for as long as the editor runs.
 #include "host/posix/edit_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -55,21 +56,69 @@ class InterruptsIgnored {
   struct sigaction quit_ {};
 };
 
+constexpr char text_name[] = "kx.txt";
+
+// Removes all that the folder holds, subfolders included, through its
+// descriptor: never by a path that someone could have redirected.
+void empty_folder(int folder) {
+  Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return;
+  DIR* entries = ::fdopendir(listing.release());
+  if (entries == nullptr) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : names) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) continue;
+    Descriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (inner.valid()) empty_folder(inner.get());
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The private folder, held by its descriptor from its creation to its
+// removal, and everything in it reached through that descriptor. Only the
+// editor gets a path, an absolute one.
 class PosixEditSession final : public EditSession {
  public:
-  PosixEditSession(std::string folder, PosixTerminalMode& terminal)
-      : folder_(std::move(folder)), file_(folder_ + "/kx.txt"), terminal_(terminal) {}
+  PosixEditSession(Descriptor parent, std::string name, Descriptor folder, std::string path,
+                   PosixTerminalMode& terminal)
+      : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)),
+        file_(path + "/" + text_name), terminal_(terminal) {}
   ~PosixEditSession() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    empty_folder(folder_.get());
+    // Only while the name still leads to the folder this session made.
+    struct stat named;
+    struct stat own;
+    if (::fstatat(parent_.get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(folder_.get(), &own) == 0 &&
+        same_file(named, own)) {
+      ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
+    }
   }
 
   bool write(std::string_view text) override {
-    Descriptor file(::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Descriptor file(::openat(folder_.get(), text_name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     return file.valid() && write_all(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
 
-  std::optional<std::string> read() override { return read_whole_file(file_); }
+  // Non-blocking and never through a link, so that a FIFO or a link the
+  // editor left cannot hang the read or lead elsewhere.
+  std::optional<std::string> read() override {
+    Descriptor file(::openat(folder_.get(), text_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return read_all(file.get());
+  }
+
+  bool text_is_a_file() override {
+    struct stat status;
+    return ::fstatat(folder_.get(), text_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(status.st_mode);
+  }
 
   std::optional<int> run_editor(const EditorCommand& editor) override;
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
@@ -79,8 +128,10 @@ class PosixEditSession final : public EditSession {
   // with the words as its arguments, and waits for it.
   std::optional<int> spawn_and_wait(std::vector<std::string> words, bool search_path);
 
-  std::string folder_;
-  std::string file_;
+  Descriptor parent_;
+  std::string name_;
+  Descriptor folder_;
+  std::string file_;  // the text's absolute path, for the editor
   PosixTerminalMode& terminal_;
 };
 
@@ -156,8 +207,36 @@ std::optional<std::string> posix_own_editor() {
   return "vi";
 }
 
-std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal) {
-  std::string pattern = posix_temporary_folder() + "/tamiro-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;  // made 0700
-  return std::make_unique<PosixEditSession>(pattern, terminal);
+std::vector<std::string> posix_temporary_folders() {
+  std::vector<std::string> folders;
+  if (const char* folder = variable("TMPDIR")) folders.emplace_back(folder);
+  folders.emplace_back("/tmp");
+  return folders;
+}
+
+std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
+  struct stat status;
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return FolderSafety{status.st_uid == ::geteuid() || status.st_uid == 0, (status.st_mode & 022) != 0,
+                      (status.st_mode & S_ISVTX) != 0};
+}
+
+// Made with a name of its own (mkdtemp, mode 0700), then held: the folder
+// that holds it by one descriptor, itself by another, checked to be what
+// was made.
+std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal) {
+  std::string absolute = parent_path;
+  if (!absolute.starts_with('/')) absolute = std::filesystem::current_path().string() + "/" + absolute;
+  Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.valid()) return nullptr;
+  std::string pattern = absolute + "/tamiro-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;
+  std::string name = pattern.substr(pattern.rfind('/') + 1);
+  Descriptor folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status;
+  if (!folder.valid() || ::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid() ||
+      (status.st_mode & 077) != 0) {
+    return nullptr;
+  }
+  return std::make_unique<PosixEditSession>(std::move(parent), name, std::move(folder), pattern, terminal);
 }

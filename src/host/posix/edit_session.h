@@ -8,7 +8,10 @@
 #include "host/posix/terminal_mode.h"
 
 // Null when no private folder can be made.
-std::unique_ptr<EditSession> open_posix_edit_session(PosixTerminalMode& terminal);
+std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, PosixTerminalMode& terminal);
+// $TMPDIR where it is set, then /tmp.
+std::vector<std::string> posix_temporary_folders();
+std::optional<FolderSafety> posix_folder_safety(const std::string& folder);
 // $TMPDIR, else /tmp.
 std::string posix_temporary_folder();
 // vi, where a terminal can show it.

@@ -54,7 +54,13 @@ class PosixHost final : public Host {
   }
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
-  std::unique_ptr<EditSession> open_edit_session() override { return open_posix_edit_session(terminal_mode_); }
+  std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
+    return open_posix_edit_session(parent, terminal_mode_);
+  }
+  std::vector<std::string> temporary_folders() const override { return posix_temporary_folders(); }
+  std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
+    return posix_folder_safety(folder);
+  }
   std::string variable(std::string_view name) const override {
     const char* value = std::getenv(std::string(name).c_str());
     return value != nullptr ? value : "";

@@ -34,22 +34,22 @@ bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t of
   return true;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+std::optional<std::string> read_all(int fd) {
   std::string bytes;
   char chunk[4096];
   for (;;) {
     ssize_t got = retry_interrupted([&] { return ::read(fd, chunk, sizeof chunk); });
-    if (got <= 0) {
-      ::close(fd);
-      if (got < 0) return std::nullopt;
-      return bytes;
-    }
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
     bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > most_text_bytes) {
-      ::close(fd);
-      return bytes;
-    }
+    if (bytes.size() > most_text_bytes) return bytes;
   }
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes = read_all(fd);
+  ::close(fd);
+  return bytes;
 }

@@ -26,6 +26,9 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
 // As write_all, at a given offset of the file.
 bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
 
+// All that `fd` reads until its end, up to one byte past most_text_bytes,
+// or empty on an error.
+std::optional<std::string> read_all(int fd);
 // The whole of the file at `path`, up to one byte past most_text_bytes, or
 // empty when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);

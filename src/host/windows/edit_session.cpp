@@ -57,13 +57,26 @@ class WindowsEditSession final : public EditSession {
     return write_new(file_, bytes, CREATE_ALWAYS);
   }
 
-  std::optional<std::string> read() override { return read_whole_file(file_); }
+  std::optional<std::string> read() override {
+    if (!text_is_a_file()) return std::nullopt;
+    return read_whole_file(file_);
+  }
+
+  bool text_is_a_file() override {
+    DWORD attributes = GetFileAttributesW(file_.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  }
 
   std::optional<int> run_editor(const EditorCommand& chosen) override {
     std::wstring editor = from_wtf8(chosen.command);
     std::optional<int> status;
     std::wstring command = editor + L" \"" + file_ + L"\"";
-    if (!ends_with_exe(editor)) command = L"cmd.exe /d /s /c \"" + command + L"\"";
+    if (!ends_with_exe(editor)) {
+      // cmd would expand its special characters in the file's path.
+      if (!safe_for_cmd(file_)) return std::nullopt;
+      command = L"cmd.exe /d /s /c \"" + command + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -102,14 +115,18 @@ class WindowsEditSession final : public EditSession {
 
 }  // namespace
 
-std::unique_ptr<EditSession> open_windows_edit_session() {
+std::wstring windows_temporary_folder() {
   wchar_t temp[MAX_PATH + 1];
   DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-  if (length == 0 || length > MAX_PATH) return nullptr;
+  if (length == 0 || length > MAX_PATH) return {};
+  return std::wstring(temp, length);
+}
+
+std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent) {
+  std::wstring base = parent;
+  if (!base.empty() && base.back() != L'\\') base += L'\\';
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::wstring folder = std::wstring(temp, length) + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(attempt);
-    if (!safe_for_cmd(folder)) return nullptr;
+    std::wstring folder = base + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
     if (CreateDirectoryW(folder.c_str(), nullptr)) return std::make_unique<WindowsEditSession>(folder);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
   }

@@ -6,6 +6,8 @@
 
 #include "host/host.h"
 
-std::unique_ptr<EditSession> open_windows_edit_session();
+std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent);
+// The user's temporary folder (GetTempPathW); empty when it cannot be had.
+std::wstring windows_temporary_folder();
 // A variable of the environment; empty when not set.
 std::wstring windows_variable(const wchar_t* name);
