@@ -273,6 +273,10 @@ const char* text_not_a_file(bool japanese) {
   return japanese ? "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。kx.exe は変更しません。\n"
                   : "tamiro: \x01 is no longer a regular file, so it is not read; kx.exe is left as it is\n";
 }
+const char* folder_kept(bool japanese) {
+  return japanese ? "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"
+                  : "tamiro: your text and the editor's own files are kept in \x01\n";
+}
 const char no_private_folder_english[] = "tamiro: cannot make a private folder for the text\n";
 const char no_private_folder_japanese[] = "tamiro: テキスト用の作業フォルダーを作れません。\n";
 const char text_emptied_english[] = "tamiro: the text is empty; nothing is written\n";

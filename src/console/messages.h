@@ -137,6 +137,7 @@ extern const char edit_again_english[];
 extern const char edit_again_japanese[];
 const char* text_kept(bool japanese);
 const char* text_not_a_file(bool japanese);
+const char* folder_kept(bool japanese);
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.

@@ -166,11 +166,23 @@ class Edit {
   Edit(Host& host, LoadedTarget& target, EditSession& session)
       : host_(host), user_(host), target_(target), session_(session), japanese_(host.japanese_messages()) {}
 
+  // The run's status, or the signal that ended it, after what it would have
+  // lost is kept (ending_signal()).
   int run() {
-    std::string dumped = user_.dump(target_);
-    if (!session_.write(dumped)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
+    dumped_ = user_.dump(target_);
+    if (!session_.write(dumped_)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
+    int status = edit_until_done(dumped_);
+    // A signal that came meanwhile (held back by the save, if one ran) ends
+    // the run once what would be lost is kept.
+    if (session_.ending_signal() != 0 && status != 0) keep_on_signal();
+    return status;
+  }
+
+ private:
+  int edit_until_done(const std::string& dumped) {
     for (;;) {
       std::optional<std::string> edited = edit_once(dumped);
+      if (session_.ending_signal() != 0) return 1;
       if (!edited) return status_;
       if (edited->size() > most_text_bytes) {
         user_.tell(text::text_too_large(japanese_), text_name());
@@ -184,7 +196,18 @@ class Edit {
     }
   }
 
- private:
+  // The folder, where the editor left more in it than the text; else the
+  // text, where it differs from the dump.
+  void keep_on_signal() {
+    if (kept_) return;
+    if (std::optional<std::string> folder = session_.keep_folder(kept_text_folders(host_))) {
+      user_.tell(text::folder_kept(japanese_), *folder);
+      return;
+    }
+    std::optional<std::string> text = session_.read();
+    if (text && *text != dumped_) keep_and_end(1);
+  }
+
   // Runs the editor once: the text it left, or empty with status_ set.
   std::optional<std::string> edit_once(const std::string& dumped) {
     std::optional<EditorCommand> editor = choose_editor(host_);
@@ -228,6 +251,7 @@ class Edit {
     if (std::optional<std::string> kept = session_.keep(kept_text_folders(host_))) {
       user_.tell(text::text_kept(japanese_), *kept);
     }
+    kept_ = true;
     return status;
   }
 
@@ -251,6 +275,8 @@ class Edit {
   EditSession& session_;
   bool japanese_;
   std::string editor_name_;
+  std::string dumped_;
+  bool kept_ = false;
   int status_ = 0;
 };
 
@@ -265,5 +291,9 @@ int run_edit(Host& host, std::string_view path) {
     UserText(host).tell(host.japanese_messages() ? text::no_private_folder_japanese : text::no_private_folder_english);
     return 1;
   }
-  return Edit(host, *target, *session).run();
+  int status = Edit(host, *target, *session).run();
+  int signal = session->ending_signal();
+  session.reset();  // the folder goes before the signal takes its course
+  if (signal != 0) host.end_by_signal(signal);
+  return status;
 }

@@ -123,6 +123,13 @@ class EditSession {
   // Keeps the text in the first of `folders` that takes it, under a new
   // name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;
+  // Where the private folder holds more than the text (an editor's swap or
+  // backup file, where unsaved edits live), moves all of it into the first
+  // of `folders` that takes it: its new path, or empty.
+  virtual std::optional<std::string> keep_folder(const std::vector<std::string>& folders) = 0;
+  // The first signal that would have ended the program while the session
+  // lived (the editor got the same, and was waited for a few seconds), or 0.
+  virtual int ending_signal() const = 0;
 };
 
 class Host {
@@ -156,6 +163,9 @@ class Host {
   // The user's own folder and the temporary one, where they are known.
   virtual std::string home_folder() const = 0;
   virtual std::string temporary_folder() const = 0;
+  // Ends the program by `signal`, as if it had never been caught, once
+  // what the console holds is written out.
+  [[noreturn]] virtual void end_by_signal(int signal) = 0;
   // For the modes that save: output to a reader that is gone counts as
   // lost (status 3) rather than ending the program, so that a finished save
   // is reported as done. Filters (--dump) keep the usual end.

@@ -3,7 +3,10 @@
 // temporary file stays behind, and Ctrl-C is the editor's key alone.
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "program/program_test.h"
@@ -309,6 +312,66 @@ TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
     EXPECT_EQ(run.target(), target) << c.name;
     EXPECT_TRUE(temporary_is_empty()) << c.name;
+  }
+}
+
+// A closed terminal, a logout or a service manager: SIGTERM or SIGHUP while
+// the editor runs reaches the editor too, keeps what would be lost (the text,
+// or the whole folder where the editor left its own files in it), removes
+// the rest, and ends tamiro by that signal.
+TEST_F(EditMode, EndingSignalDuringTheEditKeepsTheTextAndEndsByIt) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    for (bool swap_file : {false, true}) {
+      Sandbox run;
+      Bytes target = run.write_target(small_spec());
+      fs::path base = run.work().parent_path();
+      fs::path tmp = base / "tmp";
+      fs::path own = base / "home";
+      fs::create_directories(tmp);
+      fs::create_directories(own);
+      fs::path started = base / "started";
+      fs::path ended = base / "ended";
+      std::string body = "trap 'echo ended > " + ended.string() + "; exit 0' TERM HUP\n"
+                         "sed -i s/TARO/JIRO/ \"$1\"\n" +
+                         std::string(swap_file ? "echo unsaved > \"$(dirname \"$1\")/.kx.txt.swp\"\n" : "") +
+                         "echo $PPID > " + started.string() + "\n"
+                         "while :; do sleep 0.05; done\n";
+      fs::path editor = base / "waits.sh";
+      write_file(editor, "#!/bin/sh\n" + body);
+      fs::permissions(editor, fs::perms::owner_all);
+      std::thread sender([&] {
+        for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Bytes pid = read_file(started);
+        ::kill(std::stoi(std::string(pid.begin(), pid.end())), signal);
+      });
+      RunOptions options;
+      options.arguments = {"--edit"};
+      options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor.string(), "TMPDIR=" + tmp.string(),
+                             "HOME=" + own.string()};
+      RunResult result = run.run("", options);
+      sender.join();
+      std::string name = std::to_string(signal) + (swap_file ? " with a swap file" : "");
+      EXPECT_EQ(result.signal, signal) << name << "\n" << result.err;
+      EXPECT_TRUE(fs::exists(ended)) << name << ": the editor got the signal";
+      EXPECT_TRUE(fs::is_empty(tmp)) << name;
+      EXPECT_EQ(run.target(), target) << name;
+      std::vector<fs::path> kept;
+      for (const auto& entry : fs::directory_iterator(own)) kept.push_back(entry.path());
+      ASSERT_EQ(kept.size(), 1u) << name << "\n" << result.err;
+      fs::path text = swap_file ? kept.front() / "kx.txt" : kept.front();
+      EXPECT_EQ(fs::is_directory(kept.front()), swap_file) << name;
+      if (swap_file) {
+        EXPECT_TRUE(fs::exists(kept.front() / ".kx.txt.swp")) << name;
+      }
+      Bytes bytes = read_file(text);
+      EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("nickname\tJIRO"), std::string::npos) << name;
+      std::string told = swap_file ? "tamiro: your text and the editor's own files are kept in "
+                                   : "tamiro: your text is kept in ";
+      EXPECT_NE(result.err.find(told + kept.front().string() + "\n"), std::string::npos) << name << "\n" << result.err;
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/posix/descriptor.h"
+#include "host/posix/ending_caught.h"
 #include "host/posix/extensions.h"
 #include "host/posix/io.h"
 #include "host/posix/no_linux.h"
@@ -91,6 +92,7 @@ class PosixEditSession final : public EditSession {
       : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)),
         file_(path + "/" + text_name), terminal_(terminal) {}
   ~PosixEditSession() override {
+    if (moved_) return;  // kept, with all it holds
     empty_folder(folder_.get());
     // Only while the name still leads to the folder this session made.
     struct stat named;
@@ -122,17 +124,23 @@ class PosixEditSession final : public EditSession {
 
   std::optional<int> run_editor(const EditorCommand& editor) override;
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
+  std::optional<std::string> keep_folder(const std::vector<std::string>& folders) override;
+  int ending_signal() const override { return EndingCaught::received(); }
 
  private:
   // Runs the program the first word names (looked up in PATH when asked)
   // with the words as its arguments, and waits for it.
   std::optional<int> spawn_and_wait(std::vector<std::string> words, bool search_path);
+  bool wait_for(pid_t child, int& status);
+  static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
+  EndingCaught caught_;  // first: caught until the folder is gone
   Descriptor parent_;
   std::string name_;
   Descriptor folder_;
   std::string file_;  // the text's absolute path, for the editor
   PosixTerminalMode& terminal_;
+  bool moved_ = false;  // the folder went to the user's folder whole
 };
 
 // The command is shell text, as git takes it: quotes, ~, arguments and an
@@ -170,9 +178,50 @@ std::optional<int> PosixEditSession::spawn_and_wait(std::vector<std::string> wor
   posix_spawnattr_destroy(&attributes);
   if (!started) return std::nullopt;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (!wait_for(child, status)) return std::nullopt;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Waits for the editor. A signal that would end the program goes to the
+// editor too, and it gets a few seconds to end; false when it did not.
+bool PosixEditSession::wait_for(pid_t child, int& status) {
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+    if (int signal = EndingCaught::received()) {
+      ::kill(child, signal);
+      for (int waited = 0; waited < most_waits_for_the_editor; ++waited) {
+        if (::waitpid(child, &status, WNOHANG) == child) return true;
+        struct timespec pause {0, 50 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> PosixEditSession::keep_folder(const std::vector<std::string>& folders) {
+  Descriptor listing(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* entries = listing.valid() ? ::fdopendir(listing.release()) : nullptr;
+  if (entries == nullptr) return std::nullopt;
+  bool more = false;
+  while (const dirent* entry = ::readdir(entries)) {
+    std::string name = entry->d_name;
+    more = more || (name != "." && name != ".." && name != text_name);
+  }
+  ::closedir(entries);
+  if (!more) return std::nullopt;
+  for (const std::string& base : folders) {
+    // An empty folder of its own takes the session's in one rename.
+    std::string kept = base + "/tamiro-kept-XXXXXX";
+    if (::mkdtemp(kept.data()) == nullptr) continue;
+    if (::renameat(parent_.get(), name_.c_str(), AT_FDCWD, kept.c_str()) == 0) {
+      moved_ = true;
+      return kept;
+    }
+    ::rmdir(kept.c_str());
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>& folders) {

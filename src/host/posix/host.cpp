@@ -9,6 +9,7 @@
 
 #include "console/terminal_keys.h"
 #include "host/posix/edit_session.h"
+#include "host/posix/ending_caught.h"
 #include "host/posix/file_system.h"
 #include "host/posix/iconv_transcoder.h"
 #include "host/posix/locale.h"
@@ -69,6 +70,10 @@ class PosixHost final : public Host {
   std::string home_folder() const override { return variable("HOME"); }
   std::string temporary_folder() const override { return posix_temporary_folder(); }
   void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
+  [[noreturn]] void end_by_signal(int signal) override {
+    console_.flush();
+    ::end_by_signal(signal);
+  }
   // A terminal outlives the program; nothing to wait for.
   void before_closing() override {}
 

@@ -62,6 +62,10 @@ class WindowsEditSession final : public EditSession {
     return read_whole_file(file_);
   }
 
+  // Windows sends a console program no signal that a session could catch.
+  int ending_signal() const override { return 0; }
+  std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
+
   bool text_is_a_file() override {
     DWORD attributes = GetFileAttributesW(file_.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ||

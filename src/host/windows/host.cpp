@@ -77,6 +77,11 @@ class WindowsHost final : public Host {
   std::string home_folder() const override { return variable("USERPROFILE"); }
   std::string temporary_folder() const override { return variable("TEMP"); }
 
+  // A console program ends as Ctrl-C would end it.
+  [[noreturn]] void end_by_signal(int) override {
+    console_.flush();
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
   // A write to a closed pipe fails with an error here; no signal ends the program.
   void keep_running_on_broken_pipes() override {}
   void before_closing() override {
