@@ -45,11 +45,11 @@ class Console {
   void output_as_is(std::string_view bytes) { output_.print_as_is(bytes); }
   void errors_as_is(std::string_view bytes) { errors_.print_as_is(bytes); }
   // All that is left of standard input, as raw bytes (a Ctrl-Z is no end
-  // here); empty after an error.
-  // All of standard input, up to one byte past most_text_bytes.
+  // here), up to one byte past most_text_bytes; empty after an error.
   std::optional<std::string> read_all_input();
   // Writes out what the output streams hold.
   void flush();
+  bool errors_at_terminal() const { return errors_.at_terminal(); }
   // True once some output could not be written, to either stream.
   bool lost_output() const { return output_.lost_output() || errors_.lost_output(); }
 

@@ -26,6 +26,10 @@ std::optional<std::string> Dialogue::read_line() {
     std::size_t keep = terminal_.typed_to_sjis ? 4 * line_text_max : line_text_max;
     std::optional<std::string> line = input_.read_line(keep);
     if (!line) return std::nullopt;
+    if (script_saved_as_utf8(*line)) {
+      to_errors(text::script_has_bom);
+      return std::nullopt;  // as at the end of the input
+    }
     if (terminal_.typed_to_sjis != nullptr) {
       line->resize(std::min(line->find('\0'), line->size()));
       std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_line(*line, line_text_max);
@@ -42,6 +46,15 @@ std::optional<std::string> Dialogue::read_line() {
     if (line->size() > line_text_max) line->resize(line_text_max);
     return line;
   }
+}
+
+// A script (standard input that is no terminal) whose first line begins
+// with a UTF-8 BOM was saved as UTF-8, as Notepad does: taken as bytes, its
+// first command would be the BOM's, and its texts would not be Shift_JIS.
+bool Dialogue::script_saved_as_utf8(std::string_view line) {
+  bool first = !read_a_line_;
+  read_a_line_ = true;
+  return first && terminal_.keys == nullptr && line.starts_with("\xEF\xBB\xBF");
 }
 
 int Dialogue::read_answer() {

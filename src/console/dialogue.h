@@ -57,6 +57,7 @@ class Dialogue {
 
  private:
   void remember_prompt(std::string_view text);
+  bool script_saved_as_utf8(std::string_view line);
   // A key at a terminal, else the next byte of the input.
   int read_answer();
 
@@ -65,4 +66,5 @@ class Dialogue {
   OutputStream& output_;
   TerminalInput terminal_;
   std::string last_prompt_;  // what follows the last newline on the error stream
+  bool read_a_line_ = false;
 };

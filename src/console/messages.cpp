@@ -67,6 +67,8 @@ const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
 const char target_changed[] = "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n";
 const char target_changed_hint[] = "\t\tいったん q で中断し、起動し直してください。\n";
+const char script_has_bom[] =
+    "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
 const char save_unconfirmed[] =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n";
@@ -272,6 +274,10 @@ const char no_editor_japanese[] = "tamiro: エディターがありません。V
 const char* text_not_a_file(bool japanese) {
   return japanese ? "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。kx.exe は変更しません。\n"
                   : "tamiro: \x01 is no longer a regular file, so it is not read; kx.exe is left as it is\n";
+}
+std::string edit_saved(int changed, bool japanese) {
+  if (japanese) return format("tamiro: 保存しました（変更した項目: %d 件）。\n", changed);
+  return format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n", changed);
 }
 const char* folder_kept(bool japanese) {
   return japanese ? "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"

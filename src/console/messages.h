@@ -138,12 +138,17 @@ extern const char edit_again_japanese[];
 const char* text_kept(bool japanese);
 const char* text_not_a_file(bool japanese);
 const char* folder_kept(bool japanese);
+// A finished --edit: how many entries (the nickname, the definitions) it changed.
+std::string edit_saved(int changed, bool japanese);
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.
 extern const char several_candidates_heading[];
 // Where the console closes with the program: the last line, before one key.
 extern const char key_to_close[];
+
+// A script of standard input saved as UTF-8 with a BOM.
+extern const char script_has_bom[];
 
 // Terminal input that Shift_JIS cannot hold.
 extern const char not_in_shift_jis[];

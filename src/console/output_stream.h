@@ -34,6 +34,7 @@ class OutputStream {
   void flush();
   // True once the host refused to take some of the output.
   bool lost_output() const { return lost_; }
+  bool at_terminal() const { return terminal_; }
 
  private:
   void write_text(std::string_view text);

@@ -51,12 +51,13 @@ class UserText {
   // A message of the program's own (Shift_JIS) to standard error, in the
   // user's encoding; the user's own text, in that encoding already, goes in
   // at the message's mark.
-  void tell(std::string_view sjis, std::string_view user_text = {}) {
+  void tell(std::string_view sjis, std::string_view user_text = {}, bool whole_line = true) {
     std::optional<std::string> shown = encoding_ == TextEncoding::utf8 ? to_utf8_->convert_exactly(sjis)
                                                                         : std::optional<std::string>(sjis);
     std::string message = shown ? *shown : std::string(sjis);
     std::size_t at = message.find(text::user_text_mark);
     if (at != std::string::npos) message.replace(at, 1, user_text);
+    if (!whole_line && message.ends_with('\n')) message.pop_back();
     host_.console().errors_as_is(message);
   }
 
@@ -213,9 +214,12 @@ class Edit {
     std::optional<EditorCommand> editor = choose_editor(host_);
     if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
     editor_name_ = editor->command;
-    user_.tell(text::editor_waiting(japanese_), editor_name_);
+    // At a terminal the line goes once the editor is back, as git's does.
+    bool at_terminal = host_.console().errors_at_terminal();
+    user_.tell(text::editor_waiting(japanese_), editor_name_, !at_terminal);
     auto started = std::chrono::steady_clock::now();
     std::optional<int> status = session_.run_editor(*editor);
+    if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
     if (!status) {
       user_.tell(text::editor_not_started(japanese_), editor_name_);
       return end(1);
@@ -243,8 +247,21 @@ class Edit {
   }
 
   int save(const DefinitionList& list) {
+    int changed = entries_changed(list_of(target_.block), list);
     int status = save_list(host_, user_, target_, list);
+    if (status == 0 && changed > 0) user_.tell(text::edit_saved(changed, japanese_));
     return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
+  }
+
+  // The entries (the nickname, each definition by its number) that differ.
+  static int entries_changed(const DefinitionList& before, const DefinitionList& after) {
+    int changed = before.nickname != after.nickname ? 1 : 0;
+    std::size_t most = std::max(before.definitions.size(), after.definitions.size());
+    for (std::size_t at = 0; at < most; ++at) {
+      bool both = at < before.definitions.size() && at < after.definitions.size();
+      if (!both || !(before.definitions[at] == after.definitions[at])) ++changed;
+    }
+    return changed;
   }
 
   int keep_and_end(int status) {

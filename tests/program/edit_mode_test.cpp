@@ -60,7 +60,7 @@ TEST_F(EditMode, EditorThatChangesTheTextSavesIt) {
   sandbox.write_target(small_spec());
   RunResult result = edit("sed -i s/TARO/JIRO/");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, waiting + "sed -i s/TARO/JIRO/) to close the file\n");
+  EXPECT_EQ(result.err, waiting + "sed -i s/TARO/JIRO/) to close the file\n" + "tamiro: saved; 1 entry changed\n");
   TargetSpec renamed = small_spec();
   renamed.nickname = "JIRO";
   EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
@@ -372,6 +372,24 @@ TEST_F(EditMode, EndingSignalDuringTheEditKeepsTheTextAndEndsByIt) {
                                    : "tamiro: your text is kept in ";
       EXPECT_NE(result.err.find(told + kept.front().string() + "\n"), std::string::npos) << name << "\n" << result.err;
     }
+  }
+}
+
+// A finished --edit says what it did, in the user's language.
+TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=ja_JP.UTF-8"}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {locale, "VISUAL=", "EDITOR=sed -i -e s/TARO/JIRO/ -e s/AAA/ZZZ/",
+                           "TMPDIR=" + temporary().string(), "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string said = std::string(locale).find("ja") != std::string::npos
+                           ? "tamiro: 保存しました（変更した項目: 2 件）。\n"
+                           : "tamiro: saved; 2 entries changed\n";
+    EXPECT_TRUE(result.err.ends_with(said)) << result.err;
   }
 }
 

@@ -237,3 +237,20 @@ TEST(HostileStreams, AllStandardStreamsClosedLeaveTheSavedFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script saved as UTF-8 with a BOM (Notepad's default) is no Shift_JIS
+// script: it ends as at the end of input, with a line that says why, and
+// nothing is written.
+TEST(HostileStreams, ScriptWithAUtf8BomEndsAsAtTheEndOfInput) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  RunResult result = sandbox.run("\xEF\xBB\xBFl\ne\nY");
+  EXPECT_EQ(after_banner(result), expect::prompt + expect::script_has_bom + expect::input_error);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+}  // namespace

@@ -37,6 +37,8 @@ inline const std::string load_size = sj("ＫＸのサイズが異常です。\n"
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
 inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
+inline const std::string script_has_bom =
+    sj("標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n");
 inline const std::string save_unconfirmed = sj(
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n");
