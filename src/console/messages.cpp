@@ -224,6 +224,9 @@ const char* const list_problems_english[list_problem_count] = {
     "a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH",
     "\\x00 would end the field",
     "a control character or a lone CR in a field: use an escape",
+    "the text was converted on the way, and its check line no longer reads 漢字かなカナ;\n"
+    "  dump it again with cmd /c \"tamiro --dump > list.txt\", or in PowerShell after\n"
+    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit it with --edit",
 };
 const char* const list_problems_japanese[list_problem_count] = {
     "テキストの文字コードとして正しくないバイトがあります。",
@@ -242,6 +245,9 @@ const char* const list_problems_japanese[list_problem_count] = {
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
     "\\x00 はフィールドを終わらせてしまうので使えません。",
     "フィールドに制御文字か単独の CR があります。エスケープを使ってください。",
+    "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と読めません。\n"
+    "  cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell では先に\n"
+    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、--edit を使ってください。",
 };
 std::string more_problems(int count, bool japanese) {
   if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);

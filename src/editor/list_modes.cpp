@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::control_character) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::converted_on_the_way) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "list_text/characters.h"
+#include "list_text/parse.h"
 
 namespace {
 
@@ -71,10 +72,11 @@ std::string escape_field(const std::string& sjis, TextEncoding encoding, const C
 
 std::string dump_list(const DefinitionList& list, int capacity, TextEncoding encoding, const CharacterCodec& codec) {
   std::string out = encoding == TextEncoding::utf8 ? "# tamiro: encoding UTF-8\n" : "# tamiro: encoding Shift_JIS\n";
+  out += std::string(check_line_head) + std::string(encoding == TextEncoding::utf8 ? check_utf8 : check_shift_jis) + "\n";
   out +=
-      "# The configuration block of kx.exe. Edit it, then load it with tamiro --load.\n"
+      "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
       "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
-      "# definition lines in order, at most " +
+      "# definition lines in order (conference name, then file name), at most " +
       std::to_string(capacity) +
       ".\n"
       "# Limits, in Shift_JIS bytes (a double-byte character counts as two): nickname 8,\n"

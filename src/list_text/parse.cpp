@@ -201,11 +201,40 @@ class ListReader {
   int nickname_line_ = 0;
 };
 
+// The check line and its number, where the text has one.
+std::optional<std::pair<std::string_view, int>> check_line_of(std::string_view body) {
+  std::string_view rest = body;
+  for (int number = 1; !rest.empty(); ++number) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(check_line_head)) return std::pair{line.substr(check_line_head.size()), number};
+  }
+  return std::nullopt;
+}
+
+// Empty when the text reads as it says (or has no check line); else the
+// line of the check that reads wrong. A text that says UTF-8 but reads right
+// as Shift_JIS is taken as Shift_JIS.
+std::optional<int> check_encoding(DecodedText& decoded) {
+  std::optional<std::pair<std::string_view, int>> check = check_line_of(decoded.body);
+  if (!check) return std::nullopt;
+  std::string_view wanted = decoded.encoding == TextEncoding::utf8 ? check_utf8 : check_shift_jis;
+  if (check->first == wanted) return std::nullopt;
+  if (decoded.encoding == TextEncoding::utf8 && check->first == check_shift_jis) {
+    decoded.encoding = TextEncoding::shift_jis;
+    return std::nullopt;
+  }
+  return check->second;
+}
+
 }  // namespace
 
 ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec) {
   DecodedText decoded = decode(text);
   if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}};
+  if (std::optional<int> wrong = check_encoding(decoded)) return {{}, {{*wrong, ListError::converted_on_the_way}}};
   FieldReader fields(decoded.encoding, codec);
   ListReader reader(held, capacity, fields);
   std::string_view rest = decoded.body;

@@ -13,6 +13,16 @@
 #include "list_text/codec.h"
 #include "list_text/list.h"
 
+// The dump's second line: kana and kanji of JIS X 0208 that any wrong
+// decoding changes, none of those that glibc and Windows map differently (〜
+// ― ‖ ¢ £ ¬ ¥) nor an NEC or IBM duplicate. A text whose check line no longer
+// reads right was converted on the way and is refused, unless it reads
+// right as Shift_JIS (a text saved again as "ANSI"), which is then how it is
+// read. A text without the line (written by hand) is taken as it is.
+inline constexpr std::string_view check_line_head = "# tamiro: check ";
+inline constexpr std::string_view check_utf8 = "漢字かなカナ";
+inline constexpr std::string_view check_shift_jis = "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69";
+
 enum class ListError {
   invalid_encoding,      // bytes that are no character of the text's encoding
   unknown_keyword,
@@ -30,6 +40,7 @@ enum class ListError {
   bad_escape,
   nul_escape,            // \x00, which would end the field
   control_character,     // a raw control character or a lone CR in a field
+  converted_on_the_way,  // the check line no longer reads right: the text was re-encoded
 };
 
 struct ListProblem {

@@ -114,7 +114,7 @@ TEST_F(EditMode, InvalidTextAnsweredNoIsKept) {
   // Shell text, as git takes it: the quotes keep the backslash for sed.
   RunResult result = edit("sed -i 's/^nickname\\t.*/nickname/'", "n");
   EXPECT_EQ(result.status, 2) << result.err;
-  EXPECT_NE(result.err.find("kx.txt:9: a field is missing\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("kx.txt:10: a field is missing\n"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("edit the text again? (Y/N):n\n"), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
   ASSERT_EQ(kept().size(), 1u);

@@ -2,6 +2,7 @@
 // touching kx.exe, an edited text is stored as Shift_JIS and nothing outside
 // the block changes, a text in another encoding loads, and an invalid text
 // names its line and writes nothing.
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -243,6 +244,53 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       EXPECT_EQ(result.err, expected) << from_input << locale;
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(sandbox.target(), target);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A text converted on the way no longer has its check line as the dump wrote
+// it. PowerShell 5.1's `tamiro --dump > list.txt` decodes the UTF-8 with the
+// console's code page (932) and writes UTF-16: refused, as is that mojibake
+// written as UTF-8. A text saved again as Shift_JIS ("ANSI" in Notepad on a
+// Japanese Windows) reads right as such, and loads as the intact dump does.
+TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
+  Sandbox source;
+  source.write_target(sample_spec());
+  std::string dump = dump_of(source);
+  std::string edited = dump.substr(0, dump.find("nickname\t")) + "nickname\tJIRO\n" +
+                       dump.substr(dump.find('\n', dump.find("nickname\t")) + 1);
+  fs::path base = source.work().parent_path();
+  write_file(base / "intact.txt", edited);
+  ASSERT_TRUE(shell("cd '" + base.string() + "' && { printf '\\377\\376'; iconv -c -f CP932 -t UTF-16LE intact.txt; }"
+                    " > powershell.txt && iconv -c -f CP932 -t UTF-8 intact.txt > mojibake.txt"
+                    " && iconv -f UTF-8 -t CP932 intact.txt > ansi.txt"));
+  Sandbox reference;
+  reference.write_target(sample_spec());
+  ASSERT_EQ(reference.run("", with({"--load", (base / "intact.txt").string()})).status, 0);
+  struct Case {
+    const char* file;
+    bool loads;
+  };
+  for (Case c : {Case{"intact.txt", true}, Case{"powershell.txt", false}, Case{"mojibake.txt", false},
+                 Case{"ansi.txt", true}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(sample_spec());
+    std::string path = (base / c.file).string();
+    RunResult result = sandbox.run("", with({"--load", path}));
+    if (c.loads) {
+      EXPECT_EQ(result.status, 0) << c.file << "\n" << result.err;
+      EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
+    } else {
+      EXPECT_EQ(result.status, 2) << c.file;
+      EXPECT_EQ(result.err.rfind(path + ":2: the text was converted on the way", 0), 0u) << c.file << "\n" << result.err;
+      EXPECT_NE(result.err.find("[Console]::OutputEncoding = [Text.Encoding]::UTF8"), std::string::npos) << c.file;
+      EXPECT_EQ(sandbox.target(), target) << c.file;
     }
   }
 }

@@ -28,9 +28,10 @@ std::string sj(const char* utf8) { return expect::sj(utf8); }
 
 const std::string header =
     "# tamiro: encoding UTF-8\n"
-    "# The configuration block of kx.exe. Edit it, then load it with tamiro --load.\n"
+    "# tamiro: check 漢字かなカナ\n"
+    "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
     "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
-    "# definition lines in order, at most 10.\n"
+    "# definition lines in order (conference name, then file name), at most 10.\n"
     "# Limits, in Shift_JIS bytes (a double-byte character counts as two): nickname 8,\n"
     "# conference name 30, file name 12. Lines that start with # are comments.\n"
     "# Escapes: \\\\ backslash, \\t tab, \\n newline, \\r carriage return, \\xHH one\n"
