@@ -227,6 +227,9 @@ const char* const list_problems_english[list_problem_count] = {
     "the text was converted on the way, and its check line no longer reads 漢字かなカナ;\n"
     "  dump it again with cmd /c \"tamiro --dump > list.txt\", or in PowerShell after\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit it with --edit",
+    "bytes that are not valid UTF-8; a text in Shift_JIS says so on its first line:\n"
+    "  # tamiro: encoding Shift_JIS",
+    "a space at either end of a field: remove it, or write it as \\s",
 };
 const char* const list_problems_japanese[list_problem_count] = {
     "テキストの文字コードとして正しくないバイトがあります。",
@@ -248,6 +251,9 @@ const char* const list_problems_japanese[list_problem_count] = {
     "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と読めません。\n"
     "  cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell では先に\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、--edit を使ってください。",
+    "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を次のようにしてください。\n"
+    "  # tamiro: encoding Shift_JIS",
+    "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。",
 };
 std::string more_problems(int count, bool japanese) {
   if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);

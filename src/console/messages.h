@@ -112,7 +112,7 @@ inline constexpr char user_text_mark = '\x01';
 // The list modes, in --help's language: each problem of a list text, in
 // the order of ListError; the count past the ones shown; a file that cannot
 // be read (its name at the mark); a list that changes nothing.
-inline constexpr std::size_t list_problem_count = 17;
+inline constexpr std::size_t list_problem_count = 19;
 extern const char* const list_problems_english[list_problem_count];
 extern const char* const list_problems_japanese[list_problem_count];
 std::string more_problems(int count, bool japanese);

@@ -15,11 +15,12 @@
 #include "host/transcoders.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
+#include "list_text/shown_line.h"
 
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::converted_on_the_way) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::space_at_an_end) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.
@@ -71,9 +72,11 @@ class UserText {
     return parse_list(text, list_of(target.block), target.block.capacity(), codec_);
   }
 
-  // Each problem as NAME:LINE: message, the first few of them.
-  void report(std::string_view name, const std::vector<ListProblem>& problems) {
+  // Each problem as NAME:LINE: message, the first few of them, each with its
+  // line under it.
+  void report(std::string_view name, const ParsedList& parsed) {
     bool japanese = host_.japanese_messages();
+    const std::vector<ListProblem>& problems = parsed.problems;
     int shown = 0;
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
@@ -81,6 +84,7 @@ class UserText {
       host_.console().errors_as_is(where + " ");
       auto index = static_cast<std::size_t>(problem.error);
       tell(std::string(japanese ? text::list_problems_japanese[index] : text::list_problems_english[index]) + "\n");
+      if (problem.line > 0) show_line(parsed, problem.line);
     }
     int hidden = static_cast<int>(problems.size()) - most_problems_shown;
     if (hidden > 0) {
@@ -90,6 +94,13 @@ class UserText {
   }
 
  private:
+  // The line, indented, within the 79 columns a line of ours takes.
+  void show_line(const ParsedList& parsed, int number) {
+    constexpr std::size_t indent = 4;
+    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, 79 - indent);
+    host_.console().errors_as_is(std::string(indent, ' ') + line + "\n");
+  }
+
   Host& host_;
   TextEncoding encoding_;
   std::unique_ptr<Transcoder> to_utf8_;
@@ -139,7 +150,7 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
   }
   ParsedList parsed = user.parse(*target, *text);
   if (!parsed.problems.empty()) {
-    user.report(file, parsed.problems);
+    user.report(file, parsed);
     return 2;
   }
   return save_list(host, user, *target, parsed.list);
@@ -191,7 +202,7 @@ class Edit {
       }
       ParsedList parsed = user_.parse(target_, *edited);
       if (parsed.problems.empty()) return save(parsed.list);
-      user_.report(text_name(), parsed.problems);
+      user_.report(text_name(), parsed);
       host_.dialogue().to_errors(japanese_ ? text::edit_again_japanese : text::edit_again_english);
       if (!host_.dialogue().ask_yes_no()) return keep_and_end(2);
     }

@@ -17,6 +17,7 @@ struct DecodedText {
   std::string body;
   TextEncoding encoding = TextEncoding::utf8;
   bool valid = true;
+  bool said = true;  // a BOM or the first line named the encoding
 };
 
 // The text without its BOM, in UTF-8 or Shift_JIS.
@@ -30,22 +31,27 @@ DecodedText decode(std::string_view text) {
   }
   std::string_view first = text.substr(0, text.find('\n'));
   if (first.ends_with('\r')) first.remove_suffix(1);
-  bool shift_jis = first.starts_with(encoding_line) && is_shift_jis_charset(first.substr(encoding_line.size()));
-  return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8};
+  bool said = first.starts_with(encoding_line);
+  bool shift_jis = said && is_shift_jis_charset(first.substr(encoding_line.size()));
+  return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8, true, said};
 }
 
 // A field read back into Shift_JIS bytes; empty after the line's problem.
 class FieldReader {
  public:
-  FieldReader(TextEncoding encoding, const CharacterCodec& codec) : encoding_(encoding), codec_(codec) {}
+  // `said`: the text named its encoding (a BOM, or the first line).
+  FieldReader(TextEncoding encoding, bool said, const CharacterCodec& codec)
+      : encoding_(encoding), encoding_said_(said), codec_(codec) {}
 
   std::optional<std::string> read(std::string_view field, std::optional<ListError>& problem) const {
     if (field == "\\e") return std::string();
+    // An editor may trim a space at either end; the dump writes one as \s.
+    bool space_at_an_end = field.starts_with(' ') || field.ends_with(' ');
     std::string out;
     while (!field.empty()) {
       std::size_t length = character_length(field, encoding_);
       if (length == 0) {
-        problem = ListError::invalid_encoding;
+        problem = encoding_ == TextEncoding::utf8 && !encoding_said_ ? ListError::invalid_utf8 : ListError::invalid_encoding;
         return std::nullopt;
       }
       std::string_view character = field.substr(0, length);
@@ -55,6 +61,10 @@ class FieldReader {
       } else if (!append_character(character, out, problem)) {
         return std::nullopt;
       }
+    }
+    if (space_at_an_end) {
+      problem = ListError::space_at_an_end;
+      return std::nullopt;
     }
     return out;
   }
@@ -119,6 +129,7 @@ class FieldReader {
   }
 
   TextEncoding encoding_;
+  bool encoding_said_;
   const CharacterCodec& codec_;
 };
 
@@ -144,7 +155,13 @@ class ListReader {
     std::string_view keyword = parts.front();
     if (keyword != "nickname" && keyword != "definition") {
       bool spaced = parts.size() == 1 && (line.starts_with("nickname ") || line.starts_with("definition "));
+      if (spaced && line.starts_with("nickname ") && nickname_line_ == 0) nickname_line_ = number;  // one cause, one message
       return note(number, spaced ? ListError::spaces_for_tab : ListError::unknown_keyword);
+    }
+    // A nickname line counts as one, whatever is wrong with its field.
+    if (keyword == "nickname") {
+      if (nickname_line_ != 0) return note(number, ListError::second_nickname);
+      nickname_line_ = number;
     }
     std::size_t wanted = keyword == "nickname" ? 2 : 3;
     if (parts.size() != wanted) {
@@ -163,15 +180,13 @@ class ListReader {
 
   ParsedList finish() {
     if (nickname_line_ == 0) note(0, ListError::no_nickname);
-    return {std::move(list_), std::move(problems_)};
+    return {std::move(list_), std::move(problems_), {}, TextEncoding::utf8};
   }
 
  private:
   void note(int line, ListError error) { problems_.push_back({line, error}); }
 
   void take_nickname(std::string nickname, int number) {
-    if (nickname_line_ != 0) return note(number, ListError::second_nickname);
-    nickname_line_ = number;
     if (nickname != held_.nickname) {
       if (nickname.empty()) note(number, ListError::empty_nickname);
       if (nickname.size() > layout::nickname_max) note(number, ListError::nickname_too_long);
@@ -233,9 +248,11 @@ std::optional<int> check_encoding(DecodedText& decoded) {
 
 ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec) {
   DecodedText decoded = decode(text);
-  if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}};
-  if (std::optional<int> wrong = check_encoding(decoded)) return {{}, {{*wrong, ListError::converted_on_the_way}}};
-  FieldReader fields(decoded.encoding, codec);
+  if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}, {}, TextEncoding::utf8};
+  if (std::optional<int> wrong = check_encoding(decoded)) {
+    return {{}, {{*wrong, ListError::converted_on_the_way}}, decoded.body, decoded.encoding};
+  }
+  FieldReader fields(decoded.encoding, decoded.said, codec);
   ListReader reader(held, capacity, fields);
   std::string_view rest = decoded.body;
   for (int number = 1; !rest.empty(); ++number) {
@@ -245,5 +262,19 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
     if (line.ends_with('\r')) line.remove_suffix(1);
     reader.read_line(line, number);
   }
-  return reader.finish();
+  ParsedList parsed = reader.finish();
+  parsed.encoding = decoded.encoding;
+  parsed.body = std::move(decoded.body);
+  return parsed;
+}
+
+std::string_view line_of(std::string_view body, int number) {
+  for (int at = 1; !body.empty(); ++at) {
+    std::size_t end = body.find('\n');
+    std::string_view line = body.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (at == number) return line;
+    body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+  }
+  return {};
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "list_text/characters.h"
 #include "list_text/codec.h"
 #include "list_text/list.h"
 
@@ -41,6 +42,8 @@ enum class ListError {
   nul_escape,            // \x00, which would end the field
   control_character,     // a raw control character or a lone CR in a field
   converted_on_the_way,  // the check line no longer reads right: the text was re-encoded
+  invalid_utf8,          // bytes that are no UTF-8, in a text that says nothing of its encoding
+  space_at_an_end,       // an unescaped space at either end of a field, which an editor may trim
 };
 
 struct ListProblem {
@@ -52,7 +55,12 @@ struct ListProblem {
 struct ParsedList {
   DefinitionList list;
   std::vector<ListProblem> problems;  // empty: the list is valid
+  std::string body;                   // the text as read, without a BOM: its lines, for the problems
+  TextEncoding encoding = TextEncoding::utf8;  // what the body is in
 };
+
+// Line `number` (from 1) of a body; empty past its end.
+std::string_view line_of(std::string_view body, int number);
 
 // `held` is what the block holds now, and `capacity` its number of slots.
 ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec);

@@ -167,6 +167,7 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
     std::vector<std::string> environment;
     std::string err;
   };
+  // Each message is followed by its line, indented, tabs as \t.
   for (const Case& c : {Case{{"LC_ALL=C.UTF-8"},
                              ":2: unknown keyword: a line is nickname or definition\n"
                              ":3: the file name is longer than 12 bytes\n"
@@ -175,6 +176,8 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
                              ":2: 不明なキーワードです。行は nickname か definition で始めてください。\n"
                              ":3: ファイル名が 12 バイトを超えています。\n"
                              ":4: エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。\n"}}) {
+    const std::vector<std::string> lines = {"    definitoin\\tA\\tB\n", "    definition\\tA\\tTHIRTEEN.TXTX\n",
+                                            "    definition\\t\\q\\tB\n"};
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     RunResult result = load(sandbox,
@@ -182,9 +185,9 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
                             c.environment);
     std::string name = (sandbox.work().parent_path() / "list.txt").string();
     std::string expected;
-    for (std::size_t at = 0; at < c.err.size();) {
+    for (std::size_t at = 0, line = 0; at < c.err.size(); ++line) {
       std::size_t end = c.err.find('\n', at) + 1;
-      expected += name + c.err.substr(at, end - at);
+      expected += name + c.err.substr(at, end - at) + lines[line];
       at = end;
     }
     EXPECT_EQ(result.err, expected);

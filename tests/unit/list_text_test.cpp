@@ -7,6 +7,7 @@
 #include "host/transcoders.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
+#include "list_text/shown_line.h"
 #include "support/expected.h"
 
 namespace {
@@ -119,7 +120,12 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"unknown_keyword", nick + "definitoin\tA\tB\n", {{2, ListError::unknown_keyword}}},
       {"missing_field", nick + "definition\tA\n", {{2, ListError::missing_field}}},
       {"extra_field", nick + "definition\tA\tB\tC\n", {{2, ListError::extra_field}}},
-      {"spaces_for_a_tab", "nickname TARO\n", {{1, ListError::spaces_for_tab}, {0, ListError::no_nickname}}},
+      {"spaces_for_a_tab", "nickname TARO\n", {{1, ListError::spaces_for_tab}}},
+      // One cause, one message: a nickname line that is wrong is still the nickname line.
+      {"invalid_nickname_once", "nickname\tAB\x01\n", {{1, ListError::control_character}}},
+      {"space_at_the_end", "nickname\tTARO \n", {{1, ListError::space_at_an_end}}},
+      {"space_at_the_start", nick + "definition\t A\tF\n", {{2, ListError::space_at_an_end}}},
+      {"escaped_space_is_no_problem", nick + "definition\t\\sA\\s\tF\n", {}},
       {"no_nickname", "definition\tA\tB\n", {{0, ListError::no_nickname}}},
       {"two_nicknames", nick + nick, {{2, ListError::second_nickname}}},
       {"empty_nickname", "nickname\t\\e\n", {{1, ListError::empty_nickname}}},
@@ -134,7 +140,7 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
       {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},
       {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::control_character}}},
-      {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_encoding}}},
+      {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_utf8}}},
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},
       {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
@@ -162,6 +168,24 @@ TEST_F(ListText, ShiftJisTextKeepsItsBytesAndItsBackslashTrails) {
   ParsedList back = parse(text);
   EXPECT_TRUE(back.problems.empty());
   EXPECT_EQ(back.list, (DefinitionList{sj("太郎"), {{sj("ソ表") + "\\", "F"}}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The line under a diagnostic: in the stream's encoding, escapes for what it
+// cannot show, and cut at a character's boundary to the width.
+TEST_F(ListText, ShownLineIsConvertedEscapedAndCut) {
+  EXPECT_EQ(shown_line("nickname\t雑談\x01", TextEncoding::utf8, TextEncoding::utf8, codec, 79), "nickname\\t雑談\\x01");
+  EXPECT_EQ(shown_line("A\xFF" "B", TextEncoding::utf8, TextEncoding::utf8, codec, 79), "A\\xFFB");
+  EXPECT_EQ(shown_line(sj("雑談") + "\x81\x20", TextEncoding::shift_jis, TextEncoding::utf8, codec, 79),
+            "雑談\\x81 ");
+  EXPECT_EQ(shown_line("雑談😀", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79),
+            sj("雑談") + "\\xF0\\x9F\\x98\\x80");
+  EXPECT_EQ(shown_line("ABCDEFGH漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGH漢");
+  EXPECT_EQ(shown_line("ABCDEFGHI漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGHI")
+      << "a wide character that would pass the width is left out whole";
 }
 
 }  // namespace
