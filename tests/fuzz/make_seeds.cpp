@@ -1,11 +1,15 @@
-// Writes seed inputs for the fuzzers: images from the target builder, and
-// scripts that walk through every command.
-// Usage: make-fuzz-seeds IMAGE_DIR SCRIPT_DIR
+// Writes seed inputs for the fuzzers: images from the target builder,
+// scripts that walk through every command, and list texts dumped from those
+// images in both encodings.
+// Usage: make-fuzz-seeds IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/target_builder.h"
+#include "host/transcoders.h"
+#include "list_text/dump.h"
 
 namespace {
 bool write(const std::string& path, const std::string& bytes) {
@@ -22,8 +26,8 @@ std::string image(TargetSpec spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s IMAGE_DIR SCRIPT_DIR\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR\n", argv[0]);
     return 2;
   }
   std::vector<std::pair<std::string, TargetSpec>> images;
@@ -58,5 +62,16 @@ int main(int argc, char** argv) {
       {"crlf-ctrl-z", "\r\n?\r\nl\r\n\x1aq\nY"},
   };
   for (const auto& script : scripts) ok &= write(std::string(argv[2]) + "/" + script[0], script[1]);
+  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
+  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
+  RoundTripCodec codec{*to_utf8, *to_sjis};
+  for (const auto& [name, spec] : images) {
+    DefinitionList list{spec.nickname, {}};
+    for (const auto& definition : spec.definitions) list.definitions.push_back({definition.conference_name, definition.file_name});
+    for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::shift_jis}) {
+      std::string suffix = encoding == TextEncoding::utf8 ? "-utf8" : "-sjis";
+      ok &= write(std::string(argv[3]) + "/" + name + suffix, dump_list(list, spec.capacity, encoding, codec));
+    }
+  }
   return ok ? 0 : 1;
 }
