@@ -5,7 +5,7 @@
 # Usage: bench/run.sh [--no-micro]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" valgrind libbenchmark-dev
+"$here/scripts/setup.sh" valgrind libbenchmark-dev time
 build="$here/build-bench"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAMIRO_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
@@ -36,6 +36,18 @@ echo "machine:         $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut 
 echo "tamiro session:  $session instructions ($session_bare without libc's mem* functions)"
 echo "minimal program: $floor instructions ($floor_bare without them)"
 echo "ratio:           $(ratio "$session" "$floor") ($(ratio "$session_bare" "$floor_bare") without them)"
+
+# Memory: the peak of --load - fed 400 MB of comment lines, which the reader
+# refuses past 1 MiB, beside that of a load of the plain dump.
+peak_kb() {  # input file -> peak resident kilobytes of tamiro --load -
+  "$build/bench/make-bench-target" "$work/kx.exe"
+  (cd "$work" && /usr/bin/time -f %M -o "$work/peak" "$build/tamiro" --load - < "$1" > /dev/null 2>&1) || true
+  tail -n 1 "$work/peak"
+}
+(cd "$work" && "$build/tamiro" --dump > "$work/dump.txt")
+head -c 400000000 /dev/zero | tr '\0' '#' > "$work/huge.txt"
+echo "peak memory:     $(peak_kb "$work/dump.txt") kB loading the dump, $(peak_kb "$work/huge.txt") kB refusing 400 MB"
+rm -f "$work/huge.txt"
 
 if [[ ${1:-} != --no-micro ]]; then
   "$build/bench/locate_bench"
