@@ -94,10 +94,11 @@ class UserText {
   }
 
  private:
-  // The line, indented, within the 79 columns a line of ours takes.
+  // The line, indented, within the columns a line of standard error takes.
   void show_line(const ParsedList& parsed, int number) {
     constexpr std::size_t indent = 4;
-    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, 79 - indent);
+    std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
+    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
     host_.console().errors_as_is(std::string(indent, ' ') + line + "\n");
   }
 

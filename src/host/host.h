@@ -138,6 +138,9 @@ class Host {
   virtual Console& console() = 0;
   // The host's own files, named relative to the current directory.
   virtual FileSystem& files() = 0;
+  // The columns a line of standard error may take: one less than the
+  // terminal's width, or 79 when it is no terminal.
+  virtual std::size_t error_columns() const = 0;
   // True when the user reads messages in Japanese.
   virtual bool japanese_messages() const = 0;
   // The arguments after the program's name, as UTF-8 (WTF-8 where the

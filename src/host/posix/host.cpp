@@ -3,6 +3,8 @@
 #include "host/posix/host.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,6 +72,11 @@ class PosixHost final : public Host {
   std::string home_folder() const override { return variable("HOME"); }
   std::string temporary_folder() const override { return posix_temporary_folder(); }
   void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
+  std::size_t error_columns() const override {
+    struct winsize size {};
+    if (::isatty(2) != 1 || ::ioctl(2, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return 79;
+    return size.ws_col - 1u;
+  }
   [[noreturn]] void end_by_signal(int signal) override {
     console_.flush();
     ::end_by_signal(signal);

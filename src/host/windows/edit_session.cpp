@@ -6,6 +6,7 @@
 #include "host/windows/edit_session.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <filesystem>
 #include <string>
@@ -21,10 +22,49 @@ std::wstring windows_variable(const wchar_t* name) {
 
 namespace {
 
-BOOL WINAPI ignore_interrupts(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+// While the editor runs: Ctrl-C and Ctrl-Break are the editor's alone. The
+// console's close event, which the editor gets too, wakes the wait and holds
+// the process for the few seconds Windows gives, so that the session can
+// keep the text and remove its folder before it ends. A handler routine
+// takes no context: the one session of the process is here.
+class ConsoleClosing {
+ public:
+  ConsoleClosing() {
+    closing_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(&handle, TRUE);
+  }
+  ~ConsoleClosing() {
+    SetConsoleCtrlHandler(&handle, FALSE);
+    CloseHandle(closing_);
+    closing_ = nullptr;
+  }
+  ConsoleClosing(const ConsoleClosing&) = delete;
+  ConsoleClosing& operator=(const ConsoleClosing&) = delete;
 
-// cmd would expand these in the file's path.
-bool safe_for_cmd(const std::wstring& path) { return path.find_first_of(L"%^&!\"") == std::wstring::npos; }
+  HANDLE event() const { return closing_; }
+  static bool closed() { return closed_; }
+  // While it is set, Ctrl-C and Ctrl-Break are the editor's alone.
+  static void editor_running(bool running) { editor_running_ = running; }
+
+ private:
+  static BOOL WINAPI handle(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return editor_running_ ? TRUE : FALSE;
+    if (event != CTRL_CLOSE_EVENT) return FALSE;
+    closed_ = true;
+    SetEvent(closing_);
+    Sleep(most_wait_ms);  // the process ends when this returns, or when the session ends it first
+    return FALSE;
+  }
+
+  static constexpr DWORD most_wait_ms = 4500;  // Windows gives a close handler five seconds
+  static inline volatile bool closed_ = false;
+  static inline volatile bool editor_running_ = false;
+  static inline HANDLE closing_ = nullptr;
+};
+
+// Inside the quotes cmd keeps & ^ ! as they are (delayed expansion is off),
+// but expands %NAME%, which no quoting stops on a command line.
+bool safe_for_cmd(const std::wstring& path) { return path.find(L'%') == std::wstring::npos; }
 
 bool ends_with_exe(const std::wstring& command) {
   std::wstring first = command.substr(0, command.find(L' '));
@@ -62,8 +102,8 @@ class WindowsEditSession final : public EditSession {
     return read_whole_file(file_);
   }
 
-  // Windows sends a console program no signal that a session could catch.
-  int ending_signal() const override { return 0; }
+  // The console's close event stands for the ending signal.
+  int ending_signal() const override { return ConsoleClosing::closed() ? 1 : 0; }
   std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
 
   bool text_is_a_file() override {
@@ -84,16 +124,22 @@ class WindowsEditSession final : public EditSession {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    SetConsoleCtrlHandler(&ignore_interrupts, TRUE);
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      WaitForSingleObject(process.hProcess, INFINITE);
+    ConsoleClosing::editor_running(true);
+    bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process);
+    if (started) {
+      HANDLE either[] = {process.hProcess, closing_.event()};
+      // The editor got the close event too: it has three seconds to end.
+      if (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        WaitForSingleObject(process.hProcess, 3000);
+      }
       DWORD exit_code = 1;
       GetExitCodeProcess(process.hProcess, &exit_code);
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
       status = static_cast<int>(exit_code);
     }
-    SetConsoleCtrlHandler(&ignore_interrupts, FALSE);
+    ConsoleClosing::editor_running(false);
     return status;
   }
 
@@ -113,6 +159,7 @@ class WindowsEditSession final : public EditSession {
   }
 
  private:
+  ConsoleClosing closing_;  // first: held until the folder is gone
   std::wstring folder_;
   std::wstring file_;
 };
@@ -126,12 +173,50 @@ std::wstring windows_temporary_folder() {
   return std::wstring(temp, length);
 }
 
+namespace {
+// An access list that gives the current user, and nobody else, full access
+// to the folder and all that is made in it (no inherited entries).
+std::wstring private_descriptor() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  std::wstring descriptor;
+  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    wchar_t* sid = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      descriptor = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+      LocalFree(sid);
+    }
+  }
+  CloseHandle(token);
+  return descriptor;
+}
+
+// Makes the folder with that access list; false when it cannot be made so.
+bool create_private_folder(const std::wstring& folder) {
+  std::wstring text = private_descriptor();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (text.empty() ||
+      !ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  bool made = CreateDirectoryW(folder.c_str(), &attributes);
+  DWORD error = GetLastError();
+  LocalFree(descriptor);
+  SetLastError(error);
+  return made;
+}
+}  // namespace
+
 std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent) {
   std::wstring base = parent;
   if (!base.empty() && base.back() != L'\\') base += L'\\';
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring folder = base + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return std::make_unique<WindowsEditSession>(folder);
+    if (create_private_folder(folder)) return std::make_unique<WindowsEditSession>(folder);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
   }
   return nullptr;

@@ -77,6 +77,12 @@ class WindowsHost final : public Host {
   std::string home_folder() const override { return variable("USERPROFILE"); }
   std::string temporary_folder() const override { return variable("TEMP"); }
 
+  std::size_t error_columns() const override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!errors_console_ || !GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 79;
+    int width = info.srWindow.Right - info.srWindow.Left + 1;
+    return width < 2 ? 79 : static_cast<std::size_t>(width - 1);
+  }
   // A console program ends as Ctrl-C would end it.
   [[noreturn]] void end_by_signal(int) override {
     console_.flush();
