@@ -1,5 +1,7 @@
 #include "list_text/characters.h"
 
+#include <cstdio>
+
 #include "console/shift_jis.h"
 
 namespace {
@@ -79,6 +81,16 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
       at += 2;
     }
     append_utf8(out, unit);
+  }
+  return out;
+}
+
+std::string hex_escape(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    out += escape;
   }
   return out;
 }

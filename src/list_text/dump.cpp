@@ -1,6 +1,5 @@
 #include "list_text/dump.h"
 
-#include <cstdio>
 
 #include "list_text/characters.h"
 #include "list_text/parse.h"
@@ -8,16 +7,6 @@
 namespace {
 
 constexpr char full_width_space[] = "\x81\x40";  // U+3000 in Shift_JIS
-
-std::string hex_escape(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    out += escape;
-  }
-  return out;
-}
 
 // One Shift_JIS character of a field, as the dump writes it.
 std::string escape_character(std::string_view character, TextEncoding encoding, const CharacterCodec& codec) {

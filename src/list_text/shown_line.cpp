@@ -1,19 +1,8 @@
 #include "list_text/shown_line.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
-
-std::string hex_bytes(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    out += escape;
-  }
-  return out;
-}
 
 // How a character of the shown encoding is shown, and its columns: ASCII
 // and half-width katakana take one, every other character two.
@@ -30,13 +19,13 @@ std::string shown_character(std::string_view character, TextEncoding from, TextE
   if (character.size() == 1) {
     auto byte = static_cast<unsigned char>(character[0]);
     if (character[0] == '\t') return "\\t";
-    if (byte < 0x20 || byte == 0x7F) return hex_bytes(character);
+    if (byte < 0x20 || byte == 0x7F) return hex_escape(character);
     if (byte < 0x80) return std::string(character);
   }
   if (from == to) return std::string(character);
   std::optional<std::string> converted = from == TextEncoding::shift_jis ? codec.to_utf8(character)
                                                                          : codec.to_shift_jis(character);
-  return converted ? *converted : hex_bytes(character);
+  return converted ? *converted : hex_escape(character);
 }
 
 }  // namespace
@@ -48,7 +37,7 @@ std::string shown_line(std::string_view line, TextEncoding from, TextEncoding to
   while (!line.empty()) {
     std::size_t length = character_length(line, from);
     std::string_view character = line.substr(0, length == 0 ? 1 : length);
-    std::string shown = length == 0 ? hex_bytes(character) : shown_character(character, from, to, codec);
+    std::string shown = length == 0 ? hex_escape(character) : shown_character(character, from, to, codec);
     // An escape is ASCII, one column a byte; a character, its own width.
     std::size_t columns = shown.starts_with('\\') || shown.size() == 1 ? shown.size() : columns_of(shown, to);
     if (used + columns > width) break;
