@@ -1,6 +1,5 @@
 #include "list_text/dump.h"
 
-
 #include "list_text/characters.h"
 #include "list_text/parse.h"
 
