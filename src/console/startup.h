@@ -12,7 +12,7 @@
 void print_banner(Dialogue& dialogue);
 // False after the load's message.
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path);
-// Where the layout diagnostic goes: standard output as the design has it,
+// Where the layout diagnostic goes: standard output in the dialogue,
 // or standard error in the list modes, so that it never lands in a dump.
 enum class Diagnostic { to_output, to_errors };
 

@@ -9,7 +9,7 @@
 
 #include "console/dialogue.h"
 
-// `dialogue` is the design's session; the three list modes work on the
+// `dialogue` is the interactive session; the three list modes work on the
 // block as text.
 enum class Request { dialogue, help, version, dump, load, edit, usage_error };
 
