@@ -102,6 +102,27 @@ TEST_P(ManPage, RendersWithoutAWarning) {
   EXPECT_EQ(std::string(text.begin(), text.end()), "");
 }
 
+// At the widths terminals have, no line ends in an opening bracket (groff
+// breaks between any two CJK characters) and no name is cut at a hyphen.
+TEST_P(ManPage, BreaksNoLineBadlyAtTheUsualWidths) {
+  if (std::system("groff -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
+  Sandbox sandbox;
+  fs::path rendered = sandbox.work() / "rendered";
+  for (int width : {80, 100, 120}) {
+    std::string command = "groff -k -man -Tutf8 -P-cbou -rLL=" + std::to_string(width - 2) + "n '" +
+                          (fs::path(TAMIRO_DOC) / GetParam()).string() + "' 2>/dev/null >'" + rendered.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Bytes bytes = read_file(rendered);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+      while (line.ends_with(' ')) line.pop_back();
+      EXPECT_FALSE(line.ends_with("「") || line.ends_with("（")) << width << ": " << line;
+      // groff's own hyphen, or an option cut after its dashes.
+      EXPECT_FALSE(line.ends_with("‐") || line.ends_with("--")) << width << ": " << line;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::ValuesIn(pages), [](const auto& info) {
   return std::string(info.param) == "tamiro.1.in" ? std::string("english") : std::string("japanese");
 });
