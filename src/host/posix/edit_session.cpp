@@ -80,6 +80,12 @@ void empty_folder(int folder) {
   }
 }
 
+// Interrupted early by a signal, which is what the caller looks for.
+void pause_a_little(long milliseconds) {
+  struct timespec pause {0, milliseconds * 1000 * 1000};
+  ::nanosleep(&pause, nullptr);
+}
+
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The private folder, held by its descriptor from its creation to its
@@ -182,22 +188,25 @@ std::optional<int> PosixEditSession::spawn_and_wait(std::vector<std::string> wor
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-// Waits for the editor. A signal that would end the program goes to the
-// editor too, and it gets a few seconds to end; false when it did not.
+// Waits for the editor, a tenth of a second at a time, so that a signal
+// that came between the start and the wait is seen too. A signal that would
+// end the program goes to the editor as well, and it gets a few seconds to
+// end; false when it did not.
 bool PosixEditSession::wait_for(pid_t child, int& status) {
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+  for (;;) {
     if (int signal = EndingCaught::received()) {
       ::kill(child, signal);
       for (int waited = 0; waited < most_waits_for_the_editor; ++waited) {
         if (::waitpid(child, &status, WNOHANG) == child) return true;
-        struct timespec pause {0, 50 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
+        pause_a_little(50);
       }
       return false;
     }
+    pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) return true;
+    if (ended < 0 && errno != EINTR) return false;
+    pause_a_little(100);
   }
-  return true;
 }
 
 std::optional<std::string> PosixEditSession::keep_folder(const std::vector<std::string>& folders) {
