@@ -65,8 +65,8 @@ const char target_read_failed[] = "ＫＸの読み込みに失敗しました。
 
 const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
-const char target_changed[] = "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n";
-const char target_changed_hint[] = "\t\tいったん q で中断し、起動し直してください。\n";
+const char target_changed[] = "起動後に ＫＸ．ＥＸＥ がほかのプログラムで変更されました。書き込みを中止します。\n";
+const char target_changed_hint[] = "\t\tいったん q で中断し、tamiro を起動し直してください。\n";
 const char script_has_bom[] =
     "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
 const char save_unconfirmed[] =
@@ -160,15 +160,16 @@ const char usage_english_manual[] = "For details, see man tamiro.\n";
 const char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
 
 const char* const usage_japanese[] = {
-    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit] [--] [パス]\n",
+    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n",
+    "               [--] [パス]\n",
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
-    "のあるディレクトリを指定します。パスがなければカレントディレクトリの\n",
-    "kx.exe を使います。KX.EXE のように大文字の名前も見つけます。e を入力して\n",
-    "確認に Y で答えるまで、ファイルには何も書き込みません。\n",
+    "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n",
+    "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n",
+    "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n",
+    "ファイルには何も書き込みません。\n",
     "\n",
-    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から数え、省略\n",
-    "すると 0 です）:\n",
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から。省略時は 0）:\n",
     "  l[番号]  指定した番号からの定義一覧を表示します。\n",
     "  i[番号]  指定した番号の前に定義を挿入します。\n",
     "  d[番号]  指定した番号の定義を削除します。\n",
@@ -178,10 +179,10 @@ const char* const usage_japanese[] = {
     "  q        書き込まずに中断します。\n",
     "  ?        コマンドの一覧を表示します。\n",
     "\n",
-    "一覧のテキスト（UTF-8、シフトＪＩＳのロケールではシフトＪＩＳ）:\n",
-    "  --dump          ニックネームと定義を一行に一つずつ表示します。\n",
-    "  --load ファイル テキスト全体を確かめて保存します（- は標準入力）。\n",
-    "  --edit          $VISUAL か $EDITOR でテキストを編集し、確かめて保存します。\n",
+    "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n",
+    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
+    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
+    "  --edit          $VISUAL か $EDITOR でテキストを編集し、検査してから保存します。\n",
     "\n",
     "",
 };
@@ -197,14 +198,15 @@ const char option_after_path_japanese[] = "tamiro: オプションはパスよ�
 const char second_path_english[] = "tamiro: only one path may be given\n";
 const char second_path_japanese[] = "tamiro: パスは一つだけ指定できます。\n";
 const char two_requests_english[] = "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n";
-const char two_requests_japanese[] = "tamiro: --help、--version、--dump、--load、--edit は一つだけ指定できます。\n";
+const char two_requests_japanese[] =
+    "tamiro: --help、--version、--dump、--load、--edit のうち、指定できるのは一つだけです。\n";
 const char no_file_english[] = "tamiro: --load needs a file, or - for standard input\n";
 const char no_file_japanese[] = "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n";
 const char dash_path_english[] = "tamiro: - is not a path; write ./- for a file named -\n";
 const char dash_path_japanese[] = "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n";
 
 const char output_lost_english[] = "tamiro: done, but some output could not be written\n";
-const char output_lost_japanese[] = "tamiro: 処理は終わりましたが、出力の一部を書き込めませんでした。\n";
+const char output_lost_japanese[] = "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n";
 
 // The list modes.
 const char* const list_problems_english[list_problem_count] = {
@@ -232,22 +234,22 @@ const char* const list_problems_english[list_problem_count] = {
     "a space at either end of a field: remove it, or write it as \\s",
 };
 const char* const list_problems_japanese[list_problem_count] = {
-    "テキストの文字コードとして正しくないバイトがあります。",
+    "テキストの文字コード（Shift_JIS または UTF-16）として不正なバイト列があります。",
     "不明なキーワードです。行は nickname か definition で始めてください。",
     "フィールドが足りません。",
     "フィールドが多すぎます。",
-    "フィールドの区切りが空白です。タブ一つで区切ってください。",
+    "フィールドがスペースで区切られています。タブ一つで区切ってください。",
     "nickname の行がありません。",
-    "nickname の行が二つあります。",
+    "nickname の行が重複しています。",
     "ニックネームが空です。",
     "ニックネームが 8 バイトを超えています。",
     "会議名が 30 バイトを超えています。",
     "ファイル名が 12 バイトを超えています。",
-    "定義がブロックに入る数を超えています。",
-    "シフトＪＩＳにない文字があります。",
+    "定義の数がブロックの上限を超えています。",
+    "Shift_JIS で表せない文字があります。",
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
-    "\\x00 はフィールドを終わらせてしまうので使えません。",
-    "フィールドに制御文字か単独の CR があります。エスケープを使ってください。",
+    "\\x00 はフィールドの終端になるため使えません。",
+    "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。",
     "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と読めません。\n"
     "  cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell では先に\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、--edit を使ってください。",
@@ -274,15 +276,19 @@ const char* editor_waiting(bool japanese) {
   return japanese ? "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"
                   : "tamiro: waiting for the editor (\x01) to close the file\n";
 }
-const char* editor_failed(bool japanese) {
-  return japanese ? "tamiro: エディター（\x01）が失敗しました。kx.exe には書き込みません。\n"
-                  : "tamiro: the editor (\x01) failed; kx.exe is left as it is\n";
+std::string editor_failed(int status, bool japanese) {
+  if (japanese) {
+    return format("tamiro: エディター（\x01）がエラーで終了しました（終了ステータス %d）。kx.exe には書き込みません。\n",
+                  status);
+  }
+  return format("tamiro: the editor (\x01) failed with status %d; kx.exe is left as it is\n", status);
 }
 const char* editor_not_started(bool japanese) {
   return japanese ? "tamiro: エディター（\x01）を起動できません。\n" : "tamiro: cannot start the editor (\x01)\n";
 }
 const char no_editor_english[] = "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n";
-const char no_editor_japanese[] = "tamiro: エディターがありません。VISUAL か EDITOR を設定してください（vi には端末が必要です）。\n";
+const char no_editor_japanese[] =
+    "tamiro: エディターが見つかりません。環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n";
 const char* text_not_a_file(bool japanese) {
   return japanese ? "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。kx.exe は変更しません。\n"
                   : "tamiro: \x01 is no longer a regular file, so it is not read; kx.exe is left as it is\n";
@@ -296,22 +302,26 @@ const char* folder_kept(bool japanese) {
                   : "tamiro: your text and the editor's own files are kept in \x01\n";
 }
 const char no_private_folder_english[] = "tamiro: cannot make a private folder for the text\n";
-const char no_private_folder_japanese[] = "tamiro: テキスト用の作業フォルダーを作れません。\n";
+#ifdef _WIN32
+const char no_private_folder_japanese[] = "tamiro: 一時フォルダーを作成できません。\n";
+#else
+const char no_private_folder_japanese[] = "tamiro: 一時ディレクトリを作成できません。\n";
+#endif
 const char text_emptied_english[] = "tamiro: the text is empty; nothing is written\n";
 const char text_emptied_japanese[] = "tamiro: テキストが空なので、何も書き込みません。\n";
 const char quick_return_english[] =
     "tamiro: the editor returned at once, and the text is unchanged.\n"
     "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):";
 const char quick_return_japanese[] =
-    "tamiro: エディターがすぐに終わり、テキストは変わっていません。\n"
-    "エディターで保存してから Y で答えてください。N なら何も書き込みません (Y/N):";
+    "tamiro: エディターがすぐに終了し、テキストは変更されていません。\n"
+    "エディターで保存してから Y を押してください。N を押すと何も書き込まずに終了します (Y/N):";
 const char edit_again_english[] = "tamiro: edit the text again? (Y/N):";
 const char edit_again_japanese[] = "tamiro: テキストを編集し直しますか？ (Y/N):";
 const char* text_kept(bool japanese) {
   return japanese ? "tamiro: 編集したテキストを \x01 に残しました。\n" : "tamiro: your text is kept in \x01\n";
 }
 
-const char several_candidates_heading[] = "\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：";
+const char several_candidates_heading[] = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります：";
 const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";
 
 const char not_in_shift_jis[] = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n";

@@ -123,7 +123,8 @@ extern const char list_unchanged_japanese[];
 
 // --edit; the editor's command, or the kept text's path, at the mark.
 const char* editor_waiting(bool japanese);
-const char* editor_failed(bool japanese);
+// The editor's own status, or 128 and the signal that ended it.
+std::string editor_failed(int status, bool japanese);
 const char* editor_not_started(bool japanese);
 extern const char no_editor_english[];
 extern const char no_editor_japanese[];

@@ -242,7 +242,7 @@ class Edit {
       return end(1);
     }
     if (*status != 0 || !edited) {
-      user_.tell(text::editor_failed(japanese_), editor_name_);
+      user_.tell(text::editor_failed(*status, japanese_), editor_name_);
       if (edited && *edited != dumped) keep_and_end(1);
       return end(1);
     }

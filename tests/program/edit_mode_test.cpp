@@ -72,7 +72,7 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = edit(script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find(") failed; kx.exe is left as it is\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(") failed with status 3; kx.exe is left as it is\n"), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_TRUE(temporary_is_empty());
   EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";

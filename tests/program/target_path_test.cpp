@@ -24,7 +24,7 @@ RunOptions with_path(const std::string& path) {
 }
 
 const std::string several_line(const std::string& names) {
-  return expect::sj("\t\t大文字と小文字の違いだけで同じ名前のファイルが複数あります：") + names + "\n";
+  return expect::sj("\t\t大文字と小文字だけが異なる名前のファイルが複数あります：") + names + "\n";
 }
 
 TEST(TargetByCase, UpperCaseNameAloneIsLoadedAndSavedUnderItsOwnName) {

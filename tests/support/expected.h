@@ -53,8 +53,8 @@ inline const std::string too_large = sj("\t\t理由：ファイルサイズの�
 inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
 }  // namespace reason
 inline const std::string target_changed = sj(
-    "ＫＸ．ＥＸＥが起動後にほかで変更されています。書き込みません。\n"
-    "\t\tいったん q で中断し、起動し直してください。\n");
+    "起動後に ＫＸ．ＥＸＥ がほかのプログラムで変更されました。書き込みを中止します。\n"
+    "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
 inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");
