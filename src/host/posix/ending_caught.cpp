@@ -30,7 +30,7 @@ EndingCaught::~EndingCaught() {
 
 int EndingCaught::received() { return first_received; }
 
-void end_by_signal(int signal) {
+void raise_by_default(int signal) {
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   sigemptyset(&by_default.sa_mask);
@@ -40,5 +40,9 @@ void end_by_signal(int signal) {
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+}
+
+void end_by_signal(int signal) {
+  raise_by_default(signal);
   ::_exit(128 + signal);
 }

@@ -24,5 +24,8 @@ class EndingCaught {
   struct sigaction previous_[sizeof signals / sizeof signals[0]] {};
 };
 
+// Gives `signal` its default action, unblocks it and raises it; safe in a
+// signal handler.
+void raise_by_default(int signal);
 // Ends the program by `signal`, as if it had never been caught.
 [[noreturn]] void end_by_signal(int signal);

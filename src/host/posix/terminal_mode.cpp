@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "host/posix/ending_caught.h"
+
 namespace {
 
 enum Mode : int { user_mode, line_mode, keystroke_mode };
@@ -27,21 +29,9 @@ struct sigaction previous_continue;
 
 void apply(int mode) { tcsetattr(saved.fd, TCSANOW, &saved.settings[mode]); }
 
-void raise_default(int signal_number) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
-}
-
 void on_ending_signal(int signal_number) {
   if (saved.current != user_mode) apply(user_mode);
-  raise_default(signal_number);
+  raise_by_default(signal_number);
 }
 
 void on_continue(int) {
@@ -68,7 +58,7 @@ void install(int signal_number, void (*handler)(int), struct sigaction* previous
 void on_stop_signal(int signal_number) {
   int saved_errno = errno;
   if (saved.current != user_mode) apply(user_mode);
-  raise_default(signal_number);
+  raise_by_default(signal_number);
   install(SIGTSTP, on_stop_signal, nullptr);
   if (saved.current != user_mode) apply(saved.current);
   errno = saved_errno;
