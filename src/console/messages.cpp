@@ -130,12 +130,25 @@ std::string nickname_confirm(std::string_view nickname) {
   return format("%.*s : これでよろしいですか？ (Y/N):", length_of(nickname), nickname.data());
 }
 
-const char* const usage_english[] = {
+// The usage in parts, for the host: where the hosts differ (directory or
+// folder, the text's encoding, the editor), each has its own lines.
+const char* const usage_english_head[] = {
     "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n",
     "Edits the configuration block inside kx.exe: the nickname and the list of\n",
     "conference and file names. PATH is kx.exe itself, a file of another name,\n",
+    "",
+};
+const char* const usage_english_place_posix[] = {
     "or the directory that holds kx.exe; without PATH, kx.exe in the current\n",
     "directory. A name in capitals, such as KX.EXE, is found too. Nothing is\n",
+    "",
+};
+const char* const usage_english_place_windows[] = {
+    "or the folder that holds kx.exe; without PATH, kx.exe in the current\n",
+    "folder. A name in capitals, such as KX.EXE, is found too. Nothing is\n",
+    "",
+};
+const char* const usage_english_commands[] = {
     "written until you type e and answer the confirmation with Y.\n",
     "\n",
     "Commands at the prompt (l,i,d,o,n,e,q,?)->; numbers count from 0, and a\n",
@@ -149,22 +162,50 @@ const char* const usage_english[] = {
     "  q     quit without writing\n",
     "  ?     show the commands\n",
     "\n",
+    "",
+};
+const char* const usage_english_text_posix[] = {
     "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n",
     "  --dump       print the nickname and the definitions, one a line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
+    "",
+};
+const char* const usage_english_text_windows[] = {
+    "The list as text, in UTF-8:\n",
+    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --load FILE  check a text as a whole and save it (- for standard input)\n",
+    "  --edit       edit the text in %VISUAL%, %EDITOR% or Notepad, then save it\n",
+    "",
+};
+const char* const usage_english_status[] = {
+    "\n",
+    "Exit status: 0 done; 1 kx.exe not loaded, input ended, a save or the editor\n",
+    "failed; 2 a command line or a text tamiro does not take (nothing written);\n",
+    "3 done, but output was lost or the disk did not confirm the save; --edit\n",
+    "ended by a signal ends by that signal.\n",
     "\n",
     "",
 };
 const char usage_english_manual[] = "For details, see man tamiro.\n";
 const char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
 
-const char* const usage_japanese[] = {
+const char* const usage_japanese_head[] = {
     "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n",
     "               [--] [パス]\n",
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
+    "",
+};
+const char* const usage_japanese_place_posix[] = {
     "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n",
+    "",
+};
+const char* const usage_japanese_place_windows[] = {
+    "のあるフォルダーを指定できます。パスを省略すると、カレントフォルダーの\n",
+    "",
+};
+const char* const usage_japanese_commands[] = {
     "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n",
     "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n",
     "ファイルには何も書き込みません。\n",
@@ -179,10 +220,28 @@ const char* const usage_japanese[] = {
     "  q        書き込まずに中断します。\n",
     "  ?        コマンドの一覧を表示します。\n",
     "\n",
+    "",
+};
+const char* const usage_japanese_text_posix[] = {
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n",
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
-    "  --edit          $VISUAL か $EDITOR でテキストを編集し、検査してから保存します。\n",
+    "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n",
+    "",
+};
+const char* const usage_japanese_text_windows[] = {
+    "テキスト形式での入出力（UTF-8）:\n",
+    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
+    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
+    "  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\n",
+    "",
+};
+const char* const usage_japanese_status[] = {
+    "\n",
+    "終了ステータス: 0 正常終了、1 kx.exe を読み込めない・標準入力の終わり・保存か\n",
+    "エディターの失敗、2 コマンドラインかテキストの誤り（何も書き込みません）、\n",
+    "3 完了したが出力の一部を書き込めないか、保存をディスクで確認できなかった。\n",
+    "シグナルで終わった --edit は、そのシグナルで終了します。\n",
     "\n",
     "",
 };

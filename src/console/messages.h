@@ -80,10 +80,22 @@ std::string nickname_confirm(std::string_view nickname);
 // The usage that --help prints, line by line up to the empty one, then the
 // line that says where to read more: the manual page, or on Windows the
 // README beside the program.
-extern const char* const usage_english[];
+extern const char* const usage_english_head[];
+extern const char* const usage_english_place_posix[];
+extern const char* const usage_english_place_windows[];
+extern const char* const usage_english_commands[];
+extern const char* const usage_english_text_posix[];
+extern const char* const usage_english_text_windows[];
+extern const char* const usage_english_status[];
 extern const char usage_english_manual[];
 extern const char usage_english_readme[];
-extern const char* const usage_japanese[];
+extern const char* const usage_japanese_head[];
+extern const char* const usage_japanese_place_posix[];
+extern const char* const usage_japanese_place_windows[];
+extern const char* const usage_japanese_commands[];
+extern const char* const usage_japanese_text_posix[];
+extern const char* const usage_japanese_text_windows[];
+extern const char* const usage_japanese_status[];
 extern const char usage_japanese_manual[];
 extern const char usage_japanese_readme[];
 

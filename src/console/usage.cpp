@@ -44,7 +44,20 @@ void print_lines(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, 
 
 void print_usage_to(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, bool japanese,
                     Conventions conventions) {
-  print_lines(print, dialogue, japanese ? text::usage_japanese : text::usage_english);
+  bool windows = conventions.readme;  // the host whose texts are README.txt's
+  if (japanese) {
+    for (Lines part : {text::usage_japanese_head, windows ? text::usage_japanese_place_windows : text::usage_japanese_place_posix,
+                       text::usage_japanese_commands, windows ? text::usage_japanese_text_windows : text::usage_japanese_text_posix,
+                       text::usage_japanese_status}) {
+      print_lines(print, dialogue, part);
+    }
+  } else {
+    for (Lines part : {text::usage_english_head, windows ? text::usage_english_place_windows : text::usage_english_place_posix,
+                       text::usage_english_commands, windows ? text::usage_english_text_windows : text::usage_english_text_posix,
+                       text::usage_english_status}) {
+      print_lines(print, dialogue, part);
+    }
+  }
   if (japanese) {
     (dialogue.*print)(conventions.readme ? text::usage_japanese_readme : text::usage_japanese_manual);
   } else {

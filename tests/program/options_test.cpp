@@ -28,6 +28,11 @@ const std::string usage_english =
     "  --load FILE  check a text as a whole and save it (- for standard input)\n"
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n"
     "\n"
+    "Exit status: 0 done; 1 kx.exe not loaded, input ended, a save or the editor\n"
+    "failed; 2 a command line or a text tamiro does not take (nothing written);\n"
+    "3 done, but output was lost or the disk did not confirm the save; --edit\n"
+    "ended by a signal ends by that signal.\n"
+    "\n"
     "For details, see man tamiro.\n";
 
 const std::string usage_japanese = expect::sj(
@@ -53,7 +58,12 @@ const std::string usage_japanese = expect::sj(
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n"
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n"
-    "  --edit          $VISUAL か $EDITOR でテキストを編集し、検査してから保存します。\n"
+    "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n"
+    "\n"
+    "終了ステータス: 0 正常終了、1 kx.exe を読み込めない・標準入力の終わり・保存か\n"
+    "エディターの失敗、2 コマンドラインかテキストの誤り（何も書き込みません）、\n"
+    "3 完了したが出力の一部を書き込めないか、保存をディスクで確認できなかった。\n"
+    "シグナルで終わった --edit は、そのシグナルで終了します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");
 

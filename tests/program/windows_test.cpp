@@ -157,6 +157,17 @@ TEST_F(OnWindows, SlashQuestionMarkPrintsTheHelp) {
   const std::string manual = "For details, see man tamiro.\n";
   ASSERT_TRUE(expected.ends_with(manual));
   expected.replace(expected.size() - manual.size(), manual.size(), "For details, see README.txt beside tamiro.exe.\n");
+  // What is true on Windows: folders, UTF-8 texts, its variables and Notepad.
+  for (auto [posix, windows] : std::vector<std::pair<std::string, std::string>>{
+           {"or the directory that holds kx.exe; without PATH, kx.exe in the current\ndirectory.",
+            "or the folder that holds kx.exe; without PATH, kx.exe in the current\nfolder."},
+           {"The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n", "The list as text, in UTF-8:\n"},
+           {"  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
+            "  --edit       edit the text in %VISUAL%, %EDITOR% or Notepad, then save it\n"}}) {
+    std::size_t at = expected.find(posix);
+    ASSERT_NE(at, std::string::npos) << posix;
+    expected.replace(at, posix.size(), windows);
+  }
   for (const char* asking : {"/?", "/h", "/help", "/HELP", "/H"}) {
     Sandbox sandbox;
     RunResult result = sandbox.run("", under_wine_with({asking}));

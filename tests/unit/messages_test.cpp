@@ -44,3 +44,28 @@ TEST(Messages, HelpAndBannerArePrintedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every line of the help, in both languages and for both hosts, fits 79
+// columns: in Shift_JIS a byte is a column.
+TEST(Messages, HelpLinesFit79Columns) {
+  for (const char* const* part :
+       {text::usage_english_head, text::usage_english_place_posix, text::usage_english_place_windows,
+        text::usage_english_commands, text::usage_english_text_posix, text::usage_english_text_windows,
+        text::usage_english_status, text::usage_japanese_head, text::usage_japanese_place_posix,
+        text::usage_japanese_place_windows, text::usage_japanese_commands, text::usage_japanese_text_posix,
+        text::usage_japanese_text_windows, text::usage_japanese_status}) {
+    for (const char* const* line = part; **line != '\0'; ++line) {
+      std::string text = *line;
+      if (text.ends_with('\n')) text.pop_back();
+      EXPECT_LE(text.size(), 79u) << text;
+    }
+  }
+  for (const char* line : {text::usage_english_manual, text::usage_english_readme, text::usage_japanese_manual,
+                           text::usage_japanese_readme}) {
+    EXPECT_LE(std::string(line).size(), 80u) << line;
+  }
+}
+
+}  // namespace
