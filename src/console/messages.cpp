@@ -320,8 +320,32 @@ std::string more_problems(int count, bool japanese) {
   if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);
   return format("and %d more\n", count);
 }
-const char* unreadable_file(bool japanese) {
-  return japanese ? "tamiro: \x01 を読み込めません。\n" : "tamiro: cannot read \x01\n";
+namespace {
+// Why a file of the user's could not be read, in a few words.
+const char* read_reason(FileFault fault, bool japanese) {
+  switch (fault) {
+    case FileFault::not_found:
+      return japanese ? "見つかりません" : "not found";
+    case FileFault::denied:
+      return japanese ? "アクセス権がありません" : "permission denied";
+    case FileFault::not_a_file:
+      return japanese ? "通常のファイルではありません" : "not a regular file";
+    case FileFault::in_use:
+      return japanese ? "ほかのプログラムが使用中です" : "in use by another program";
+    case FileFault::io_error:
+      return japanese ? "入出力エラー" : "an I/O error";
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+std::string unreadable_file(FileFault fault, bool japanese) {
+  const char* reason = read_reason(fault, japanese);
+  if (japanese) {
+    return reason ? format("tamiro: \x01 を読み込めません（%s）。\n", reason) : "tamiro: \x01 を読み込めません。\n";
+  }
+  return reason ? format("tamiro: cannot read \x01: %s\n", reason) : "tamiro: cannot read \x01\n";
 }
 const char* text_too_large(bool japanese) {
   return japanese ? "tamiro: \x01 は 1 MiB を超えています。一覧のテキストがこれほど大きくなることはありません。\n"

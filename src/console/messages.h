@@ -128,7 +128,8 @@ inline constexpr std::size_t list_problem_count = 19;
 extern const char* const list_problems_english[list_problem_count];
 extern const char* const list_problems_japanese[list_problem_count];
 std::string more_problems(int count, bool japanese);
-const char* unreadable_file(bool japanese);
+// With the reason, where the host gave one that a user can act on.
+std::string unreadable_file(FileFault fault, bool japanese);
 const char* text_too_large(bool japanese);
 extern const char list_unchanged_english[];
 extern const char list_unchanged_japanese[];

@@ -140,9 +140,11 @@ int run_load(Host& host, std::string_view file, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, path);
   if (!target) return 1;
   UserText user(host);
-  std::optional<std::string> text = file == "-" ? host.console().read_all_input() : host.files().read_whole_file(file);
+  TextRead read = file == "-" ? TextRead{host.console().read_all_input(), FileFault::io_error}
+                               : host.files().read_whole_file(file);
+  const std::optional<std::string>& text = read.text;
   if (!text) {
-    user.tell(text::unreadable_file(host.japanese_messages()), file);
+    user.tell(text::unreadable_file(read.fault, host.japanese_messages()), file);
     return 2;
   }
   if (text->size() > most_text_bytes) {

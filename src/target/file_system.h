@@ -238,6 +238,12 @@ struct TargetSearch {
 // makes the program grow without bound.
 inline constexpr std::size_t most_text_bytes = 1024 * 1024;
 
+// A text read whole, or why it could not be.
+struct TextRead {
+  std::optional<std::string> text;
+  FileFault fault = FileFault::none;
+};
+
 // The target's name in its folder. Folders list names as they were written;
 // DOS names ignore case, so where no entry has this name exactly, one that
 // differs only in the case of ASCII letters stands for it.
@@ -265,7 +271,7 @@ class FileSystem {
   // The whole of a file named by its path, as bytes, up to one byte past
   // most_text_bytes; empty when it cannot be read. For the list modes'
   // texts, never for the target.
-  virtual std::optional<std::string> read_whole_file(std::string_view path) = 0;
+  virtual TextRead read_whole_file(std::string_view path) = 0;
 };
 
 // True when two names are the same but for the case of ASCII letters; bytes

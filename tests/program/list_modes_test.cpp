@@ -196,13 +196,23 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
   }
 }
 
+// With the reason, in the user's language.
 TEST(ListModes, UnreadableFileIsStatus2) {
-  Sandbox sandbox;
-  Bytes target = sandbox.write_target(small_spec());
-  RunResult result = sandbox.run("", with({"--load", "no-such-list.txt"}));
-  EXPECT_EQ(result.err, "tamiro: cannot read no-such-list.txt\n");
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(sandbox.target(), target);
+  struct Case {
+    const char* file;
+    const char* locale;
+    const char* said;
+  };
+  for (Case c : {Case{"no-such-list.txt", "LC_ALL=C.UTF-8", "tamiro: cannot read no-such-list.txt: not found\n"},
+                 Case{"no-such-list.txt", "LC_ALL=ja_JP.UTF-8", "tamiro: no-such-list.txt を読み込めません（見つかりません）。\n"},
+                 Case{".", "LC_ALL=C.UTF-8", "tamiro: cannot read .: not a regular file\n"}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    RunResult result = sandbox.run("", with({"--load", c.file}, {c.locale}));
+    EXPECT_EQ(result.err, c.said) << c.file << " " << c.locale;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(sandbox.target(), target);
+  }
 }
 
 // The load's and the block's checks come first, with their usual messages;

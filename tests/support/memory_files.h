@@ -207,7 +207,7 @@ struct MemoryFiles final : public FileSystem {
       return {std::make_unique<Sibling>(files), SiblingOutcome::made};
     }
   };
-  std::optional<std::string> read_whole_file(std::string_view) override { return std::nullopt; }
+  TextRead read_whole_file(std::string_view) override { return {std::nullopt, FileFault::not_found}; }
 
   SaveTargetStart open_for_saving(const TargetPlace&) override {
     if (refuse_opening) return {nullptr, *refuse_opening};

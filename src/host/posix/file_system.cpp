@@ -10,6 +10,7 @@
 
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_held.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "host/posix/new_file.h"
 #include "host/posix/place.h"
@@ -75,8 +76,9 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixTargetFile>(at, std::move(*status));
   }
 
-  std::optional<std::string> read_whole_file(std::string_view path) override {
-    return ::read_whole_file(std::string(path));
+  TextRead read_whole_file(std::string_view path) override {
+    std::optional<std::string> text = ::read_whole_file(std::string(path));
+    return {text, text ? FileFault::none : last_fault()};
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override {

@@ -108,8 +108,9 @@ class WindowsFileSystem final : public FileSystem {
     return std::make_unique<WindowsTargetFile>(std::move(file));
   }
 
-  std::optional<std::string> read_whole_file(std::string_view path) override {
-    return ::read_whole_file(api_path(from_wtf8(path)));
+  TextRead read_whole_file(std::string_view path) override {
+    std::optional<std::string> text = ::read_whole_file(api_path(from_wtf8(path)));
+    return {text, text ? FileFault::none : file_fault_of(GetLastError())};
   }
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override { return open_windows_save_target(path_of(place)); }
