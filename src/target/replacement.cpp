@@ -98,8 +98,16 @@ ByteRun joined(ByteRun a, std::optional<ByteRun> b) {
   return {start, end - start};
 }
 
-// One save over an existing file. Members in the order that keeps the
-// signals held until the sibling and the target are gone.
+// True when `file` holds what `known` says, given the image as it is now.
+bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known) {
+  std::size_t held_end = known.held_at + known.held.size();
+  if (file.size() != image.size() || held_end > image.size()) return false;
+  return std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at), image.begin()) &&
+         std::equal(known.held.begin(), known.held.end(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at)) &&
+         std::equal(file.begin() + static_cast<std::ptrdiff_t>(held_end), file.end(),
+                    image.begin() + static_cast<std::ptrdiff_t>(held_end));
+}
+
 // The file holds the image now: the held bytes are the image's own.
 void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const std::uint8_t> image) {
   auto from = image.begin() + static_cast<std::ptrdiff_t>(known.held_at);
@@ -108,6 +116,8 @@ void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const s
   known.unflushed.reset();
 }
 
+// One save over an existing file. Members in the order that keeps the
+// signals held until the sibling and the target are gone.
 class Save {
  public:
   Save(FileSystem& files, KnownFile& known, std::span<const std::uint8_t> image)
@@ -120,8 +130,7 @@ class Save {
     }
     held_ = files_.hold_ending_signals();
     if (std::optional<SaveReport> refusal = check()) return *refusal;
-    std::optional<FileStamp> now = target_->stamp();
-    if (target_->renamable() && now->links <= 1) {
+    if (target_->renamable() && checked_.links <= 1) {
       SiblingStart start = target_->make_sibling();
       if (start.outcome == SiblingOutcome::failed) return refused(SaveError::write_failed, start.fault);
       if (start.sibling) {
@@ -226,18 +235,19 @@ class Save {
     known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
   }
 
+  // What the file held at the check; empty when it could not be read.
+  std::span<const std::uint8_t> on_disk() const {
+    return on_disk_ ? std::span<const std::uint8_t>(on_disk_.get(), image_.size()) : std::span<const std::uint8_t>();
+  }
+
   FileSystem& files_;
   KnownFile& known_;
   std::span<const std::uint8_t> image_;
   std::unique_ptr<EndingHeld> held_;
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;
-  // What the file held at the check; empty when it could not be read.
-  std::span<const std::uint8_t> on_disk() const {
-    return on_disk_ ? std::span<const std::uint8_t>(on_disk_.get(), image_.size()) : std::span<const std::uint8_t>();
-  }
   std::unique_ptr<std::uint8_t[]> on_disk_;
-  FileStamp checked_;
+  FileStamp checked_;  // the file's stamp at the check
 };
 
 // One way of making the removed file again. Empty when the way is not
@@ -276,15 +286,6 @@ SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& kn
 }
 
 }  // namespace
-
-bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known) {
-  std::size_t held_end = known.held_at + known.held.size();
-  if (file.size() != image.size() || held_end > image.size()) return false;
-  return std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at), image.begin()) &&
-         std::equal(known.held.begin(), known.held.end(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at)) &&
-         std::equal(file.begin() + static_cast<std::ptrdiff_t>(held_end), file.end(),
-                    image.begin() + static_cast<std::ptrdiff_t>(held_end));
-}
 
 SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
                      std::span<const std::uint8_t> image) {

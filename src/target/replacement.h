@@ -41,8 +41,6 @@ struct KnownFile {
   std::optional<ByteRun> unflushed;
 };
 
-// True when `file` holds what `known` says, given the image as it is now.
-bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known);
 
 inline constexpr std::size_t io_chunk = 32000;  // the most one read or write call moves
 
