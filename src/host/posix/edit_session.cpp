@@ -5,7 +5,6 @@
 // and the terminal in the user's own mode for as long as the editor runs.
 #include "host/posix/edit_session.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include "host/posix/ending_caught.h"
 #include "host/posix/extensions.h"
 #include "host/posix/io.h"
+#include "host/posix/stamp.h"
 #include "host/posix/no_linux.h"
 
 extern char** environ;
@@ -62,17 +63,7 @@ constexpr char text_name[] = "kx.txt";
 // Removes all that the folder holds, subfolders included, through its
 // descriptor: never by a path that someone could have redirected.
 void empty_folder(int folder) {
-  Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.valid()) return;
-  DIR* entries = ::fdopendir(listing.release());
-  if (entries == nullptr) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(entries);
-  for (const std::string& name : names) {
+  for (const std::string& name : entry_names(folder)) {
     if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) continue;
     Descriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (inner.valid()) empty_folder(inner.get());
@@ -85,8 +76,6 @@ void pause_a_little(long milliseconds) {
   struct timespec pause {0, milliseconds * 1000 * 1000};
   ::nanosleep(&pause, nullptr);
 }
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The private folder, held by its descriptor from its creation to its
 // removal, and everything in it reached through that descriptor. Only the
@@ -101,10 +90,8 @@ class PosixEditSession final : public EditSession {
     if (moved_) return;  // kept, with all it holds
     empty_folder(folder_.get());
     // Only while the name still leads to the folder this session made.
-    struct stat named;
     struct stat own;
-    if (::fstatat(parent_.get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(folder_.get(), &own) == 0 &&
-        same_file(named, own)) {
+    if (name_leads_to(parent_.get(), name_.c_str(), folder_.get(), own)) {
       ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
     }
   }
@@ -210,16 +197,10 @@ bool PosixEditSession::wait_for(pid_t child, int& status) {
 }
 
 std::optional<std::string> PosixEditSession::keep_folder(const std::vector<std::string>& folders) {
-  Descriptor listing(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* entries = listing.valid() ? ::fdopendir(listing.release()) : nullptr;
-  if (entries == nullptr) return std::nullopt;
-  bool more = false;
-  while (const dirent* entry = ::readdir(entries)) {
-    std::string name = entry->d_name;
-    more = more || (name != "." && name != ".." && name != text_name);
+  std::vector<std::string> names = entry_names(folder_.get());
+  if (std::all_of(names.begin(), names.end(), [](const std::string& name) { return name == text_name; })) {
+    return std::nullopt;
   }
-  ::closedir(entries);
-  if (!more) return std::nullopt;
   for (const std::string& base : folders) {
     // An empty folder of its own takes the session's in one rename.
     std::string kept = base + "/tamiro-kept-XXXXXX";
@@ -252,10 +233,7 @@ std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>
 
 }  // namespace
 
-std::string posix_temporary_folder() {
-  const char* folder = variable("TMPDIR");
-  return folder != nullptr ? folder : "/tmp";
-}
+std::string posix_temporary_folder() { return posix_temporary_folders().front(); }
 
 std::optional<std::string> posix_own_editor() {
   // vi needs a terminal on both ends, and one that is not dumb.

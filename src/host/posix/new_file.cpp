@@ -1,7 +1,6 @@
 #include "host/posix/new_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +43,7 @@ class PosixNewFile final : public NewFile {
     int result = 0;
     switch (way_) {
       case NewFileWay::unnamed_then_linked:
-        result = link_unnamed(file_.get(), folder_, name_);
+        result = link_unnamed_file(file_.get(), folder_, name_.c_str());
         break;
       case NewFileWay::hidden_then_linked:
         result = ::linkat(folder_, hidden_.c_str(), folder_, name_.c_str(), 0);
@@ -71,10 +70,8 @@ class PosixNewFile final : public NewFile {
 
  private:
   bool still_ours() const {
-    struct stat named;
     struct stat own;
-    return ::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file_.get(), &own) == 0 &&
-           named.st_dev == own.st_dev && named.st_ino == own.st_ino;
+    return name_leads_to(folder_, name_.c_str(), file_.get(), own);
   }
 
   int folder_;

@@ -8,11 +8,6 @@
 #include "host/posix/extensions.h"
 #include "host/posix/no_linux.h"
 
-
-namespace {
-
-}  // namespace
-
 NameTry name_try_of(int error) {
   return error == EEXIST ? NameTry::taken : error == ENAMETOOLONG ? NameTry::too_long : NameTry::failed;
 }
@@ -27,8 +22,6 @@ Descriptor create_unnamed(int folder, SiblingNaming naming) {
 
 // Filesystems without unnamed files say so in one of these ways.
 bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
-
-int link_unnamed(int fd, int folder, const std::string& name) { return link_unnamed_file(fd, folder, name.c_str()); }
 
 Descriptor create_hidden(int folder, const std::string& base, std::string& name) {
   Descriptor made;

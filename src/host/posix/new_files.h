@@ -37,9 +37,6 @@ NameTry name_try_of(int error);
 Descriptor create_unnamed(int folder, SiblingNaming naming);
 // True when the errno of create_unnamed says only that there are none here.
 bool no_unnamed_files(int error);
-// Gives an unnamed file `name` in `folder`, where nothing has it: 0, or -1
-// with errno.
-int link_unnamed(int fd, int folder, const std::string& name);
 // A hidden file beside `base` in `folder`, made exclusively under a name of
 // its own, which `name` receives; invalid with errno when none can be made.
 Descriptor create_hidden(int folder, const std::string& base, std::string& name);

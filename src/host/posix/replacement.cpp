@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "host/posix/new_files.h"
@@ -127,9 +128,9 @@ class PosixSibling final : public Sibling {
 
  private:
   // After the data, which would clear them: the owner (which clears set-id
-  // bits and capabilities), the attributes with the capability last, then
-  // the mode with its set-id bits, and a check that all of it held. What we may not give the sibling
-  // calls for a rewrite in place.
+  // bits and capabilities), the attributes with the capability last, the
+  // inode flags, then the mode with its set-id bits, and a check that all of
+  // it held. What we may not give the sibling calls for a rewrite in place.
   CommitOutcome become_twin() {
     struct stat now;
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
@@ -162,7 +163,7 @@ class PosixSibling final : public Sibling {
 
   bool link_name() {
     name_ = name_beside(base_, [&](const std::string& name) {
-      return link_unnamed(file_.get(), folder_, name) == 0 ? NameTry::done : name_try_of(errno);
+      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : name_try_of(errno);
     });
     return !name_.empty();
   }
@@ -209,13 +210,8 @@ class PosixSaveTarget final : public SaveTarget {
   // A file replaced since still matches its own descriptor, but no longer
   // the name, and a removed one has no link left.
   bool still_named() const override {
-    struct stat named;
     struct stat opened;
-    if (::fstatat(folder_.get(), base_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstat(target_.get(), &opened) != 0) {
-      return false;
-    }
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino && opened.st_nlink > 0;
+    return name_leads_to(folder_.get(), base_.c_str(), target_.get(), opened) && opened.st_nlink > 0;
   }
 
   // Root may write anything; a file without a write bit is still refused.

@@ -1,6 +1,7 @@
 // A file's stamp as a POSIX host reports it.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "target/file_system.h"
@@ -8,6 +9,14 @@
 inline std::int64_t nanoseconds_of(const struct timespec& time) {
   constexpr std::int64_t nanoseconds_per_second = 1000000000;
   return static_cast<std::int64_t>(time.tv_sec) * nanoseconds_per_second + time.tv_nsec;
+}
+
+// True when `name` in `folder`, not followed if it is a link, is the file
+// `fd` has open; `own` receives that file's status.
+inline bool name_leads_to(int folder, const char* name, int fd, struct stat& own) {
+  struct stat named;
+  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &own) == 0 &&
+         named.st_dev == own.st_dev && named.st_ino == own.st_ino;
 }
 
 inline FileStamp stamp_of(const struct stat& status) {

@@ -1,6 +1,5 @@
 // Finding the target on a POSIX host: the exact name, else the entries that
 // stand for it by case (target/case_candidates), listed here.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "host/posix/extensions.h"
+#include "host/posix/io.h"
 #include "target/case_candidates.h"
 #include "host/posix/place.h"
 #include "host/posix/no_linux.h"
@@ -20,21 +20,13 @@ namespace {
 // to; empty when the folder cannot be listed.
 std::vector<FolderEntry> entries_like(int folder, const std::string& wanted) {
   std::vector<FolderEntry> entries;
-  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return entries;
-  DIR* folder_entries = ::fdopendir(listing);
-  if (folder_entries == nullptr) {
-    ::close(listing);
-    return entries;
-  }
-  while (const dirent* entry = ::readdir(folder_entries)) {
-    if (!may_stand_for(entry->d_name, wanted)) continue;
+  for (std::string& name : entry_names(folder)) {
+    if (!may_stand_for(name, wanted)) continue;
     struct stat status;
-    if (::fstatat(folder, entry->d_name, &status, 0) != 0) continue;
-    entries.push_back({entry->d_name, S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) continue;
+    entries.push_back({std::move(name), S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
                        static_cast<std::uint64_t>(status.st_ino)});
   }
-  ::closedir(folder_entries);
   return entries;
 }
 
