@@ -186,7 +186,7 @@ class Edit {
   int run() {
     dumped_ = user_.dump(target_);
     if (!session_.write(dumped_)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
-    int status = edit_until_done(dumped_);
+    int status = edit_until_done();
     // A signal that came meanwhile (held back by the save, if one ran) ends
     // the run once what would be lost is kept.
     if (session_.ending_signal() != 0 && status != 0) keep_on_signal();
@@ -194,9 +194,9 @@ class Edit {
   }
 
  private:
-  int edit_until_done(const std::string& dumped) {
+  int edit_until_done() {
     for (;;) {
-      std::optional<std::string> edited = edit_once(dumped);
+      std::optional<std::string> edited = edit_once();
       if (session_.ending_signal() != 0) return 1;
       if (!edited) return status_;
       if (edited->size() > most_text_bytes) {
@@ -224,7 +224,7 @@ class Edit {
   }
 
   // Runs the editor once: the text it left, or empty with status_ set.
-  std::optional<std::string> edit_once(const std::string& dumped) {
+  std::optional<std::string> edit_once() {
     std::optional<EditorCommand> editor = choose_editor(host_);
     if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
     editor_name_ = editor->command;
@@ -245,17 +245,17 @@ class Edit {
     }
     if (*status != 0 || !edited) {
       user_.tell(text::editor_failed(*status, japanese_), editor_name_);
-      if (edited && *edited != dumped) keep_and_end(1);
+      if (edited && *edited != dumped_) keep_and_end(1);
       return end(1);
     }
-    if (*edited == dumped && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
+    if (*edited == dumped_ && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
       // A GUI editor that hands the file to a running instance, or code
       // without --wait, returns before the user has even seen the text.
       host_.dialogue().to_errors(japanese_ ? text::quick_return_japanese : text::quick_return_english);
       if (host_.dialogue().ask_yes_no()) edited = session_.read();
       if (!edited) return end(1);
     }
-    if (*edited == dumped) return end(0, japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
+    if (*edited == dumped_) return end(0, japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
     if (!has_entries(*edited)) return end(0, japanese_ ? text::text_emptied_japanese : text::text_emptied_english);
     return edited;
   }

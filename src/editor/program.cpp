@@ -9,6 +9,11 @@ namespace {
 int run(Host& host, int argc, char** argv) {
   Conventions conventions = host.conventions();
   CommandLine line = parse_arguments(host.arguments(argc, argv), conventions);
+  // The modes that save report a finished save as done, whoever stopped
+  // reading; the others end on a broken pipe, as filters do.
+  if (line.request == Request::dialogue || line.request == Request::load || line.request == Request::edit) {
+    host.keep_running_on_broken_pipes();
+  }
   switch (line.request) {
     case Request::usage_error:
       print_usage_error(host.dialogue(), line, host.japanese_messages(), conventions);
@@ -22,15 +27,12 @@ int run(Host& host, int argc, char** argv) {
     case Request::dump:
       return run_dump(host, line.path);
     case Request::load:
-      host.keep_running_on_broken_pipes();
       return run_load(host, line.load_file, line.path);
     case Request::edit:
-      host.keep_running_on_broken_pipes();
       return run_edit(host, line.path);
     case Request::dialogue:
       break;
   }
-  host.keep_running_on_broken_pipes();
   return run_editor(host.dialogue(), host.files(), line.path);
 }
 }  // namespace

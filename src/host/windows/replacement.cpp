@@ -100,6 +100,14 @@ class ConsoleEventsHeld final : public EndingHeld {
   static inline HANDLE saving_ = nullptr;
 };
 
+// True when `path` leads to the very file `file` has open.
+bool path_leads_to(const std::wstring& path, HANDLE file) {
+  Handle named(CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileStamp theirs;
+  FileStamp own;
+  return named.valid() && stamp_of(named.get(), theirs) && stamp_of(file, own) && theirs.same_file(own);
+}
+
 // The folder part of a path, with its separator, and the name after it.
 std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\') + 1); }
 std::wstring base_of(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
@@ -188,12 +196,7 @@ class WindowsSaveTarget final : public SaveTarget {
     return stamp;
   }
 
-  bool still_named() const override {
-    Handle now(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    FileStamp named;
-    std::optional<FileStamp> opened = stamp();
-    return now.valid() && opened && stamp_of(now.get(), named) && named.same_file(*opened);
-  }
+  bool still_named() const override { return path_leads_to(path_, target_.get()); }
 
   // Some hosts let a privileged user write a read-only file; it is refused all the same.
   bool read_only() const override {
@@ -258,7 +261,7 @@ class WindowsNewFile final : public NewFile {
       : file_(std::move(file)), path_(std::move(path)), hidden_(std::move(hidden)) {}
   ~WindowsNewFile() override {
     if (named_) return;
-    if (hidden_.empty() && !still_ours()) return;  // someone else's file has the name now
+    if (hidden_.empty() && !path_leads_to(path_, file_.get())) return;  // someone else's file has the name now
     file_.reset();
     DeleteFileW(hidden_.empty() ? path_.c_str() : hidden_.c_str());
   }
@@ -290,12 +293,6 @@ class WindowsNewFile final : public NewFile {
   }
 
  private:
-  bool still_ours() const {
-    Handle named(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    FileStamp theirs;
-    std::optional<FileStamp> own = stamp();
-    return named.valid() && own && stamp_of(named.get(), theirs) && theirs.same_file(*own);
-  }
 
   Handle file_;
   std::wstring path_;
