@@ -164,13 +164,10 @@ namespace {
 // Lines that hold an entry: what is left of a text once comments and empty
 // lines go. A text without any is one the user emptied.
 bool has_entries(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  while (!text.empty()) {
+    std::string_view line = next_line(text);
     if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && !line.starts_with('#')) return true;
-    at = end + 1;
   }
   return false;
 }

@@ -220,10 +220,7 @@ class ListReader {
 std::optional<std::pair<std::string_view, int>> check_line_of(std::string_view body) {
   std::string_view rest = body;
   for (int number = 1; !rest.empty(); ++number) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = next_line(rest);
     if (line.starts_with(check_line_head)) return std::pair{line.substr(check_line_head.size()), number};
   }
   return std::nullopt;
@@ -255,26 +252,25 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
   FieldReader fields(decoded.encoding, decoded.said, codec);
   ListReader reader(held, capacity, fields);
   std::string_view rest = decoded.body;
-  for (int number = 1; !rest.empty(); ++number) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    reader.read_line(line, number);
-  }
+  for (int number = 1; !rest.empty(); ++number) reader.read_line(next_line(rest), number);
   ParsedList parsed = reader.finish();
   parsed.encoding = decoded.encoding;
   parsed.body = std::move(decoded.body);
   return parsed;
 }
 
+std::string_view next_line(std::string_view& rest) {
+  std::size_t end = rest.find('\n');
+  std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 std::string_view line_of(std::string_view body, int number) {
   for (int at = 1; !body.empty(); ++at) {
-    std::size_t end = body.find('\n');
-    std::string_view line = body.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line = next_line(body);
     if (at == number) return line;
-    body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
   }
   return {};
 }

@@ -59,6 +59,9 @@ struct ParsedList {
   TextEncoding encoding = TextEncoding::utf8;  // what the body is in
 };
 
+// Takes the next line off the front of `rest`, without its LF or CR LF.
+std::string_view next_line(std::string_view& rest);
+
 // Line `number` (from 1) of a body; empty past its end.
 std::string_view line_of(std::string_view body, int number);
 
