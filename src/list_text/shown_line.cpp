@@ -39,7 +39,7 @@ std::string shown_line(std::string_view line, TextEncoding from, TextEncoding to
     std::string_view character = line.substr(0, length == 0 ? 1 : length);
     std::string shown = length == 0 ? hex_escape(character) : shown_character(character, from, to, codec);
     // An escape is ASCII, one column a byte; a character, its own width.
-    std::size_t columns = shown.starts_with('\\') || shown.size() == 1 ? shown.size() : columns_of(shown, to);
+    std::size_t columns = shown.starts_with('\\') ? shown.size() : columns_of(shown, to);
     if (used + columns > width) break;
     out += shown;
     used += columns;
