@@ -202,8 +202,7 @@ TEST(HostileStreams, AllStandardStreamsClosedLeaveTheSavedFileWhole) {
   dump.arguments = {"--dump"};
   std::string text = sandbox.run("", dump).out;
   ASSERT_NE(text.find("nickname\t"), std::string::npos) << text;
-  std::string edited = text.substr(0, text.find("nickname\t")) + "nickname\tJIRO\n" +
-                       text.substr(text.find('\n', text.find("nickname\t")) + 1);
+  std::string edited = with_nickname(text, "JIRO");
   std::filesystem::path list = sandbox.work().parent_path() / "list.txt";
   write_file(list, edited);
 

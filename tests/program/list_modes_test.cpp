@@ -276,8 +276,7 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
   Sandbox source;
   source.write_target(sample_spec());
   std::string dump = dump_of(source);
-  std::string edited = dump.substr(0, dump.find("nickname\t")) + "nickname\tJIRO\n" +
-                       dump.substr(dump.find('\n', dump.find("nickname\t")) + 1);
+  std::string edited = with_nickname(dump, "JIRO");
   fs::path base = source.work().parent_path();
   write_file(base / "intact.txt", edited);
   ASSERT_TRUE(shell("cd '" + base.string() + "' && { printf '\\377\\376'; iconv -c -f CP932 -t UTF-16LE intact.txt; }"

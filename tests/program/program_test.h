@@ -79,6 +79,14 @@ inline Bytes saved_bytes(const Bytes& target, const std::string& input) {
   return sandbox.target();
 }
 
+// A dumped list text with its nickname line replaced.
+inline std::string with_nickname(const std::string& dump, const std::string& nickname) {
+  std::size_t line = dump.find("nickname\t");
+  EXPECT_NE(line, std::string::npos) << dump;
+  if (line == std::string::npos) return dump;
+  return dump.substr(0, line) + "nickname\t" + nickname + "\n" + dump.substr(dump.find('\n', line) + 1);
+}
+
 // What a run prints when its input ends at the prompt.
 inline std::string ends_at_prompt() { return expect::prompt + expect::input_error; }
 
