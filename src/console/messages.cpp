@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 // printf-style formatting; widths and precisions count bytes, which is what
@@ -65,7 +66,7 @@ const char target_read_failed[] = "ＫＸの読み込みに失敗しました。
 
 const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
 const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
-const char target_changed[] = "起動後に ＫＸ．ＥＸＥ がほかのプログラムで変更されました。書き込みを中止します。\n";
+const char target_changed[] = "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n";
 const char target_changed_hint[] = "\t\tいったん q で中断し、tamiro を起動し直してください。\n";
 const char script_has_bom[] =
     "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
@@ -96,7 +97,10 @@ const char* save_reason(FileFault fault) {
 
 const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
 const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";
-std::string layout_offsets(unsigned found, unsigned expected) { return format("\n\t%x\t%x\n", found, expected); }
+std::string layout_offsets(const LocatedBlock& located) {
+  return format("\n\t%x\t%x\n", static_cast<unsigned>(located.marker_found_at),
+                static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu);
+}
 const char layout_internal[] = "Internal rror\tＫＸの内部が異常です。\n";
 const char layout_exepack[] = "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n";
 const char version_wrong[] = "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n";
@@ -132,23 +136,23 @@ std::string nickname_confirm(std::string_view nickname) {
 
 // The usage in parts, for the host: where the hosts differ (directory or
 // folder, the text's encoding, the editor), each has its own lines.
-const char* const usage_english_head[] = {
+constexpr const char* usage_english_head[] = {
     "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n",
     "Edits the configuration block inside kx.exe: the nickname and the list of\n",
     "conference and file names. PATH is kx.exe itself, a file of another name,\n",
     "",
 };
-const char* const usage_english_place_posix[] = {
+constexpr const char* usage_english_place_posix[] = {
     "or the directory that holds kx.exe; without PATH, kx.exe in the current\n",
     "directory. A name in capitals, such as KX.EXE, is found too. Nothing is\n",
     "",
 };
-const char* const usage_english_place_windows[] = {
+constexpr const char* usage_english_place_windows[] = {
     "or the folder that holds kx.exe; without PATH, kx.exe in the current\n",
     "folder. A name in capitals, such as KX.EXE, is found too. Nothing is\n",
     "",
 };
-const char* const usage_english_commands[] = {
+constexpr const char* usage_english_commands[] = {
     "written until you type e and answer the confirmation with Y.\n",
     "\n",
     "Commands at the prompt (l,i,d,o,n,e,q,?)->; numbers count from 0, and a\n",
@@ -164,21 +168,21 @@ const char* const usage_english_commands[] = {
     "\n",
     "",
 };
-const char* const usage_english_text_posix[] = {
+constexpr const char* usage_english_text_posix[] = {
     "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n",
     "  --dump       print the nickname and the definitions, one a line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
     "",
 };
-const char* const usage_english_text_windows[] = {
+constexpr const char* usage_english_text_windows[] = {
     "The list as text, in UTF-8:\n",
     "  --dump       print the nickname and the definitions, one a line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in %VISUAL%, %EDITOR% or Notepad, then save it\n",
     "",
 };
-const char* const usage_english_status[] = {
+constexpr const char* usage_english_status[] = {
     "\n",
     "Exit status: 0 done; 1 kx.exe not loaded, input ended, a save or the editor\n",
     "failed; 2 a command line or a text tamiro does not take (nothing written);\n",
@@ -187,25 +191,25 @@ const char* const usage_english_status[] = {
     "\n",
     "",
 };
-const char usage_english_manual[] = "For details, see man tamiro.\n";
-const char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
+constexpr char usage_english_manual[] = "For details, see man tamiro.\n";
+constexpr char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
 
-const char* const usage_japanese_head[] = {
+constexpr const char* usage_japanese_head[] = {
     "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n",
     "               [--] [パス]\n",
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
     "",
 };
-const char* const usage_japanese_place_posix[] = {
+constexpr const char* usage_japanese_place_posix[] = {
     "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n",
     "",
 };
-const char* const usage_japanese_place_windows[] = {
+constexpr const char* usage_japanese_place_windows[] = {
     "のあるフォルダーを指定できます。パスを省略すると、カレントフォルダーの\n",
     "",
 };
-const char* const usage_japanese_commands[] = {
+constexpr const char* usage_japanese_commands[] = {
     "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n",
     "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n",
     "ファイルには何も書き込みません。\n",
@@ -222,21 +226,21 @@ const char* const usage_japanese_commands[] = {
     "\n",
     "",
 };
-const char* const usage_japanese_text_posix[] = {
+constexpr const char* usage_japanese_text_posix[] = {
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n",
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
     "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n",
     "",
 };
-const char* const usage_japanese_text_windows[] = {
+constexpr const char* usage_japanese_text_windows[] = {
     "テキスト形式での入出力（UTF-8）:\n",
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
     "  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\n",
     "",
 };
-const char* const usage_japanese_status[] = {
+constexpr const char* usage_japanese_status[] = {
     "\n",
     "終了ステータス: 0 正常終了、1 kx.exe を読み込めない・標準入力の終わり・保存か\n",
     "エディターの失敗、2 コマンドラインかテキストの誤り（何も書き込みません）、\n",
@@ -245,30 +249,57 @@ const char* const usage_japanese_status[] = {
     "\n",
     "",
 };
-const char usage_japanese_manual[] = "詳しくは man tamiro を参照してください。\n";
-const char usage_japanese_readme[] = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n";
+constexpr char usage_japanese_manual[] = "詳しくは man tamiro を参照してください。\n";
+constexpr char usage_japanese_readme[] = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n";
 
-std::string unknown_option(std::string_view option, bool japanese) {
-  if (japanese) return format("tamiro: 不明なオプションです: %.*s\n", length_of(option), option.data());
-  return format("tamiro: unknown option: %.*s\n", length_of(option), option.data());
+namespace {
+std::string joined(std::initializer_list<const char* const*> parts) {
+  std::string whole;
+  for (const char* const* part : parts) {
+    for (const char* const* line = part; **line != '\0'; ++line) whole += *line;
+  }
+  return whole;
 }
-const char option_after_path_english[] = "tamiro: options come before the path\n";
-const char option_after_path_japanese[] = "tamiro: オプションはパスより前に指定してください。\n";
-const char second_path_english[] = "tamiro: only one path may be given\n";
-const char second_path_japanese[] = "tamiro: パスは一つだけ指定できます。\n";
-const char two_requests_english[] = "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n";
-const char two_requests_japanese[] =
-    "tamiro: --help、--version、--dump、--load、--edit のうち、指定できるのは一つだけです。\n";
-const char no_file_english[] = "tamiro: --load needs a file, or - for standard input\n";
-const char no_file_japanese[] = "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n";
-const char dash_path_english[] = "tamiro: - is not a path; write ./- for a file named -\n";
-const char dash_path_japanese[] = "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n";
+}  // namespace
 
-const char output_lost_english[] = "tamiro: done, but some output could not be written\n";
-const char output_lost_japanese[] = "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n";
+OwnText usage(bool windows) {
+  return {joined({usage_english_head, windows ? usage_english_place_windows : usage_english_place_posix,
+                  usage_english_commands, windows ? usage_english_text_windows : usage_english_text_posix,
+                  usage_english_status}) +
+              (windows ? usage_english_readme : usage_english_manual),
+          joined({usage_japanese_head, windows ? usage_japanese_place_windows : usage_japanese_place_posix,
+                  usage_japanese_commands, windows ? usage_japanese_text_windows : usage_japanese_text_posix,
+                  usage_japanese_status}) +
+              (windows ? usage_japanese_readme : usage_japanese_manual)};
+}
+
+OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"}; }
+OwnText option_after_path() {
+  return {"tamiro: options come before the path\n", "tamiro: オプションはパスより前に指定してください。\n"};
+}
+OwnText second_path() { return {"tamiro: only one path may be given\n", "tamiro: パスは一つだけ指定できます。\n"}; }
+OwnText two_requests() {
+  return {"tamiro: only one of --help, --version, --dump, --load and --edit may be given\n",
+          "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"};
+}
+OwnText no_file() {
+  return {"tamiro: --load needs a file, or - for standard input\n",
+          "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n"};
+}
+OwnText dash_path() {
+  return {"tamiro: - is not a path; write ./- for a file named -\n",
+          "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"};
+}
+
+OwnText output_lost() {
+  return {"tamiro: done, but some output could not be written\n",
+          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"};
+}
 
 // The list modes.
-const char* const list_problems_english[list_problem_count] = {
+namespace {
+constexpr std::size_t too_many_definitions = 11;
+constexpr const char* list_problems_english[list_problem_count] = {
     "bytes that are not valid in the text's encoding",
     "unknown keyword: a line is nickname or definition",
     "a field is missing",
@@ -280,19 +311,20 @@ const char* const list_problems_english[list_problem_count] = {
     "the nickname is longer than 8 bytes",
     "the conference name is longer than 30 bytes",
     "the file name is longer than 12 bytes",
-    "more definitions than the block holds",
+    nullptr,  // too_many_definitions
     "a character that has no Shift_JIS form",
     "a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH",
     "\\x00 would end the field",
     "a control character or a lone CR in a field: use an escape",
-    "the text was converted on the way, and its check line no longer reads 漢字かなカナ;\n"
-    "  dump it again with cmd /c \"tamiro --dump > list.txt\", or in PowerShell after\n"
-    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit it with --edit",
+    "the text was converted on the way, and its check line no longer reads\n"
+    "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\", or in\n"
+    "  PowerShell after [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit\n"
+    "  it with --edit",
     "bytes that are not valid UTF-8; a text in Shift_JIS says so on its first line:\n"
     "  # tamiro: encoding Shift_JIS",
     "a space at either end of a field: remove it, or write it as \\s",
 };
-const char* const list_problems_japanese[list_problem_count] = {
+constexpr const char* list_problems_japanese[list_problem_count] = {
     "テキストの文字コード（Shift_JIS または UTF-16）として不正なバイト列があります。",
     "不明なキーワードです。行は nickname か definition で始めてください。",
     "フィールドが足りません。",
@@ -304,104 +336,221 @@ const char* const list_problems_japanese[list_problem_count] = {
     "ニックネームが 8 バイトを超えています。",
     "会議名が 30 バイトを超えています。",
     "ファイル名が 12 バイトを超えています。",
-    "定義の数がブロックの上限を超えています。",
+    nullptr,  // too_many_definitions
     "Shift_JIS で表せない文字があります。",
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
     "\\x00 はフィールドの終端になるため使えません。",
     "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。",
-    "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と読めません。\n"
-    "  cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell では先に\n"
-    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、--edit を使ってください。",
-    "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を次のようにしてください。\n"
+    "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と\n"
+    "  読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell\n"
+    "  では先に [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、\n"
+    "  --edit を使ってください。",
+    "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を\n"
+    "  次のようにしてください。\n"
     "  # tamiro: encoding Shift_JIS",
     "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。",
 };
-std::string more_problems(int count, bool japanese) {
-  if (japanese) return format("ほかに %d 件の誤りがあります。\n", count);
-  return format("and %d more\n", count);
+}  // namespace
+
+OwnText list_problem(std::size_t index, int capacity) {
+  if (index == too_many_definitions) {
+    return {format("more definitions than the block holds (%d)", capacity),
+            format("定義の数が上限（%d 個）を超えています。", capacity)};
+  }
+  return {list_problems_english[index], list_problems_japanese[index]};
 }
+OwnText more_problems(int count) {
+  return {format("and %d more\n", count), format("ほかに %d 件の誤りがあります。\n", count)};
+}
+
 namespace {
-// Why a file of the user's could not be read, in a few words.
-const char* read_reason(FileFault fault, bool japanese) {
+// Why a file could not be opened, read or written, in a few words; null
+// where the host gave no reason a user can act on.
+OwnText file_reason(FileFault fault) {
   switch (fault) {
     case FileFault::not_found:
-      return japanese ? "見つかりません" : "not found";
+      return {"not found", "見つかりません"};
     case FileFault::denied:
-      return japanese ? "アクセス権がありません" : "permission denied";
+      return {"permission denied", "アクセス権がありません"};
     case FileFault::not_a_file:
-      return japanese ? "通常のファイルではありません" : "not a regular file";
+      return {"not a regular file", "通常のファイルではありません"};
+    case FileFault::read_only:
+      return {"read-only", "読み取り専用です"};
     case FileFault::in_use:
-      return japanese ? "ほかのプログラムが使用中です" : "in use by another program";
+      return {"in use by another program", "ほかのプログラムが使用中です"};
+    case FileFault::locked:
+      return {"locked by another tamiro", "ほかの tamiro がロックしています"};
+    case FileFault::no_space:
+      return {"no space left on the disk", "ディスクの空き容量が不足しています"};
+    case FileFault::too_large:
+      return {"past the file-size limit", "ファイルサイズの上限を超えます"};
     case FileFault::io_error:
-      return japanese ? "入出力エラー" : "an I/O error";
+      return {"an I/O error", "入出力エラーが発生しました"};
     default:
-      return nullptr;
+      return {};
   }
+}
+
+// "tamiro: cannot read FILE: REASON", or without the reason where none.
+OwnText cannot(const char* english_verb, const char* japanese_verb, FileFault fault) {
+  OwnText reason = file_reason(fault);
+  if (reason.english.empty()) {
+    return {format("tamiro: cannot %s \x01\n", english_verb), format("tamiro: \x01 を%sません。\n", japanese_verb)};
+  }
+  return {format("tamiro: cannot %s \x01: %s\n", english_verb, reason.english.c_str()),
+          format("tamiro: \x01 を%sません（%s）。\n", japanese_verb, reason.japanese.c_str())};
+}
+
+// A message of the dialogue's, then the path, then the reason's line where
+// there is one: as the dialogue words it for a save.
+std::string with_path(const char* message, const std::string& reason_line = {}) {
+  return std::string(message) + "\t\tファイル：\x01\n" + reason_line;
+}
+std::string load_reason_line(FileFault fault) {
+  OwnText reason = file_reason(fault);
+  return reason.japanese.empty() ? std::string() : "\t\t理由：" + reason.japanese + "。\n";
+}
+std::string save_reason_line(FileFault fault) {
+  const char* line = save_reason(fault);
+  return line != nullptr ? line : "";
+}
+std::string english_with_reason(const char* message, FileFault fault) {
+  OwnText reason = file_reason(fault);
+  return reason.english.empty() ? std::string(message) + "\n" : std::string(message) + ": " + reason.english + "\n";
 }
 }  // namespace
 
-std::string unreadable_file(FileFault fault, bool japanese) {
-  const char* reason = read_reason(fault, japanese);
-  if (japanese) {
-    return reason ? format("tamiro: \x01 を読み込めません（%s）。\n", reason) : "tamiro: \x01 を読み込めません。\n";
-  }
-  return reason ? format("tamiro: cannot read \x01: %s\n", reason) : "tamiro: cannot read \x01\n";
+OwnText unreadable_file(FileFault fault) { return cannot("read", "読み込め", fault); }
+OwnText text_too_large() {
+  return {"tamiro: \x01 is larger than 1 MiB, far more than any list text\n",
+          "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"};
 }
-const char* text_too_large(bool japanese) {
-  return japanese ? "tamiro: \x01 は 1 MiB を超えています。一覧のテキストがこれほど大きくなることはありません。\n"
-                  : "tamiro: \x01 is larger than 1 MiB, far more than any list text\n";
+OwnText list_unchanged() {
+  return {"tamiro: nothing to change; kx.exe is left as it is\n",
+          "tamiro: 変更がないので、kx.exe には書き込みません。\n"};
 }
-const char list_unchanged_english[] = "tamiro: nothing to change; kx.exe is left as it is\n";
-const char list_unchanged_japanese[] = "tamiro: 変更がないので、kx.exe には書き込みません。\n";
+
+OwnText target_unopened(FileFault fault) {
+  return {english_with_reason("tamiro: cannot open \x01", fault), with_path(target_open_failed, load_reason_line(fault))};
+}
+OwnText several_candidates(std::string_view names) {
+  std::string listed(names);
+  return {"tamiro: cannot open \x01: several names differ from it only in case:" + listed + "\n",
+          std::string(target_open_failed) + several_candidates_heading + listed + "\n"};
+}
+OwnText target_too_large() {
+  return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
+}
+OwnText no_memory() { return {"tamiro: not enough memory\n", out_of_memory}; }
+OwnText target_unread(FileFault fault) {
+  return {english_with_reason("tamiro: cannot read \x01", fault), with_path(target_read_failed, load_reason_line(fault))};
+}
+OwnText block_without_signature() {
+  return {"tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n", no_signature};
+}
+OwnText block_without_end_marker() {
+  return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", no_end_marker};
+}
+OwnText block_misplaced() {
+  return {"tamiro: \x01 is damaged: its block ends at the first offset, not at the second\n"
+          "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
+          std::string(layout_internal) + layout_exepack};
+}
+OwnText block_of_another_version() {
+  return {"tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n", std::string(version_wrong) + version_hint};
+}
+OwnText block_count_wrong() {
+  return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n", count_abnormal};
+}
+OwnText save_unopened(FileFault fault) {
+  return {english_with_reason("tamiro: cannot open \x01 to save it", fault), with_path(save_open_failed, save_reason_line(fault))};
+}
+OwnText save_refused_as_changed() {
+  return {"tamiro: another program changed \x01 after it was loaded; nothing is written\n",
+          with_path(target_changed)};
+}
+OwnText save_failed(FileFault fault) {
+  return {english_with_reason("tamiro: cannot save \x01", fault), with_path(save_write_failed, save_reason_line(fault))};
+}
+OwnText save_not_confirmed() {
+  return {"tamiro: \x01 is saved, but the disk did not confirm it; a crash, a power cut\n"
+          "or an unmount may lose it\n",
+          with_path(save_unconfirmed)};
+}
 
 // --edit; the editor's command stands at the mark.
-const char* editor_waiting(bool japanese) {
-  return japanese ? "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"
-                  : "tamiro: waiting for the editor (\x01) to close the file\n";
+OwnText editor_waiting() {
+  return {"tamiro: waiting for the editor (\x01) to close the file\n",
+          "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"};
 }
-std::string editor_failed(int status, bool japanese) {
-  if (japanese) {
-    return format("tamiro: エディター（\x01）がエラーで終了しました（終了ステータス %d）。kx.exe には書き込みません。\n",
-                  status);
-  }
-  return format("tamiro: the editor (\x01) failed with status %d; kx.exe is left as it is\n", status);
+OwnText editor_failed(int status) {
+  return {format("tamiro: the editor (\x01) failed with status %d; kx.exe is left as it is\n", status),
+          format("tamiro: エディター（\x01）がエラーで終了しました（終了ステータス %d）。\n"
+                 "kx.exe には書き込みません。\n",
+                 status)};
 }
-const char* editor_not_started(bool japanese) {
-  return japanese ? "tamiro: エディター（\x01）を起動できません。\n" : "tamiro: cannot start the editor (\x01)\n";
+OwnText editor_not_started() {
+  return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"};
 }
-const char no_editor_english[] = "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n";
-const char no_editor_japanese[] =
-    "tamiro: エディターが見つかりません。環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n";
-const char* text_not_a_file(bool japanese) {
-  return japanese ? "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。kx.exe は変更しません。\n"
-                  : "tamiro: \x01 is no longer a regular file, so it is not read; kx.exe is left as it is\n";
+OwnText no_editor() {
+  return {"tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n",
+          "tamiro: エディターが見つかりません。\n"
+          "環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n"};
 }
-std::string edit_saved(int changed, bool japanese) {
-  if (japanese) return format("tamiro: 保存しました（変更した項目: %d 件）。\n", changed);
-  return format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n", changed);
+OwnText text_not_a_file() {
+  return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",
+          "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
+          "kx.exe は変更しません。\n"};
 }
-const char* folder_kept(bool japanese) {
-  return japanese ? "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"
-                  : "tamiro: your text and the editor's own files are kept in \x01\n";
+OwnText edit_saved(int changed) {
+  return {format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n",
+                 changed),
+          format("tamiro: 保存しました（変更した項目: %d 件）。\n", changed)};
 }
-const char no_private_folder_english[] = "tamiro: cannot make a private folder for the text\n";
+OwnText folder_kept() {
+  return {"tamiro: your text and the editor's own files are kept in \x01\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"};
+}
+OwnText no_private_folder() {
 #ifdef _WIN32
-const char no_private_folder_japanese[] = "tamiro: 一時フォルダーを作成できません。\n";
+  return {"tamiro: cannot make a private folder for the text\n", "tamiro: 一時フォルダーを作成できません。\n"};
 #else
-const char no_private_folder_japanese[] = "tamiro: 一時ディレクトリを作成できません。\n";
+  return {"tamiro: cannot make a private directory for the text\n", "tamiro: 一時ディレクトリを作成できません。\n"};
 #endif
-const char text_emptied_english[] = "tamiro: the text is empty; nothing is written\n";
-const char text_emptied_japanese[] = "tamiro: テキストが空なので、何も書き込みません。\n";
-const char quick_return_english[] =
-    "tamiro: the editor returned at once, and the text is unchanged.\n"
-    "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):";
-const char quick_return_japanese[] =
-    "tamiro: エディターがすぐに終了し、テキストは変更されていません。\n"
-    "エディターで保存してから Y を押してください。N を押すと何も書き込まずに終了します (Y/N):";
-const char edit_again_english[] = "tamiro: edit the text again? (Y/N):";
-const char edit_again_japanese[] = "tamiro: テキストを編集し直しますか？ (Y/N):";
-const char* text_kept(bool japanese) {
-  return japanese ? "tamiro: 編集したテキストを \x01 に残しました。\n" : "tamiro: your text is kept in \x01\n";
+}
+OwnText text_emptied() {
+  return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"};
+}
+OwnText quick_return() {
+  return {"tamiro: the editor returned at once, and the text is unchanged.\n"
+          "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):",
+          "tamiro: エディターがすぐに終了し、テキストは変更されていません。\n"
+          "エディターで保存してから Y を押してください。\n"
+          "N を押すと何も書き込まずに終了します (Y/N):"};
+}
+OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"}; }
+OwnText text_kept() {
+  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"};
+}
+
+std::vector<OwnText> every_own_text() {
+  std::vector<OwnText> texts = {
+      usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
+      no_file(), dash_path(), output_lost(), more_problems(100), text_too_large(), list_unchanged(),
+      several_candidates(""), target_too_large(), no_memory(), block_without_signature(),
+      block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
+      save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
+      editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
+      text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
+  for (std::size_t index = 0; index < list_problem_count; ++index) texts.push_back(list_problem(index, 2000));
+  for (int fault = 0; fault <= static_cast<int>(FileFault::failed); ++fault) {
+    auto reason = static_cast<FileFault>(fault);
+    for (OwnText text : {unreadable_file(reason), target_unopened(reason), target_unread(reason),
+                         save_unopened(reason), save_failed(reason)}) {
+      texts.push_back(std::move(text));
+    }
+  }
+  return texts;
 }
 
 const char several_candidates_heading[] = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります：";

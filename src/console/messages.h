@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/own_text.h"
 #include "target/file_system.h"
+#include "target/locate_block.h"
 
 namespace text {
 
@@ -46,8 +49,9 @@ const char* save_reason(FileFault fault);
 // Locating the block.
 extern const char no_signature[];
 extern const char no_end_marker[];
-// "\n\t%x\t%x\n": where the end marker was found and where it belongs.
-std::string layout_offsets(unsigned found, unsigned expected);
+// "\n\t%x\t%x\n": where the end marker was found and where it belongs, the
+// latter as a 16-bit value.
+std::string layout_offsets(const LocatedBlock& located);
 extern const char layout_internal[];
 extern const char layout_exepack[];
 extern const char version_wrong[];
@@ -77,83 +81,71 @@ extern const char nickname_limit_prompt[];
 extern const char nickname_too_long[];
 std::string nickname_confirm(std::string_view nickname);
 
-// The usage that --help prints, line by line up to the empty one, then the
-// line that says where to read more: the manual page, or on Windows the
-// README beside the program.
-extern const char* const usage_english_head[];
-extern const char* const usage_english_place_posix[];
-extern const char* const usage_english_place_windows[];
-extern const char* const usage_english_commands[];
-extern const char* const usage_english_text_posix[];
-extern const char* const usage_english_text_windows[];
-extern const char* const usage_english_status[];
-extern const char usage_english_manual[];
-extern const char usage_english_readme[];
-extern const char* const usage_japanese_head[];
-extern const char* const usage_japanese_place_posix[];
-extern const char* const usage_japanese_place_windows[];
-extern const char* const usage_japanese_commands[];
-extern const char* const usage_japanese_text_posix[];
-extern const char* const usage_japanese_text_windows[];
-extern const char* const usage_japanese_status[];
-extern const char usage_japanese_manual[];
-extern const char usage_japanese_readme[];
-
-// A command line that asks for nothing tamiro does, in --help's language.
-std::string unknown_option(std::string_view option, bool japanese);
-extern const char option_after_path_english[];
-extern const char option_after_path_japanese[];
-extern const char second_path_english[];
-extern const char second_path_japanese[];
-extern const char two_requests_english[];
-extern const char two_requests_japanese[];
-extern const char no_file_english[];
-extern const char no_file_japanese[];
-extern const char dash_path_english[];
-extern const char dash_path_japanese[];
+// tamiro's own texts, each in both languages; a user's own text (a name, a
+// path, a command) goes in at the user_text_mark that some of them hold.
+// The usage that --help prints, for the host: its folder word, the list
+// text's encoding and the editor differ.
+OwnText usage(bool windows);
+// A command line that asks for nothing tamiro does; the option at the mark.
+OwnText unknown_option();
+OwnText option_after_path();
+OwnText second_path();
+OwnText two_requests();
+OwnText no_file();
+OwnText dash_path();
 
 // The run did its work, but some of its output was lost (status 3).
-extern const char output_lost_english[];
-extern const char output_lost_japanese[];
+OwnText output_lost();
 
-// Where a message of the list modes holds the user's own text (a file's
-// name, a path, the editor's command), which is in the user's encoding and
-// is put in after the message is converted to it.
-inline constexpr char user_text_mark = '\x01';
-
-// The list modes, in --help's language: each problem of a list text, in
-// the order of ListError; the count past the ones shown; a file that cannot
-// be read (its name at the mark); a list that changes nothing.
+// The list modes: each problem of a list text, in the order of ListError,
+// the block's capacity filled in where the problem is about it; the count
+// past the ones shown; a file that cannot be read (its name at the mark); a
+// list that changes nothing.
 inline constexpr std::size_t list_problem_count = 19;
-extern const char* const list_problems_english[list_problem_count];
-extern const char* const list_problems_japanese[list_problem_count];
-std::string more_problems(int count, bool japanese);
+OwnText list_problem(std::size_t index, int capacity);
+OwnText more_problems(int count);
 // With the reason, where the host gave one that a user can act on.
-std::string unreadable_file(FileFault fault, bool japanese);
-const char* text_too_large(bool japanese);
-extern const char list_unchanged_english[];
-extern const char list_unchanged_japanese[];
+OwnText unreadable_file(FileFault fault);
+OwnText text_too_large();
+OwnText list_unchanged();
+
+// The start-up and the save in the list modes, the path at the mark: in
+// Japanese the dialogue's own messages, in English lines of tamiro's; each
+// with the reason where the host gave one.
+OwnText target_unopened(FileFault fault);
+OwnText several_candidates(std::string_view names);
+OwnText target_too_large();
+OwnText no_memory();
+OwnText target_unread(FileFault fault);
+OwnText block_without_signature();
+OwnText block_without_end_marker();
+OwnText block_misplaced();  // after the line of the two offsets
+OwnText block_of_another_version();
+OwnText block_count_wrong();
+OwnText save_unopened(FileFault fault);
+OwnText save_refused_as_changed();
+OwnText save_failed(FileFault fault);
+OwnText save_not_confirmed();
 
 // --edit; the editor's command, or the kept text's path, at the mark.
-const char* editor_waiting(bool japanese);
+OwnText editor_waiting();
 // The editor's own status, or 128 and the signal that ended it.
-std::string editor_failed(int status, bool japanese);
-const char* editor_not_started(bool japanese);
-extern const char no_editor_english[];
-extern const char no_editor_japanese[];
-extern const char no_private_folder_english[];
-extern const char no_private_folder_japanese[];
-extern const char text_emptied_english[];
-extern const char text_emptied_japanese[];
-extern const char quick_return_english[];
-extern const char quick_return_japanese[];
-extern const char edit_again_english[];
-extern const char edit_again_japanese[];
-const char* text_kept(bool japanese);
-const char* text_not_a_file(bool japanese);
-const char* folder_kept(bool japanese);
+OwnText editor_failed(int status);
+OwnText editor_not_started();
+OwnText no_editor();
+OwnText no_private_folder();
+OwnText text_emptied();
+OwnText quick_return();
+OwnText edit_again();
+OwnText text_kept();
+OwnText text_not_a_file();
+OwnText folder_kept();
 // A finished --edit: how many entries (the nickname, the definitions) it changed.
-std::string edit_saved(int changed, bool japanese);
+OwnText edit_saved(int changed);
+
+// Every one of tamiro's own texts, with numbers filled in, for the checks
+// that each has both languages and fits the width of a terminal.
+std::vector<OwnText> every_own_text();
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.

@@ -3,7 +3,7 @@
 #include "console/messages.h"
 
 namespace {
-void print_save_error(Dialogue& dialogue, SaveError error, bool in_dialogue) {
+void print_save_error(Dialogue& dialogue, SaveError error) {
   switch (error) {
     case SaveError::none:
       break;
@@ -12,7 +12,7 @@ void print_save_error(Dialogue& dialogue, SaveError error, bool in_dialogue) {
       break;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
-      if (in_dialogue) dialogue.to_errors(text::target_changed_hint);
+      dialogue.to_errors(text::target_changed_hint);
       break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
@@ -24,9 +24,9 @@ void print_save_error(Dialogue& dialogue, SaveError error, bool in_dialogue) {
 }
 }  // namespace
 
-SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, bool in_dialogue) {
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   SaveError error = image.save(files);
-  print_save_error(dialogue, error, in_dialogue);
+  print_save_error(dialogue, error);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
   }

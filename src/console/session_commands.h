@@ -8,8 +8,8 @@
 
 CommandResult cmd_quit(Dialogue& dialogue);
 // Writes the image back, or prints why not: the save's message, then the
-// reason where the host gave one. Inside the dialogue, a file changed by
-// someone else comes with the hint to quit and start again.
-SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, bool in_dialogue = true);
+// reason where the host gave one. A file changed by someone else comes with
+// the hint to quit and start again.
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
 // A failed save keeps the image in memory, so the user can try again or quit.
 CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image);

@@ -38,21 +38,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
   return false;
 }
 
-namespace {
-// Where the end marker was found and where it belongs; the expected offset
-// is shown as a 16-bit value.
-void print_layout_offsets(Dialogue& dialogue, const LocatedBlock& located, Diagnostic diagnostic) {
-  std::string offsets = text::layout_offsets(static_cast<unsigned>(located.marker_found_at),
-                                             static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu);
-  if (diagnostic == Diagnostic::to_output) {
-    dialogue.to_output(offsets);
-  } else {
-    dialogue.to_errors(offsets);
-  }
-}
-}  // namespace
-
-std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image, Diagnostic diagnostic) {
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image) {
   LocatedBlock located = image.locate(dialogue.flush_before_fault());
   switch (located.error) {
     case LocateError::none:
@@ -64,7 +50,7 @@ std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image, 
       dialogue.to_errors(text::no_end_marker);
       break;
     case LocateError::layout_mismatch:
-      print_layout_offsets(dialogue, located, diagnostic);
+      dialogue.to_output(text::layout_offsets(located));
       dialogue.to_errors(text::layout_internal);
       dialogue.to_errors(text::layout_exepack);
       break;

@@ -12,10 +12,6 @@
 void print_banner(Dialogue& dialogue);
 // False after the load's message.
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path);
-// Where the layout diagnostic goes: standard output in the dialogue,
-// or standard error in the list modes, so that it never lands in a dump.
-enum class Diagnostic { to_output, to_errors };
-
-// Locates the block and checks it; empty after the check's messages.
-std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image,
-                                        Diagnostic diagnostic = Diagnostic::to_output);
+// Locates the block and checks it; empty after the check's messages. The
+// layout diagnostic's offsets go to the output stream.
+std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image);

@@ -36,35 +36,6 @@ bool is_option(std::string_view argument, Conventions conventions) {
   return argument.starts_with('-') || is_slash_help(argument, conventions);
 }
 
-using Lines = const char* const*;
-
-void print_lines(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, Lines lines) {
-  for (; **lines != '\0'; ++lines) (dialogue.*print)(*lines);
-}
-
-void print_usage_to(void (Dialogue::*print)(std::string_view), Dialogue& dialogue, bool japanese,
-                    Conventions conventions) {
-  bool windows = conventions.readme;  // the host whose texts are README.txt's
-  if (japanese) {
-    for (Lines part : {text::usage_japanese_head, windows ? text::usage_japanese_place_windows : text::usage_japanese_place_posix,
-                       text::usage_japanese_commands, windows ? text::usage_japanese_text_windows : text::usage_japanese_text_posix,
-                       text::usage_japanese_status}) {
-      print_lines(print, dialogue, part);
-    }
-  } else {
-    for (Lines part : {text::usage_english_head, windows ? text::usage_english_place_windows : text::usage_english_place_posix,
-                       text::usage_english_commands, windows ? text::usage_english_text_windows : text::usage_english_text_posix,
-                       text::usage_english_status}) {
-      print_lines(print, dialogue, part);
-    }
-  }
-  if (japanese) {
-    (dialogue.*print)(conventions.readme ? text::usage_japanese_readme : text::usage_japanese_manual);
-  } else {
-    (dialogue.*print)(conventions.readme ? text::usage_english_readme : text::usage_english_manual);
-  }
-}
-
 }  // namespace
 
 CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventions conventions) {
@@ -95,34 +66,33 @@ CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventio
   return line;
 }
 
-void print_usage(Dialogue& dialogue, bool japanese, Conventions conventions) {
-  print_usage_to(&Dialogue::to_output, dialogue, japanese, conventions);
-}
+void print_usage(OwnVoice& voice, Conventions conventions) { voice.to_output(text::usage(conventions.readme)); }
 
-void print_usage_error(Dialogue& dialogue, const CommandLine& line, bool japanese, Conventions conventions) {
-  switch (line.error) {
+namespace {
+OwnText what_is_wrong(UsageError error) {
+  switch (error) {
     case UsageError::unknown_option:
-      dialogue.to_errors(text::unknown_option(line.offending, japanese));
-      break;
+      return text::unknown_option();
     case UsageError::option_after_path:
-      dialogue.to_errors(japanese ? text::option_after_path_japanese : text::option_after_path_english);
-      break;
+      return text::option_after_path();
     case UsageError::second_path:
-      dialogue.to_errors(japanese ? text::second_path_japanese : text::second_path_english);
-      break;
+      return text::second_path();
     case UsageError::two_requests:
-      dialogue.to_errors(japanese ? text::two_requests_japanese : text::two_requests_english);
-      break;
+      return text::two_requests();
     case UsageError::no_file:
-      dialogue.to_errors(japanese ? text::no_file_japanese : text::no_file_english);
-      break;
+      return text::no_file();
     case UsageError::dash_path:
-      dialogue.to_errors(japanese ? text::dash_path_japanese : text::dash_path_english);
-      break;
+      return text::dash_path();
     case UsageError::none:
       break;
   }
-  print_usage_to(&Dialogue::to_errors, dialogue, japanese, conventions);
+  return {};
+}
+}  // namespace
+
+void print_usage_error(OwnVoice& voice, const CommandLine& line, Conventions conventions) {
+  voice.to_errors(what_is_wrong(line.error), line.offending);
+  voice.to_errors(text::usage(conventions.readme));
 }
 
-void print_version(Dialogue& dialogue) { dialogue.to_output("tamiro " TAMIRO_VERSION "\n"); }
+void print_version(OwnVoice& voice) { voice.output_as_is("tamiro " TAMIRO_VERSION "\n"); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogue.h"
+#include "console/own_voice.h"
 
 // `dialogue` is the interactive session; the three list modes work on the
 // block as text.
@@ -32,8 +32,8 @@ struct Conventions {
 // `arguments` are those after the program's name.
 CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventions conventions);
 
-// The usage on the output stream, in Japanese or in English.
-void print_usage(Dialogue& dialogue, bool japanese, Conventions conventions);
+// The usage on the output stream, for the host the conventions are of.
+void print_usage(OwnVoice& voice, Conventions conventions);
 // What is wrong with the command line, then the usage, on the error stream.
-void print_usage_error(Dialogue& dialogue, const CommandLine& line, bool japanese, Conventions conventions);
-void print_version(Dialogue& dialogue);
+void print_usage_error(OwnVoice& voice, const CommandLine& line, Conventions conventions);
+void print_version(OwnVoice& voice);

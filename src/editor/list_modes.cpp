@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/messages.h"
-#include "console/session_commands.h"
-#include "console/startup.h"
+#include "console/own_voice.h"
+#include "target/target_image.h"
 #include "editor/edit_policy.h"
 #include "editing/list_store.h"
 #include "host/transcoders.h"
@@ -27,39 +27,92 @@ static_assert(static_cast<std::size_t>(ListError::space_at_an_end) + 1 == text::
 struct LoadedTarget {
   TargetImage image;
   ConfigBlock block;
+  std::string path;  // as the messages name it
 };
 
-std::unique_ptr<LoadedTarget> load(Host& host, std::string_view path) {
+// The target as the messages name it: the path as given, or kx.exe.
+std::string_view shown_path(std::string_view path) { return path.empty() ? std::string_view("kx.exe") : path; }
+
+std::string candidate_names(const std::vector<std::string>& names) {
+  std::string listed;
+  for (const std::string& name : names) listed += " " + name;
+  return listed;
+}
+
+OwnText load_failure(const TargetImage& image, LoadError error) {
+  switch (error) {
+    case LoadError::cannot_open:
+      return text::target_unopened(image.last_load_fault());
+    case LoadError::several_candidates:
+      return text::several_candidates(candidate_names(image.candidates()));
+    case LoadError::size_abnormal:
+      return text::target_too_large();
+    case LoadError::out_of_memory:
+      return text::no_memory();
+    case LoadError::read_failed:
+    case LoadError::none:
+      break;
+  }
+  return text::target_unread(image.last_load_fault());
+}
+
+OwnText block_failure(LocateError error) {
+  switch (error) {
+    case LocateError::no_signature:
+      return text::block_without_signature();
+    case LocateError::no_end_marker:
+      return text::block_without_end_marker();
+    case LocateError::layout_mismatch:
+      return text::block_misplaced();
+    case LocateError::wrong_version:
+      return text::block_of_another_version();
+    case LocateError::count_abnormal:
+    case LocateError::none:
+      break;
+  }
+  return text::block_count_wrong();
+}
+
+// Loads the target and checks its block, or says why not, on standard error:
+// nothing of it may land in a dump.
+std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
   auto loaded = std::make_unique<LoadedTarget>();
-  if (!load_target(host.dialogue(), host.files(), loaded->image, path)) return nullptr;
-  std::optional<LocatedBlock> located = check_block(host.dialogue(), loaded->image, Diagnostic::to_errors);
-  if (!located) return nullptr;
-  loaded->block = located->block;
+  LoadError error = loaded->image.load(host.files(), path);
+  if (error != LoadError::none) {
+    voice.to_errors(load_failure(loaded->image, error), shown_path(path));
+    return nullptr;
+  }
+  LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
+  if (located.error != LocateError::none) {
+    if (located.error == LocateError::layout_mismatch) {
+      voice.errors_as_is(text::layout_offsets(located));
+    }
+    voice.to_errors(block_failure(located.error), shown_path(path));
+    return nullptr;
+  }
+  loaded->block = located.block;
+  loaded->path = shown_path(path);
   return loaded;
 }
 
 // The user's texts: their encoding, the round-trip rule, and the messages
-// in that encoding, which go out as they are even when redirected.
+// about them, in tamiro's own voice.
 class UserText {
  public:
-  explicit UserText(Host& host)
+  UserText(Host& host, OwnVoice& voice)
       : host_(host),
+        voice_(voice),
         encoding_(host.shift_jis_texts() ? TextEncoding::shift_jis : TextEncoding::utf8),
         to_utf8_(open_shift_jis_to_utf8()),
         to_sjis_(open_utf8_to_shift_jis()),
         codec_(*to_utf8_, *to_sjis_) {}
 
-  // A message of the program's own (Shift_JIS) to standard error, in the
-  // user's encoding; the user's own text, in that encoding already, goes in
-  // at the message's mark.
-  void tell(std::string_view sjis, std::string_view user_text = {}, bool whole_line = true) {
-    std::optional<std::string> shown = encoding_ == TextEncoding::utf8 ? to_utf8_->convert_exactly(sjis)
-                                                                        : std::optional<std::string>(sjis);
-    std::string message = shown ? *shown : std::string(sjis);
-    std::size_t at = message.find(text::user_text_mark);
-    if (at != std::string::npos) message.replace(at, 1, user_text);
-    if (!whole_line && message.ends_with('\n')) message.pop_back();
-    host_.console().errors_as_is(message);
+  // A message to standard error, the user's own text at its mark; without
+  // its last newline where the line is to be taken back.
+  void tell(const OwnText& message, std::string_view user_text = {}, bool whole_line = true) {
+    std::string said = voice_.said(message, user_text);
+    if (!whole_line && said.ends_with('\n')) said.pop_back();
+    voice_.errors_as_is(said);
   }
 
   // The block as the user's text.
@@ -74,22 +127,19 @@ class UserText {
 
   // Each problem as NAME:LINE: message, the first few of them, each with its
   // line under it.
-  void report(std::string_view name, const ParsedList& parsed) {
-    bool japanese = host_.japanese_messages();
+  void report(std::string_view name, const ParsedList& parsed, int capacity) {
     const std::vector<ListProblem>& problems = parsed.problems;
     int shown = 0;
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
       std::string where = std::string(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
-      host_.console().errors_as_is(where + " ");
-      auto index = static_cast<std::size_t>(problem.error);
-      tell(std::string(japanese ? text::list_problems_japanese[index] : text::list_problems_english[index]) + "\n");
+      OwnText message = text::list_problem(static_cast<std::size_t>(problem.error), capacity);
+      voice_.errors_as_is(where + " " + voice_.said(message) + "\n");
       if (problem.line > 0) show_line(parsed, problem.line);
     }
     int hidden = static_cast<int>(problems.size()) - most_problems_shown;
     if (hidden > 0) {
-      host_.console().errors_as_is(std::string(name) + ": ");
-      tell(text::more_problems(hidden, japanese));
+      voice_.errors_as_is(std::string(name) + ": " + voice_.said(text::more_problems(hidden)));
     }
   }
 
@@ -99,10 +149,11 @@ class UserText {
     constexpr std::size_t indent = 4;
     std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
     std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
-    host_.console().errors_as_is(std::string(indent, ' ') + line + "\n");
+    voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
   }
 
   Host& host_;
+  OwnVoice& voice_;
   TextEncoding encoding_;
   std::unique_ptr<Transcoder> to_utf8_;
   std::unique_ptr<Transcoder> to_sjis_;
@@ -114,46 +165,57 @@ class UserText {
 // by the disk.
 int save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
   if (!store_list(target.block, list)) {
-    user.tell(host.japanese_messages() ? text::list_unchanged_japanese : text::list_unchanged_english);
+    user.tell(text::list_unchanged());
     return 0;
   }
-  switch (save_target(host.dialogue(), host.files(), target.image, false)) {
+  SaveError error = target.image.save(host.files());
+  FileFault fault = target.image.last_save_fault();
+  switch (error) {
     case SaveError::none:
       return 0;
     case SaveError::unconfirmed:
+      user.tell(text::save_not_confirmed(), target.path);
       return 3;
-    default:
+    case SaveError::cannot_open:
+      user.tell(text::save_unopened(fault), target.path);
       return 1;
+    case SaveError::changed:
+      user.tell(text::save_refused_as_changed(), target.path);
+      return 1;
+    case SaveError::write_failed:
+      break;
   }
+  user.tell(text::save_failed(fault), target.path);
+  return 1;
 }
 
 }  // namespace
 
-int run_dump(Host& host, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, path);
+int run_dump(Host& host, OwnVoice& voice, std::string_view path) {
+  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
-  host.console().output_as_is(UserText(host).dump(*target));
+  voice.output_as_is(UserText(host, voice).dump(*target));
   return 0;
 }
 
-int run_load(Host& host, std::string_view file, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, path);
+int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_view path) {
+  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
-  UserText user(host);
+  UserText user(host, voice);
   TextRead read = file == "-" ? TextRead{host.console().read_all_input(), FileFault::io_error}
                                : host.files().read_whole_file(file);
   const std::optional<std::string>& text = read.text;
   if (!text) {
-    user.tell(text::unreadable_file(read.fault, host.japanese_messages()), file);
+    user.tell(text::unreadable_file(read.fault), file);
     return 2;
   }
   if (text->size() > most_text_bytes) {
-    user.tell(text::text_too_large(host.japanese_messages()), file);
+    user.tell(text::text_too_large(), file);
     return 2;
   }
   ParsedList parsed = user.parse(*target, *text);
   if (!parsed.problems.empty()) {
-    user.report(file, parsed);
+    user.report(file, parsed, target->block.capacity());
     return 2;
   }
   return save_list(host, user, *target, parsed.list);
@@ -175,14 +237,14 @@ bool has_entries(std::string_view text) {
 // One --edit, from the dump in the private folder to the save.
 class Edit {
  public:
-  Edit(Host& host, LoadedTarget& target, EditSession& session)
-      : host_(host), user_(host), target_(target), session_(session), japanese_(host.japanese_messages()) {}
+  Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session)
+      : host_(host), voice_(voice), user_(host, voice), target_(target), session_(session) {}
 
   // The run's status, or the signal that ended it, after what it would have
   // lost is kept (ending_signal()).
   int run() {
     dumped_ = user_.dump(target_);
-    if (!session_.write(dumped_)) return fail(japanese_ ? text::no_private_folder_japanese : text::no_private_folder_english);
+    if (!session_.write(dumped_)) return fail(text::no_private_folder());
     int status = edit_until_done();
     // A signal that came meanwhile (held back by the save, if one ran) ends
     // the run once what would be lost is kept.
@@ -197,14 +259,13 @@ class Edit {
       if (session_.ending_signal() != 0) return 1;
       if (!edited) return status_;
       if (edited->size() > most_text_bytes) {
-        user_.tell(text::text_too_large(japanese_), text_name());
+        user_.tell(text::text_too_large(), text_name());
         return keep_and_end(2);
       }
       ParsedList parsed = user_.parse(target_, *edited);
       if (parsed.problems.empty()) return save(parsed.list);
-      user_.report(text_name(), parsed);
-      host_.dialogue().to_errors(japanese_ ? text::edit_again_japanese : text::edit_again_english);
-      if (!host_.dialogue().ask_yes_no()) return keep_and_end(2);
+      user_.report(text_name(), parsed, target_.block.capacity());
+      if (!ask(text::edit_again())) return keep_and_end(2);
     }
   }
 
@@ -213,7 +274,7 @@ class Edit {
   void keep_on_signal() {
     if (kept_) return;
     if (std::optional<std::string> folder = session_.keep_folder(kept_text_folders(host_))) {
-      user_.tell(text::folder_kept(japanese_), *folder);
+      user_.tell(text::folder_kept(), *folder);
       return;
     }
     std::optional<std::string> text = session_.read();
@@ -223,44 +284,43 @@ class Edit {
   // Runs the editor once: the text it left, or empty with status_ set.
   std::optional<std::string> edit_once() {
     std::optional<EditorCommand> editor = choose_editor(host_);
-    if (!editor) return end(1, japanese_ ? text::no_editor_japanese : text::no_editor_english);
+    if (!editor) return end(1, text::no_editor());
     editor_name_ = editor->command;
     // At a terminal the line goes once the editor is back, as git's does.
     bool at_terminal = host_.console().errors_at_terminal();
-    user_.tell(text::editor_waiting(japanese_), editor_name_, !at_terminal);
+    user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
     auto started = std::chrono::steady_clock::now();
     std::optional<int> status = session_.run_editor(*editor);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
     if (!status) {
-      user_.tell(text::editor_not_started(japanese_), editor_name_);
+      user_.tell(text::editor_not_started(), editor_name_);
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
     if (!edited && !session_.text_is_a_file()) {
-      user_.tell(text::text_not_a_file(japanese_), text_name());
+      user_.tell(text::text_not_a_file(), text_name());
       return end(1);
     }
     if (*status != 0 || !edited) {
-      user_.tell(text::editor_failed(*status, japanese_), editor_name_);
+      user_.tell(text::editor_failed(*status), editor_name_);
       if (edited && *edited != dumped_) keep_and_end(1);
       return end(1);
     }
     if (*edited == dumped_ && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
       // A GUI editor that hands the file to a running instance, or code
       // without --wait, returns before the user has even seen the text.
-      host_.dialogue().to_errors(japanese_ ? text::quick_return_japanese : text::quick_return_english);
-      if (host_.dialogue().ask_yes_no()) edited = session_.read();
+      if (ask(text::quick_return())) edited = session_.read();
       if (!edited) return end(1);
     }
-    if (*edited == dumped_) return end(0, japanese_ ? text::list_unchanged_japanese : text::list_unchanged_english);
-    if (!has_entries(*edited)) return end(0, japanese_ ? text::text_emptied_japanese : text::text_emptied_english);
+    if (*edited == dumped_) return end(0, text::list_unchanged());
+    if (!has_entries(*edited)) return end(0, text::text_emptied());
     return edited;
   }
 
   int save(const DefinitionList& list) {
     int changed = entries_changed(list_of(target_.block), list);
     int status = save_list(host_, user_, target_, list);
-    if (status == 0 && changed > 0) user_.tell(text::edit_saved(changed, japanese_));
+    if (status == 0 && changed > 0) user_.tell(text::edit_saved(changed));
     return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
   }
 
@@ -277,31 +337,38 @@ class Edit {
 
   int keep_and_end(int status) {
     if (std::optional<std::string> kept = session_.keep(kept_text_folders(host_))) {
-      user_.tell(text::text_kept(japanese_), *kept);
+      user_.tell(text::text_kept(), *kept);
     }
     kept_ = true;
     return status;
   }
 
-  std::nullopt_t end(int status, const char* message = nullptr) {
-    if (message != nullptr) user_.tell(message);
+  std::nullopt_t end(int status, const std::optional<OwnText>& message = std::nullopt) {
+    if (message) user_.tell(*message);
     status_ = status;
     return std::nullopt;
   }
 
-  int fail(const char* message) {
+  int fail(const OwnText& message) {
     user_.tell(message);
     return 1;
+  }
+
+  // A question in tamiro's voice, answered by one key as the dialogue's are;
+  // the echo of the answer is plain ASCII in every encoding.
+  bool ask(const OwnText& question) {
+    user_.tell(question);
+    return host_.dialogue().ask_yes_no();
   }
 
   // The name the problems are reported under: the editor's text.
   static std::string_view text_name() { return "kx.txt"; }
 
   Host& host_;
+  OwnVoice& voice_;
   UserText user_;
   LoadedTarget& target_;
   EditSession& session_;
-  bool japanese_;
   std::string editor_name_;
   std::string dumped_;
   bool kept_ = false;
@@ -310,16 +377,16 @@ class Edit {
 
 }  // namespace
 
-int run_edit(Host& host, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, path);
+int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
+  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
   std::optional<std::string> parent = private_folder_parent(host);
   std::unique_ptr<EditSession> session = parent ? host.open_edit_session(*parent) : nullptr;
   if (!session) {
-    UserText(host).tell(host.japanese_messages() ? text::no_private_folder_japanese : text::no_private_folder_english);
+    voice.to_errors(text::no_private_folder());
     return 1;
   }
-  int status = Edit(host, *target, *session).run();
+  int status = Edit(host, voice, *target, *session).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course
   if (signal != 0) host.end_by_signal(signal);

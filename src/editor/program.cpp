@@ -1,52 +1,70 @@
 #include "editor/program.h"
 
+#include <memory>
+
 #include "console/messages.h"
+#include "console/own_voice.h"
 #include "console/usage.h"
 #include "editor/editor.h"
 #include "editor/list_modes.h"
+#include "host/transcoders.h"
 
 namespace {
-int run(Host& host, int argc, char** argv) {
+// The modes that are no dialogue, in tamiro's own voice.
+int run_outside_the_dialogue(Host& host, const CommandLine& line, OwnVoice& voice) {
   Conventions conventions = host.conventions();
-  CommandLine line = parse_arguments(host.arguments(argc, argv), conventions);
+  switch (line.request) {
+    case Request::usage_error:
+      print_usage_error(voice, line, conventions);
+      return 2;
+    case Request::help:
+      print_usage(voice, conventions);
+      return 0;
+    case Request::version:
+      print_version(voice);
+      return 0;
+    case Request::dump:
+      return run_dump(host, voice, line.path);
+    case Request::load:
+      return run_load(host, voice, line.load_file, line.path);
+    case Request::edit:
+      return run_edit(host, voice, line.path);
+    case Request::dialogue:
+      break;
+  }
+  return 1;
+}
+
+// A run that did its work but could not write all of its output ends with
+// status 3, and says so where standard error still works; statuses 1 and 2
+// keep their meaning.
+int after_lost_output(Host& host, int status, OwnVoice* voice) {
+  host.console().flush();
+  if (status != 0 || !host.console().lost_output()) return status;
+  if (voice != nullptr) {
+    voice->to_errors(text::output_lost());
+  } else {
+    host.dialogue().to_errors(text::output_lost().in(host.japanese_messages()));
+  }
+  host.console().flush();
+  return 3;
+}
+}  // namespace
+
+int run_program(Host& host, int argc, char** argv) {
+  CommandLine line = parse_arguments(host.arguments(argc, argv), host.conventions());
   // The modes that save report a finished save as done, whoever stopped
   // reading; the others end on a broken pipe, as filters do.
   if (line.request == Request::dialogue || line.request == Request::load || line.request == Request::edit) {
     host.keep_running_on_broken_pipes();
   }
-  switch (line.request) {
-    case Request::usage_error:
-      print_usage_error(host.dialogue(), line, host.japanese_messages(), conventions);
-      return 2;
-    case Request::help:
-      print_usage(host.dialogue(), host.japanese_messages(), conventions);
-      return 0;
-    case Request::version:
-      print_version(host.dialogue());
-      return 0;
-    case Request::dump:
-      return run_dump(host, line.path);
-    case Request::load:
-      return run_load(host, line.load_file, line.path);
-    case Request::edit:
-      return run_edit(host, line.path);
-    case Request::dialogue:
-      break;
-  }
-  return run_editor(host.dialogue(), host.files(), line.path);
-}
-}  // namespace
-
-// A run that did its work but could not write all of its output ends with
-// status 3, and says so where standard error still works; statuses 1 and 2
-// keep their meaning.
-int run_program(Host& host, int argc, char** argv) {
-  int status = run(host, argc, argv);
-  host.console().flush();
-  if (status == 0 && host.console().lost_output()) {
-    host.dialogue().to_errors(host.japanese_messages() ? text::output_lost_japanese : text::output_lost_english);
-    host.console().flush();
-    status = 3;
+  int status = 0;
+  if (line.request == Request::dialogue) {
+    status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path), nullptr);
+  } else {
+    std::unique_ptr<Transcoder> to_utf8 = host.shift_jis_texts() ? nullptr : open_shift_jis_to_utf8();
+    OwnVoice voice(host.console(), host.japanese_messages(), to_utf8.get());
+    status = after_lost_output(host, run_outside_the_dialogue(host, line, voice), &voice);
   }
   host.before_closing();
   return status;

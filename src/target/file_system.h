@@ -217,6 +217,12 @@ class TargetPlace {
   virtual bool through_link() const = 0;
 };
 
+// A reader of the target, or why there is none.
+struct ReaderStart {
+  std::unique_ptr<FileReader> reader;
+  FileFault fault = FileFault::failed;
+};
+
 // The target held for a load: open, but only for its status.
 class TargetFile {
  public:
@@ -225,12 +231,18 @@ class TargetFile {
   virtual std::optional<FileStamp> stamp() const = 0;
   // Opens it for reading; null when it cannot be. The reader may have
   // another file where the name changed meanwhile: its stamp tells.
-  virtual std::unique_ptr<FileReader> open_for_reading() = 0;
+  virtual ReaderStart open_for_reading() = 0;
+};
+
+struct TargetFileStart {
+  std::unique_ptr<TargetFile> file;  // null when it could not be opened
+  FileFault fault = FileFault::failed;
 };
 
 struct TargetSearch {
   std::unique_ptr<TargetPlace> place;   // null when no file, or more than one, answers
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
+  FileFault fault = FileFault::not_found;  // without a place or candidates: why
 };
 
 // The most a list text may hold: a full list with every byte escaped is far
@@ -255,9 +267,9 @@ class FileSystem {
   // Finds the target: `path` empty, kx.exe in the current folder; a folder,
   // kx.exe in it; a regular file, that file. Links are followed.
   virtual TargetSearch find_target(std::string_view path) = 0;
-  // Opens the file for its status only, which needs no read right: null
+  // Opens the file for its status only, which needs no read right: none
   // when it is not there or cannot be examined.
-  virtual std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) = 0;
+  virtual TargetFileStart open_for_status(const TargetPlace& place) = 0;
   // Opens the file at `place` for a save, its links followed; not_found when
   // nothing is at the end of them.
   virtual SaveTargetStart open_for_saving(const TargetPlace& place) = 0;

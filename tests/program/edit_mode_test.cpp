@@ -293,11 +293,11 @@ TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
   fs::path planted = sandbox.work().parent_path() / "planted.txt";
   write_file(planted, "nickname\tEVIL\n");
   for (const Case& c : std::vector<Case>{
-           {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1, "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+           {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1, "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
            {"link", "rm \"$1\"; ln -s '" + planted.string() + "' \"$1\"\n", 1,
-            "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
            {"folder", "rm \"$1\"; mkdir \"$1\"\n", 1,
-            "tamiro: kx.txt is no longer a regular file, so it is not read; kx.exe is left as it is\n"},
+            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
            {"two_mebibytes", "head -c 2097152 /dev/zero | tr '\\0' '#' >> \"$1\"\n", 2,
             "tamiro: kx.txt is larger than 1 MiB, far more than any list text\n"}}) {
     Sandbox run;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "program/program_test.h"
 
@@ -215,20 +217,67 @@ TEST(ListModes, UnreadableFileIsStatus2) {
   }
 }
 
-// The load's and the block's checks come first, with their usual messages;
-// the layout diagnostic goes to standard error, never into a dump.
-TEST(ListModes, StartUpChecksComeFirst) {
-  Sandbox missing;
-  RunResult none = missing.run("", with({"--dump"}));
-  EXPECT_EQ(none.err, expect::load_open);
-  EXPECT_EQ(none.status, 1);
-  Sandbox late;
-  late.write_target(built([](TargetSpec& s) { s.marker_shift_slots = 1; }));
-  RunResult layout = late.run("", with({"--dump"}));
-  EXPECT_EQ(layout.out, "");
-  EXPECT_EQ(layout.err, "\n\t235\t209\n" + expect::layout);
-  EXPECT_EQ(layout.status, 1);
+// The load's and the block's checks come first, in tamiro's own voice on
+// standard error: English lines that name the target under a non-Japanese
+// locale, the dialogue's messages under a Japanese one, both in the locale's
+// encoding. The layout diagnostic's numbers stay ASCII and never go into a dump.
+struct StartUpCase {
+  const char* name;
+  std::function<std::optional<Bytes>()> target;
+  bool unprivileged;
+  std::string english;
+  std::string japanese;  // UTF-8; Shift_JIS under a Shift_JIS locale
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
+
+const StartUpCase start_up_cases[] = {
+    {"missing", []() -> std::optional<Bytes> { return std::nullopt; }, false, "tamiro: cannot open kx.exe: not found\n",
+     "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"},
+    {"unreadable", []() -> std::optional<Bytes> { return build_target(small_spec()).bytes; }, true, "tamiro: cannot read kx.exe: permission denied\n",
+     "ＫＸの読み込みに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：アクセス権がありません。\n"},
+    {"too_large", [] { return Bytes(60001, 'Q'); }, false, "tamiro: kx.exe is larger than 60000 bytes: not the program tamiro edits\n",
+     "ＫＸのサイズが異常です。\n\t\tファイル：kx.exe\n"},
+    {"no_signature", [] { return Bytes(5000, 'Q'); }, false,
+     "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n", "Error:ID\tＫＸ．ＥＸＥが異常です。\n"},
+    {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
+     "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not at the second\n"
+     "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
+     "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"},
+};
+
+class StartUpChecks : public testing::TestWithParam<StartUpCase> {};
+
+TEST_P(StartUpChecks, ComeFirstInTheLocalesLanguageAndEncoding) {
+  const StartUpCase& c = GetParam();
+  struct Locale {
+    const char* variable;
+    std::string expected;
+  };
+  for (const Locale& locale : {Locale{"LC_ALL=C.UTF-8", c.english}, Locale{"LC_ALL=C", c.english},
+                               Locale{"LC_ALL=ja_JP.UTF-8", c.japanese}, Locale{"LC_ALL=ja_JP.SJIS", sj(c.japanese.c_str())}}) {
+    for (const char* mode : {"--dump", "--edit"}) {
+      Sandbox sandbox;
+      std::optional<Bytes> target = c.target();
+      if (target) {
+        sandbox.write_target(*target);
+        if (c.unprivileged) fs::permissions(sandbox.target_path(), fs::perms::none);
+      }
+      RunOptions options = with({mode}, {locale.variable, "VISUAL=false"});
+      options.unprivileged = c.unprivileged;
+      RunResult result = sandbox.run("", options);
+      EXPECT_EQ(result.err, locale.expected) << locale.variable << " " << mode;
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.status, 1);
+      if (target) {
+        EXPECT_EQ(sandbox.target(), *target);
+      }
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, StartUpChecks, testing::ValuesIn(start_up_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -252,7 +301,7 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       RunResult result = sandbox.run("", options);
       std::string name = from_input ? "-" : list.string();
       std::string expected = std::string(locale).find("ja") != std::string::npos
-                                 ? "tamiro: " + name + " は 1 MiB を超えています。一覧のテキストがこれほど大きくなることはありません。\n"
+                                 ? "tamiro: " + name + " は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"
                                  : "tamiro: " + name + " is larger than 1 MiB, far more than any list text\n";
       EXPECT_EQ(result.err, expected) << from_input << locale;
       EXPECT_EQ(result.status, 2);

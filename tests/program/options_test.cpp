@@ -35,7 +35,9 @@ const std::string usage_english =
     "\n"
     "For details, see man tamiro.\n";
 
-const std::string usage_japanese = expect::sj(
+// In the user's encoding, on every stream: UTF-8 here, Shift_JIS under a
+// Shift_JIS locale.
+const std::string usage_japanese = (
     "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"
     "               [--] [パス]\n"
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"
@@ -87,6 +89,7 @@ const OptionCase option_cases[] = {
     {"help_in_english", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}, usage_english},
     {"help_in_japanese", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, usage_japanese},
     {"help_follows_lc_messages", {"--help"}, {"LC_ALL=", "LC_MESSAGES=ja_JP.SJIS", "LANG=C"}, usage_japanese},
+    {"help_in_shift_jis", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.SJIS"}, expect::sj(usage_japanese)},
     {"version", {"--version"}, {}, "tamiro " TAMIRO_VERSION "\n"},
     {"options_end_before_a_path", {"--version", "--", "kx.exe"}, {}, "tamiro " TAMIRO_VERSION "\n"},
 };
@@ -112,10 +115,13 @@ TEST_P(Options, AnswerOnStandardOutputWithoutTouchingTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Arguments, Options, testing::ValuesIn(option_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Options, JapaneseHelpIsWholeShiftJis) {
+// The language follows LC_MESSAGES, the encoding LC_CTYPE; LC_ALL sets both.
+TEST(Options, JapaneseHelpIsInTheLocalesEncoding) {
   Sandbox sandbox;
-  RunResult result = sandbox.run("", with({"--help"}, {"LC_ALL=ja_JP.UTF-8"}));
-  EXPECT_EQ(result.out, usage_japanese);
+  EXPECT_EQ(sandbox.run("", with({"--help"}, {"LC_ALL=ja_JP.UTF-8"})).out, usage_japanese);
+  EXPECT_EQ(sandbox.run("", with({"--help"}, {"LC_ALL=ja_JP.SJIS"})).out, expect::sj(usage_japanese));
+  EXPECT_EQ(sandbox.run("", with({"--help"}, {"LC_ALL=", "LC_CTYPE=ja_JP.SJIS", "LC_MESSAGES=ja_JP.UTF-8"})).out,
+            expect::sj(usage_japanese));
 }
 
 // A command line that asks for nothing tamiro does: what is wrong, then the
@@ -131,6 +137,7 @@ void PrintTo(const UsageErrorCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> english = {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
 const std::vector<std::string> japanese = {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"};
+const std::vector<std::string> shift_jis = {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.SJIS"};
 
 const UsageErrorCase usage_error_cases[] = {
     {"unknown_option", {"--bogus"}, english, "tamiro: unknown option: --bogus\n"},
@@ -144,10 +151,14 @@ const UsageErrorCase usage_error_cases[] = {
     {"load_without_a_file", {"--load"}, english, "tamiro: --load needs a file, or - for standard input\n"},
     {"dash_is_no_path", {"-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
     {"dash_after_the_end_of_options", {"--", "-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
-    {"unknown_option_in_japanese", {"--bogus"}, japanese, expect::sj("tamiro: 不明なオプションです: --bogus\n")},
-    {"two_paths_in_japanese", {"a", "b"}, japanese, expect::sj("tamiro: パスは一つだけ指定できます。\n")},
+    {"unknown_option_in_japanese", {"--bogus"}, japanese, "tamiro: 不明なオプションです: --bogus\n"},
+    {"two_paths_in_japanese", {"a", "b"}, japanese, "tamiro: パスは一つだけ指定できます。\n"},
     {"dash_in_japanese", {"-"}, japanese,
-     expect::sj("tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n")},
+     "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"},
+    {"two_requests_in_shift_jis", {"--dump", "--help"}, shift_jis,
+     "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"},
+    // The option goes out as it was typed, whatever its bytes.
+    {"unknown_option_of_any_bytes", {"--\x82\xa0\xff"}, japanese, "tamiro: 不明なオプションです: --\x82\xa0\xff\n"},
 };
 
 class UsageErrors : public testing::TestWithParam<UsageErrorCase> {};
@@ -157,8 +168,8 @@ TEST_P(UsageErrors, PrintTheUsageAndEndWithStatus2) {
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run("q\nY", with(c.arguments, c.environment));
-  bool in_japanese = c.environment == japanese;
-  EXPECT_EQ(result.err, c.first_line + (in_japanese ? usage_japanese : usage_english));
+  std::string expected = c.first_line + (c.environment == english ? usage_english : usage_japanese);
+  EXPECT_EQ(result.err, c.environment == shift_jis ? expect::sj(expected) : expected);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(sandbox.target(), target);

@@ -10,6 +10,7 @@
 namespace expect {
 
 inline std::string sj(const char* utf8) { return to_sjis(utf8); }
+inline std::string sj(const std::string& utf8) { return to_sjis(utf8.c_str()); }
 
 inline const std::string banner = sj(
     "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"
@@ -53,7 +54,7 @@ inline const std::string too_large = sj("\t\t理由：ファイルサイズの�
 inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
 }  // namespace reason
 inline const std::string target_changed = sj(
-    "起動後に ＫＸ．ＥＸＥ がほかのプログラムで変更されました。書き込みを中止します。\n"
+    "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
     "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");

@@ -86,11 +86,11 @@ struct MemoryFiles final : public FileSystem {
     MemoryFiles& files;
     explicit TargetFile(MemoryFiles& f) : files(f) {}
     std::optional<FileStamp> stamp() const override { return files.current_stamp(); }
-    std::unique_ptr<FileReader> open_for_reading() override;
+    ReaderStart open_for_reading() override;
   };
-  std::unique_ptr<::TargetFile> open_for_status(const TargetPlace&) override {
-    if (!file) return nullptr;
-    return std::make_unique<TargetFile>(*this);
+  TargetFileStart open_for_status(const TargetPlace&) override {
+    if (!file) return {nullptr, FileFault::not_found};
+    return {std::make_unique<TargetFile>(*this), FileFault::none};
   }
 
   struct Reader final : FileReader {
@@ -262,6 +262,6 @@ struct MemoryFiles final : public FileSystem {
   void pause_before_retry() override { ++pauses; }
 };
 
-inline std::unique_ptr<FileReader> MemoryFiles::TargetFile::open_for_reading() {
-  return std::make_unique<Reader>(files);
+inline ReaderStart MemoryFiles::TargetFile::open_for_reading() {
+  return {std::make_unique<Reader>(files), FileFault::none};
 }

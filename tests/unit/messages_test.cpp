@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/help.h"
+#include "console/own_text.h"
 #include "console/startup.h"
 #include "support/expected.h"
 #include "support/memory_console.h"
@@ -47,25 +50,47 @@ TEST(Messages, HelpAndBannerArePrintedWhole) {
 
 namespace {
 
-// Every line of the help, in both languages and for both hosts, fits 79
-// columns: in Shift_JIS a byte is a column.
-TEST(Messages, HelpLinesFit79Columns) {
-  for (const char* const* part :
-       {text::usage_english_head, text::usage_english_place_posix, text::usage_english_place_windows,
-        text::usage_english_commands, text::usage_english_text_posix, text::usage_english_text_windows,
-        text::usage_english_status, text::usage_japanese_head, text::usage_japanese_place_posix,
-        text::usage_japanese_place_windows, text::usage_japanese_commands, text::usage_japanese_text_posix,
-        text::usage_japanese_text_windows, text::usage_japanese_status}) {
-    for (const char* const* line = part; **line != '\0'; ++line) {
-      std::string text = *line;
-      if (text.ends_with('\n')) text.pop_back();
-      EXPECT_LE(text.size(), 79u) << text;
+// Columns at a terminal: in Shift_JIS a byte is a column, as a double-byte
+// character takes two.
+std::size_t widest_line(std::string_view text) {
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    std::size_t end = std::min(text.find('\n'), text.size());
+    widest = std::max(widest, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return widest;
+}
+
+// Every text of tamiro's own has both languages, and each of its lines fits
+// 79 columns before a name or a path goes in at its mark.
+TEST(Messages, EveryOwnTextHasBothLanguagesWithin79Columns) {
+  std::vector<OwnText> texts = text::every_own_text();
+  EXPECT_GT(texts.size(), 100u);
+  for (const OwnText& own : texts) {
+    EXPECT_FALSE(own.english.empty()) << own.japanese;
+    EXPECT_FALSE(own.japanese.empty()) << own.english;
+    EXPECT_NE(own.english, own.japanese);
+    for (const std::string& said : {own.english, own.japanese}) {
+      std::string without_mark = said;
+      std::erase(without_mark, user_text_mark);
+      EXPECT_LE(widest_line(without_mark), 79u) << said;
     }
   }
-  for (const char* line : {text::usage_english_manual, text::usage_english_readme, text::usage_japanese_manual,
-                           text::usage_japanese_readme}) {
-    EXPECT_LE(std::string(line).size(), 80u) << line;
-  }
+}
+
+TEST(Messages, ReasonsAreNamedInBothLanguages) {
+  OwnText denied = text::target_unopened(FileFault::denied);
+  EXPECT_EQ(denied.english, "tamiro: cannot open \x01: permission denied\n");
+  EXPECT_EQ(denied.japanese, expect::sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：\x01\n"
+                                        "\t\t理由：アクセス権がありません。\n"));
+  EXPECT_EQ(text::save_failed(FileFault::failed).english, "tamiro: cannot save \x01\n");
+}
+
+TEST(Messages, TheCapacityGoesIntoItsProblem) {
+  OwnText too_many = text::list_problem(11, 40);
+  EXPECT_EQ(too_many.english, "more definitions than the block holds (40)");
+  EXPECT_EQ(too_many.japanese, expect::sj("定義の数が上限（40 個）を超えています。"));
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ class PosixTargetFile final : public TargetFile {
 
   // Non-blocking, so that a FIFO in the target's place cannot hang the open,
   // and nothing is read from what is no regular file (a device, a FIFO).
-  std::unique_ptr<FileReader> open_for_reading() override {
+  ReaderStart open_for_reading() override {
     Descriptor fd(::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-    return std::make_unique<PosixReader>(fd.release());
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return {nullptr, last_fault()};
+    if (!S_ISREG(status.st_mode)) return {nullptr, FileFault::not_a_file};
+    return {std::make_unique<PosixReader>(fd.release()), FileFault::none};
   }
 
  private:
@@ -69,11 +70,11 @@ class PosixFileSystem final : public FileSystem {
 
   TargetSearch find_target(std::string_view path) override { return find_posix_target(path); }
 
-  std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) override {
+  TargetFileStart open_for_status(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
     std::optional<StatusHold> status = StatusHold::open(at.folder.get(), at.name);
-    if (!status) return nullptr;
-    return std::make_unique<PosixTargetFile>(at, std::move(*status));
+    if (!status) return {nullptr, last_fault()};
+    return {std::make_unique<PosixTargetFile>(at, std::move(*status)), FileFault::none};
   }
 
   TextRead read_whole_file(std::string_view path) override {

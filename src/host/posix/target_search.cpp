@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/posix/extensions.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "target/case_candidates.h"
 #include "host/posix/place.h"
@@ -38,7 +39,7 @@ TargetSearch place_at(Descriptor folder, const std::string& name, const struct s
 }
 
 TargetSearch find_in(Descriptor folder, const std::string& wanted) {
-  if (!folder.valid()) return {};
+  if (!folder.valid()) return {nullptr, {}, last_fault()};
   struct stat status;
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     return place_at(std::move(folder), wanted, status);
@@ -61,9 +62,9 @@ TargetSearch find_posix_target(std::string_view path_view) {
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return find_in(open_folder(path), target_file_name);
-    if (!S_ISREG(status.st_mode)) return {};
+    if (!S_ISREG(status.st_mode)) return {nullptr, {}, FileFault::not_a_file};
   } else if (errno != ENOENT) {
-    return {};
+    return {nullptr, {}, last_fault()};
   }
   // A file named by its path, or a last component that is not there as
   // written: its folder, and the name looked up there.

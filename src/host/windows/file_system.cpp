@@ -61,10 +61,10 @@ class WindowsTargetFile final : public TargetFile {
     return stamp;
   }
 
-  std::unique_ptr<FileReader> open_for_reading() override {
+  ReaderStart open_for_reading() override {
     Handle reading(ReOpenFile(file_.get(), GENERIC_READ, share_all, 0));
-    if (!reading.valid()) return nullptr;
-    return std::make_unique<WindowsReader>(std::move(reading));
+    if (!reading.valid()) return {nullptr, file_fault_of(GetLastError())};
+    return {std::make_unique<WindowsReader>(std::move(reading)), FileFault::none};
   }
 
  private:
@@ -92,7 +92,7 @@ class WindowsFileSystem final : public FileSystem {
     if (path.empty()) return place_at(L"kx.exe");
     std::wstring wide = from_wtf8(path);
     std::optional<DWORD> attributes = followed_attributes(api_path(wide));
-    if (!attributes) return {};
+    if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
       return place_at(wide + L"kx.exe");
@@ -101,11 +101,11 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Access 0 needs no read right and still gives the file's status.
-  std::unique_ptr<TargetFile> open_for_status(const TargetPlace& place) override {
+  TargetFileStart open_for_status(const TargetPlace& place) override {
     Handle file(CreateFileW(path_of(place).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-    if (!file.valid()) return nullptr;
-    return std::make_unique<WindowsTargetFile>(std::move(file));
+    if (!file.valid()) return {nullptr, file_fault_of(GetLastError())};
+    return {std::make_unique<WindowsTargetFile>(std::move(file)), FileFault::none};
   }
 
   TextRead read_whole_file(std::string_view path) override {

@@ -1,0 +1,39 @@
+// How tamiro's own texts leave the program: in the user's language, and in
+// the user's encoding on every stream, at a terminal or redirected. The
+// dialogue's texts are Shift_JIS on a redirected stream; the modes that speak
+// with this voice (--help, --version, the usage errors, the list modes) never
+// put a Shift_JIS byte among the user's UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/own_text.h"
+
+class Transcoder;
+
+class OwnVoice {
+ public:
+  // `from_shift_jis` converts to the user's encoding; null where that is
+  // Shift_JIS itself.
+  OwnVoice(Console& console, bool japanese, const Transcoder* from_shift_jis)
+      : console_(console), japanese_(japanese), from_shift_jis_(from_shift_jis) {}
+
+  bool japanese() const { return japanese_; }
+  // The text in the user's language and encoding, with the user's own text
+  // (in that encoding already) at its mark.
+  std::string said(const OwnText& text, std::string_view user_text = {}) const;
+  void to_errors(const OwnText& text, std::string_view user_text = {}) {
+    console_.errors_as_is(said(text, user_text));
+  }
+  void to_output(const OwnText& text) { console_.output_as_is(said(text)); }
+  // Bytes in the user's encoding already: names, lines of the user's text.
+  void errors_as_is(std::string_view bytes) { console_.errors_as_is(bytes); }
+  void output_as_is(std::string_view bytes) { console_.output_as_is(bytes); }
+
+ private:
+  Console& console_;
+  bool japanese_;
+  const Transcoder* from_shift_jis_;
+};
