@@ -357,3 +357,35 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save the file refuses says so in tamiro's own voice, with the target and
+// the reason, in the locale's language and encoding; status 1, nothing written.
+TEST(ListModes, RefusedSaveNamesTheTargetAndTheReason) {
+  struct Case {
+    const char* locale;
+    std::string said;
+  };
+  const std::string japanese =
+      "ＫＸのオープンに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：ファイルが読み取り専用です。\n";
+  for (const Case& c : {Case{"LC_ALL=C.UTF-8", "tamiro: cannot open kx.exe to save it: read-only\n"},
+                        Case{"LC_ALL=ja_JP.UTF-8", japanese}, Case{"LC_ALL=ja_JP.SJIS", sj(japanese.c_str())}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    std::string text = dump_of(sandbox);
+    text.replace(text.find("TARO"), 4, "JIRO");
+    fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    write_file(sandbox.work().parent_path() / "list.txt", text);
+    RunOptions options = with({"--load", (sandbox.work().parent_path() / "list.txt").string()}, {c.locale});
+    options.unprivileged = true;
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, c.said) << c.locale;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sandbox.target(), target);
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  }
+}
+
+}  // namespace

@@ -28,10 +28,12 @@ const std::string usage_english =
     "  --load FILE  check a text as a whole and save it (- for standard input)\n"
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n"
     "\n"
-    "Exit status: 0 done; 1 kx.exe not loaded, input ended, a save or the editor\n"
-    "failed; 2 a command line or a text tamiro does not take (nothing written);\n"
-    "3 done, but output was lost or the disk did not confirm the save; --edit\n"
-    "ended by a signal ends by that signal.\n"
+    "Exit status:\n"
+    "  0  done; in the list modes also when nothing changes, or when cancelled\n"
+    "  1  kx.exe not loaded; input ended; a save failed or refused; editor failed\n"
+    "  2  a command line or a text tamiro does not take; nothing is written\n"
+    "  3  done, but some output was lost or the disk did not confirm the save\n"
+    "  A --edit that a signal ended ends by that signal.\n"
     "\n"
     "For details, see man tamiro.\n";
 
@@ -62,10 +64,12 @@ const std::string usage_japanese = (
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n"
     "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n"
     "\n"
-    "終了ステータス: 0 正常終了、1 kx.exe を読み込めない・標準入力の終わり・保存か\n"
-    "エディターの失敗、2 コマンドラインかテキストの誤り（何も書き込みません）、\n"
-    "3 完了したが出力の一部を書き込めないか、保存をディスクで確認できなかった。\n"
-    "シグナルで終わった --edit は、そのシグナルで終了します。\n"
+    "終了ステータス:\n"
+    "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"
+    "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n"
+    "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"
+    "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n"
+    "  シグナルで終了した --edit は、そのシグナルで終了します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");
 
