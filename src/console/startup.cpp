@@ -7,14 +7,15 @@ void print_banner(Dialogue& dialogue) {
 }
 
 namespace {
-std::string several_candidates_line(const std::vector<std::string>& names) {
+std::string several_candidates_line(const std::vector<std::string>& names, const NameInShiftJis& shown) {
   std::string line = text::several_candidates_heading;
-  for (const std::string& name : names) line += " " + name;
+  for (const std::string& name : names) line += " " + (shown ? shown(name) : name);
   return line + "\n";
 }
 }  // namespace
 
-bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path) {
+bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
+                 const NameInShiftJis& shown) {
   switch (image.load(files, path)) {
     case LoadError::none:
       return true;
@@ -23,7 +24,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
       return false;
     case LoadError::several_candidates:
       dialogue.to_errors(text::target_open_failed);
-      dialogue.to_errors(several_candidates_line(image.candidates()));
+      dialogue.to_errors(several_candidates_line(image.candidates(), shown));
       return false;
     case LoadError::size_abnormal:
       dialogue.to_errors(text::target_size_abnormal);

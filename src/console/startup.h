@@ -1,7 +1,10 @@
 // The start-up steps that can fail, each printing its own messages.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/dialogue.h"
 #include "target/config_block.h"
@@ -10,8 +13,12 @@
 #include "target/target_image.h"
 
 void print_banner(Dialogue& dialogue);
-// False after the load's message.
-bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path);
+// A file's name in Shift_JIS, for the dialogue (console/shown_name).
+using NameInShiftJis = std::function<std::string(std::string_view name)>;
+// False after the load's message; names that differ only in case are shown
+// through `shown`, or as they are where it is empty.
+bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
+                 const NameInShiftJis& shown = {});
 // Locates the block and checks it; empty after the check's messages. The
 // layout diagnostic's offsets go to the output stream.
 std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image);

@@ -10,10 +10,10 @@
 #include "editing/listing.h"
 #include "editing/nickname.h"
 
-int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path) {
+int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path, const NameInShiftJis& shown) {
   print_banner(dialogue);
   TargetImage image;
-  if (!load_target(dialogue, files, image, path)) return 1;
+  if (!load_target(dialogue, files, image, path, shown)) return 1;
   std::optional<LocatedBlock> located = check_block(dialogue, image);
   if (!located) return 1;
   ConfigBlock block = located->block;

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "console/dialogue.h"
+#include "console/startup.h"
 #include "target/file_system.h"
 
 // Runs the editor on the target at `path` (kx.exe in the current directory
 // when empty) and returns the exit status: 0 after a confirmed quit or a
 // saved write-back, 1 after a start-up failure or when the input ends at the
-// prompt.
-int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path = {});
+// prompt. File names are shown through `shown`.
+int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path = {}, const NameInShiftJis& shown = {});

@@ -4,6 +4,7 @@
 
 #include "console/messages.h"
 #include "console/own_voice.h"
+#include "console/shown_name.h"
 #include "console/usage.h"
 #include "editor/editor.h"
 #include "editor/list_modes.h"
@@ -60,7 +61,13 @@ int run_program(Host& host, int argc, char** argv) {
   }
   int status = 0;
   if (line.request == Request::dialogue) {
-    status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path), nullptr);
+    // A name the dialogue shows is in the user's encoding; the converter is
+    // opened only for the rare name that is shown.
+    auto shown = [&host](std::string_view name) {
+      std::unique_ptr<Transcoder> from_utf8 = host.shift_jis_texts() ? nullptr : open_utf8_to_shift_jis();
+      return shift_jis_name(name, from_utf8.get());
+    };
+    status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path, shown), nullptr);
   } else {
     std::unique_ptr<Transcoder> to_utf8 = host.shift_jis_texts() ? nullptr : open_shift_jis_to_utf8();
     OwnVoice voice(host.console(), host.japanese_messages(), to_utf8.get());

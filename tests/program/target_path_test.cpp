@@ -49,6 +49,26 @@ TEST(TargetByCase, TwoNamesThatDifferOnlyInCaseAreRefusedAndLeftAlone) {
   EXPECT_EQ(read_file(sandbox.work() / "Kx.Exe"), other);
 }
 
+// The names go into the dialogue's Shift_JIS: converted from the locale's
+// UTF-8, or as \xHH where they have no Shift_JIS form.
+TEST(TargetByCase, NamesAreShownInShiftJis) {
+  struct Case {
+    std::string base;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"漢字", expect::sj("漢字")}, Case{"\xff", "\\xFF"}}) {
+    Sandbox sandbox;
+    write_bytes(sandbox.work() / (c.base + ".EXE"), small_target());
+    write_bytes(sandbox.work() / (c.base + ".Exe"), small_target());
+    RunOptions options = with_path(c.base + ".exe");
+    options.environment = {"LC_ALL=C.UTF-8"};
+    RunResult result = sandbox.run(delete_and_save, options);
+    EXPECT_EQ(after_banner(result), expect::load_open + several_line(" " + c.shown + ".EXE " + c.shown + ".Exe"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(sandbox.work() / (c.base + ".EXE")), small_target());
+  }
+}
+
 TEST(TargetByCase, ExactNameWinsOverOtherCases) {
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());

@@ -111,6 +111,25 @@ RunOptions under_wine_with(std::vector<std::string> arguments) {
   return options;
 }
 
+// Outside the dialogue, a redirected stream carries UTF-8 on Windows, whatever
+// the code page: the help, and a list mode's message with its reason.
+TEST_F(OnWindows, OwnTextsAreUtf8WhenRedirected) {
+  Sandbox sandbox;
+  RunOptions help = under_wine_with({"/?"});
+  help.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult shown = sandbox.run("", help);
+  EXPECT_TRUE(shown.out.starts_with("使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\r\n"))
+      << shown.out;
+  EXPECT_NE(shown.out.find("  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\r\n"),
+            std::string::npos);
+  EXPECT_NE(shown.out.find("のあるフォルダーを指定できます。"), std::string::npos);
+  RunOptions dump = under_wine_with({"--dump"});
+  dump.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult missing = sandbox.run("", dump);
+  EXPECT_EQ(missing.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"));
+  EXPECT_EQ(missing.status, 1);
+}
+
 // Explorer passes the full path of a dropped file, spaces and Japanese in it.
 TEST_F(OnWindows, FullPathWithSpacesAndJapaneseFolders) {
   Sandbox sandbox;

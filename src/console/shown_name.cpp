@@ -1,0 +1,63 @@
+#include "console/shown_name.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "console/shift_jis.h"
+#include "console/transcoder.h"
+
+namespace {
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) {
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    out += escape;
+  }
+  return out;
+}
+
+bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// The length of the UTF-8 sequence that starts the rest, or 1 for a byte
+// that starts none.
+std::size_t utf8_length(std::string_view rest) {
+  auto lead = static_cast<unsigned char>(rest[0]);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+  if (length > rest.size()) return 1;
+  for (std::size_t at = 1; at < length; ++at) {
+    if ((static_cast<unsigned char>(rest[at]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// The next character of a Shift_JIS name, or its first byte where it is none.
+std::size_t shift_jis_length(std::string_view rest) {
+  auto lead = static_cast<unsigned char>(rest[0]);
+  if (shift_jis::is_lead(lead) && rest.size() > 1 && shift_jis::is_trail(static_cast<unsigned char>(rest[1]))) return 2;
+  return 1;
+}
+
+// One character: its Shift_JIS form, or its bytes escaped.
+std::string shown_character(std::string_view character, const Transcoder* from_utf8) {
+  auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) {
+    bool single = is_printable_ascii(lead) || (from_utf8 == nullptr && lead >= 0xA1 && lead <= 0xDF);
+    return single ? std::string(character) : escaped(character);
+  }
+  if (from_utf8 == nullptr) return std::string(character);
+  std::optional<std::string> sjis = from_utf8->convert_exactly(character);
+  return sjis ? *sjis : escaped(character);
+}
+}  // namespace
+
+std::string shift_jis_name(std::string_view name, const Transcoder* from_utf8) {
+  std::string shown;
+  while (!name.empty()) {
+    std::size_t length = from_utf8 ? utf8_length(name) : shift_jis_length(name);
+    shown += shown_character(name.substr(0, length), from_utf8);
+    name.remove_prefix(length);
+  }
+  return shown;
+}
