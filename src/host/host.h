@@ -24,7 +24,8 @@
 //                  name as the folder lists it, and whether it was a link),
 //                  ASCII case ignored by target/case_candidates where the
 //                  exact name is missing; open_for_status() at that place;
-//                  read_whole_file() for a list text. For the save:
+//                  read_whole_file() for a list text. Each that fails says
+//                  why, as a FileFault, where the system said. For the save:
 //                  open_for_saving() follows the links from the place and
 //                  opens the file for writing (and reading, where it may),
 //                  never creating, never truncating, never blocking on a
