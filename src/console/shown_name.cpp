@@ -1,23 +1,13 @@
 #include "console/shown_name.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
+#include "console/hex_escape.h"
 #include "console/shift_jis.h"
 #include "console/transcoder.h"
 
 namespace {
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    out += escape;
-  }
-  return out;
-}
-
 bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // The length of the UTF-8 sequence that starts the rest, or 1 for a byte
@@ -44,11 +34,11 @@ std::string shown_character(std::string_view character, const Transcoder* from_u
   auto lead = static_cast<unsigned char>(character[0]);
   if (character.size() == 1) {
     bool single = is_printable_ascii(lead) || (from_utf8 == nullptr && lead >= 0xA1 && lead <= 0xDF);
-    return single ? std::string(character) : escaped(character);
+    return single ? std::string(character) : hex_escape(character);
   }
   if (from_utf8 == nullptr) return std::string(character);
   std::optional<std::string> sjis = from_utf8->convert_exactly(character);
-  return sjis ? *sjis : escaped(character);
+  return sjis ? *sjis : hex_escape(character);
 }
 }  // namespace
 

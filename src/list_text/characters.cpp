@@ -1,6 +1,5 @@
 #include "list_text/characters.h"
 
-#include <cstdio>
 
 #include "console/shift_jis.h"
 
@@ -85,12 +84,3 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
   return out;
 }
 
-std::string hex_escape(std::string_view bytes) {
-  std::string out;
-  for (unsigned char byte : bytes) {
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    out += escape;
-  }
-  return out;
-}
