@@ -238,7 +238,7 @@ bool has_entries(std::string_view text) {
 class Edit {
  public:
   Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session)
-      : host_(host), voice_(voice), user_(host, voice), target_(target), session_(session) {}
+      : host_(host), user_(host, voice), target_(target), session_(session) {}
 
   // The run's status, or the signal that ended it, after what it would have
   // lost is kept (ending_signal()).
@@ -365,7 +365,6 @@ class Edit {
   static std::string_view text_name() { return "kx.txt"; }
 
   Host& host_;
-  OwnVoice& voice_;
   UserText user_;
   LoadedTarget& target_;
   EditSession& session_;
