@@ -191,3 +191,27 @@ TEST(SampleTool, HelpAndUnknownOptionsWriteNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// README.txt is read in Notepad or a console of 80 columns: each of its lines
+// fits 79, a full-width character taking two.
+TEST(WindowsReadme, EveryLineFits79Columns) {
+  std::ifstream in(TAMIRO_WINDOWS_README, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::istringstream lines(text.str());
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    int columns = 0;
+    for (std::size_t at = 0; at < line.size();) {
+      auto [width, length] = character_at(line, at);
+      columns += width;
+      at += length;
+    }
+    EXPECT_LE(columns, 79) << number << ": " << line;
+  }
+}
+
+}  // namespace
