@@ -435,7 +435,8 @@ OwnText list_unchanged() {
 }
 
 OwnText target_unopened(FileFault fault) {
-  return {english_with_reason("tamiro: cannot open \x01", fault), with_path(target_open_failed, load_reason_line(fault))};
+  return {english_with_reason("tamiro: cannot open \x01", fault),
+          with_path(target_open_failed, load_reason_line(fault))};
 }
 OwnText several_candidates(std::string_view names) {
   std::string listed(names);
@@ -447,7 +448,8 @@ OwnText target_too_large() {
 }
 OwnText no_memory() { return {"tamiro: not enough memory\n", out_of_memory}; }
 OwnText target_unread(FileFault fault) {
-  return {english_with_reason("tamiro: cannot read \x01", fault), with_path(target_read_failed, load_reason_line(fault))};
+  return {english_with_reason("tamiro: cannot read \x01", fault),
+          with_path(target_read_failed, load_reason_line(fault))};
 }
 OwnText block_without_signature() {
   return {"tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n", no_signature};
@@ -467,14 +469,16 @@ OwnText block_count_wrong() {
   return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n", count_abnormal};
 }
 OwnText save_unopened(FileFault fault) {
-  return {english_with_reason("tamiro: cannot open \x01 to save it", fault), with_path(save_open_failed, save_reason_line(fault))};
+  return {english_with_reason("tamiro: cannot open \x01 to save it", fault),
+          with_path(save_open_failed, save_reason_line(fault))};
 }
 OwnText save_refused_as_changed() {
   return {"tamiro: another program changed \x01 after it was loaded; nothing is written\n",
           with_path(target_changed)};
 }
 OwnText save_failed(FileFault fault) {
-  return {english_with_reason("tamiro: cannot save \x01", fault), with_path(save_write_failed, save_reason_line(fault))};
+  return {english_with_reason("tamiro: cannot save \x01", fault),
+          with_path(save_write_failed, save_reason_line(fault))};
 }
 OwnText save_not_confirmed() {
   return {"tamiro: \x01 is saved, but the disk did not confirm it; a crash, a power cut\n"

@@ -14,7 +14,10 @@ bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F
 // that starts none.
 std::size_t utf8_length(std::string_view rest) {
   auto lead = static_cast<unsigned char>(rest[0]);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                       : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                     : 1;
   if (length > rest.size()) return 1;
   for (std::size_t at = 1; at < length; ++at) {
     if ((static_cast<unsigned char>(rest[at]) & 0xC0) != 0x80) return 1;

@@ -293,7 +293,8 @@ TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
   fs::path planted = sandbox.work().parent_path() / "planted.txt";
   write_file(planted, "nickname\tEVIL\n");
   for (const Case& c : std::vector<Case>{
-           {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1, "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
+           {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1,
+            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
            {"link", "rm \"$1\"; ln -s '" + planted.string() + "' \"$1\"\n", 1,
             "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
            {"folder", "rm \"$1\"; mkdir \"$1\"\n", 1,
