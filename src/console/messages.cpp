@@ -302,9 +302,10 @@ OwnText output_lost() {
 
 // The list modes.
 namespace {
+constexpr std::size_t invalid_encoding = 0;
 constexpr std::size_t too_many_definitions = 11;
 constexpr const char* list_problems_english[list_problem_count] = {
-    "bytes that are not valid in the text's encoding",
+    nullptr,  // invalid_encoding
     "unknown keyword: a line is nickname or definition",
     "a field is missing",
     "one field too many",
@@ -329,7 +330,7 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "a space at either end of a field: remove it, or write it as \\s",
 };
 constexpr const char* list_problems_japanese[list_problem_count] = {
-    "テキストの文字コード（Shift_JIS または UTF-16）として不正なバイト列があります。",
+    nullptr,  // invalid_encoding
     "不明なキーワードです。行は nickname か definition で始めてください。",
     "フィールドが足りません。",
     "フィールドが多すぎます。",
@@ -356,7 +357,11 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
 };
 }  // namespace
 
-OwnText list_problem(std::size_t index, int capacity) {
+OwnText list_problem(std::size_t index, int capacity, std::string_view encoding) {
+  if (index == invalid_encoding) {
+    return {format("bytes that are not valid %.*s", length_of(encoding), encoding.data()),
+            format("%.*s として不正なバイト列があります。", length_of(encoding), encoding.data())};
+  }
   if (index == too_many_definitions) {
     return {format("more definitions than the block holds (%d)", capacity),
             format("定義の数が上限（%d 個）を超えています。", capacity)};
@@ -550,7 +555,9 @@ std::vector<OwnText> every_own_text() {
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
-  for (std::size_t index = 0; index < list_problem_count; ++index) texts.push_back(list_problem(index, 2000));
+  for (std::size_t index = 0; index < list_problem_count; ++index) {
+    texts.push_back(list_problem(index, 2000, "Shift_JIS"));
+  }
   for (int fault = 0; fault <= static_cast<int>(FileFault::failed); ++fault) {
     auto reason = static_cast<FileFault>(fault);
     for (OwnText text : {unreadable_file(reason), target_unopened(reason), target_unread(reason),

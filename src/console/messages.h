@@ -98,11 +98,12 @@ OwnText dash_path();
 OwnText output_lost();
 
 // The list modes: each problem of a list text, in the order of ListError,
-// the block's capacity filled in where the problem is about it; the count
+// the block's capacity or the text's encoding filled in where the problem is
+// about it; the count
 // past the ones shown; a file that cannot be read (its name at the mark); a
 // list that changes nothing.
 inline constexpr std::size_t list_problem_count = 19;
-OwnText list_problem(std::size_t index, int capacity);
+OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);

@@ -95,6 +95,13 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   return loaded;
 }
 
+// The encoding a text was read in, as a problem with its bytes names it: a
+// problem of the whole text is one of its UTF-16.
+std::string_view encoding_name(const ParsedList& parsed, const ListProblem& problem) {
+  if (problem.line == 0) return "UTF-16";
+  return parsed.encoding == TextEncoding::shift_jis ? "Shift_JIS" : "UTF-8";
+}
+
 // The user's texts: their encoding, the round-trip rule, and the messages
 // about them, in tamiro's own voice.
 class UserText {
@@ -133,7 +140,8 @@ class UserText {
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
       std::string where = std::string(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
-      OwnText message = text::list_problem(static_cast<std::size_t>(problem.error), capacity);
+      OwnText message =
+          text::list_problem(static_cast<std::size_t>(problem.error), capacity, encoding_name(parsed, problem));
       voice_.errors_as_is(where + " " + voice_.said(message) + "\n");
       if (problem.line > 0) show_line(parsed, problem.line);
     }

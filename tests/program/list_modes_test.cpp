@@ -389,3 +389,46 @@ TEST(ListModes, RefusedSaveNamesTheTargetAndTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that the text's encoding does not take are named with that encoding:
+// the one its first line says, or UTF-16 for a text with that BOM.
+TEST(ListModes, BadBytesNameTheTextsEncoding) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& dump)> broken;
+    std::string english;
+    std::string japanese;
+  };
+  auto with_bad_nickname = [](std::string text) { return text.replace(text.find("TARO"), 4, "TA\xFF"); };
+  const Case cases[] = {
+      {"utf8_said", with_bad_nickname, "list.txt:10: bytes that are not valid UTF-8\n",
+       "list.txt:10: UTF-8 として不正なバイト列があります。\n"},
+      {"shift_jis_said",
+       [&](const std::string& dump) {
+         // The check line, written for UTF-8, goes too: a comment keeps the numbering.
+         std::string text = with_bad_nickname(dump);
+         std::size_t second = text.find('\n') + 1;
+         text.replace(second, text.find('\n', second) - second, "#");
+         return text.replace(0, text.find('\n'), "# tamiro: encoding Shift_JIS");
+       },
+       "list.txt:10: bytes that are not valid Shift_JIS\n", "list.txt:10: Shift_JIS として不正なバイト列があります。\n"},
+      {"utf16", [](const std::string&) { return std::string("\xFF\xFE\x00\xD8", 4); },
+       "list.txt: bytes that are not valid UTF-16\n", "list.txt: UTF-16 として不正なバイト列があります。\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool japanese : {false, true}) {
+      Sandbox sandbox;
+      Bytes target = sandbox.write_target(small_spec());
+      fs::path list = sandbox.work() / "list.txt";
+      write_file(list, c.broken(dump_of(sandbox)));
+      RunResult result = sandbox.run("", with({"--load", "list.txt"}, {japanese ? "LC_ALL=ja_JP.UTF-8" : "LC_ALL=C.UTF-8"}));
+      EXPECT_TRUE(result.err.starts_with(japanese ? c.japanese : c.english)) << c.name << "\n" << result.err;
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(sandbox.target(), target);
+    }
+  }
+}
+
+}  // namespace

@@ -88,7 +88,7 @@ TEST(Messages, ReasonsAreNamedInBothLanguages) {
 }
 
 TEST(Messages, TheCapacityGoesIntoItsProblem) {
-  OwnText too_many = text::list_problem(11, 40);
+  OwnText too_many = text::list_problem(11, 40, "UTF-8");
   EXPECT_EQ(too_many.english, "more definitions than the block holds (40)");
   EXPECT_EQ(too_many.japanese, expect::sj("定義の数が上限（40 個）を超えています。"));
 }
