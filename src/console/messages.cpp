@@ -443,10 +443,9 @@ OwnText target_unopened(FileFault fault) {
   return {english_with_reason("tamiro: cannot open \x01", fault),
           with_path(target_open_failed, load_reason_line(fault))};
 }
-OwnText several_candidates(std::string_view names) {
-  std::string listed(names);
-  return {"tamiro: cannot open \x01: several names differ from it only in case:" + listed + "\n",
-          std::string(target_open_failed) + several_candidates_heading + listed + "\n"};
+OwnText several_candidates() {
+  return {"tamiro: cannot open \x01: several names differ from it only in case:",
+          std::string(target_open_failed) + several_candidates_heading};
 }
 OwnText target_too_large() {
   return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
@@ -550,7 +549,7 @@ std::vector<OwnText> every_own_text() {
   std::vector<OwnText> texts = {
       usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
       no_file(), dash_path(), output_lost(), more_problems(100), text_too_large(), list_unchanged(),
-      several_candidates(""), target_too_large(), no_memory(), block_without_signature(),
+      several_candidates(), target_too_large(), no_memory(), block_without_signature(),
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),

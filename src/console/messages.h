@@ -114,7 +114,8 @@ OwnText list_unchanged();
 // Japanese the dialogue's own messages, in English lines of tamiro's; each
 // with the reason where the host gave one.
 OwnText target_unopened(FileFault fault);
-OwnText several_candidates(std::string_view names);
+// Then the names, each after a space, and a newline.
+OwnText several_candidates();
 OwnText target_too_large();
 OwnText no_memory();
 OwnText target_unread(FileFault fault);

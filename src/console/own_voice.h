@@ -22,8 +22,11 @@ class OwnVoice {
 
   bool japanese() const { return japanese_; }
   // The text in the user's language and encoding, with the user's own text
-  // (in that encoding already) at its mark.
+  // (in that encoding already) at its mark, as shown() shows it.
   std::string said(const OwnText& text, std::string_view user_text = {}) const;
+  // The user's own text (a name, a path, a command) with what is not valid
+  // in the user's encoding, and control characters, as \xHH.
+  std::string shown(std::string_view user_text) const;
   void to_errors(const OwnText& text, std::string_view user_text = {}) {
     console_.errors_as_is(said(text, user_text));
   }

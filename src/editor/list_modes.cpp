@@ -33,10 +33,11 @@ struct LoadedTarget {
 // The target as the messages name it: the path as given, or kx.exe.
 std::string_view shown_path(std::string_view path) { return path.empty() ? std::string_view("kx.exe") : path; }
 
-std::string candidate_names(const std::vector<std::string>& names) {
+// The names that differ only in case, each after a space, and a newline.
+std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
   std::string listed;
-  for (const std::string& name : names) listed += " " + name;
-  return listed;
+  for (const std::string& name : names) listed += " " + voice.shown(name);
+  return listed + "\n";
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
@@ -44,7 +45,7 @@ OwnText load_failure(const TargetImage& image, LoadError error) {
     case LoadError::cannot_open:
       return text::target_unopened(image.last_load_fault());
     case LoadError::several_candidates:
-      return text::several_candidates(candidate_names(image.candidates()));
+      return text::several_candidates();
     case LoadError::size_abnormal:
       return text::target_too_large();
     case LoadError::out_of_memory:
@@ -79,7 +80,9 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   auto loaded = std::make_unique<LoadedTarget>();
   LoadError error = loaded->image.load(host.files(), path);
   if (error != LoadError::none) {
-    voice.to_errors(load_failure(loaded->image, error), shown_path(path));
+    std::string said = voice.said(load_failure(loaded->image, error), shown_path(path));
+    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
+    voice.errors_as_is(said);
     return nullptr;
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
@@ -139,7 +142,7 @@ class UserText {
     int shown = 0;
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
-      std::string where = std::string(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
+      std::string where = voice_.shown(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
       OwnText message =
           text::list_problem(static_cast<std::size_t>(problem.error), capacity, encoding_name(parsed, problem));
       voice_.errors_as_is(where + " " + voice_.said(message) + "\n");
@@ -147,7 +150,7 @@ class UserText {
     }
     int hidden = static_cast<int>(problems.size()) - most_problems_shown;
     if (hidden > 0) {
-      voice_.errors_as_is(std::string(name) + ": " + voice_.said(text::more_problems(hidden)));
+      voice_.errors_as_is(voice_.shown(name) + ": " + voice_.said(text::more_problems(hidden)));
     }
   }
 

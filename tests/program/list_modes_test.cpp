@@ -432,3 +432,35 @@ TEST(ListModes, BadBytesNameTheTextsEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name in a message stays in the locale's encoding; bytes that are not
+// valid there, and control characters a terminal would obey, are \xHH.
+TEST(ListModes, NamesInMessagesStayInTheLocalesEncoding) {
+  Sandbox missing;
+  missing.write_target(small_spec());
+  RunResult unreadable = missing.run("", with({"--load", "\x1b[31m\xff.txt"}, {"LC_ALL=C.UTF-8"}));
+  EXPECT_EQ(unreadable.err, "tamiro: cannot read \\x1B[31m\\xFF.txt: not found\n");
+  struct Case {
+    const char* locale;
+    std::string base;
+    std::string heading;
+  };
+  const std::string japanese_heading =
+      "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\t大文字と小文字だけが異なる名前のファイルが複数あります：";
+  for (const Case& c : {Case{"LC_ALL=ja_JP.UTF-8", "漢字", japanese_heading},
+                        Case{"LC_ALL=ja_JP.SJIS", sj("漢字"), sj(japanese_heading.c_str())},
+                        Case{"LC_ALL=C.UTF-8", "漢字",
+                             "tamiro: cannot open 漢字.exe: several names differ from it only in case:"}}) {
+    Sandbox sandbox;
+    Bytes target = build_target(small_spec()).bytes;
+    write_file(sandbox.work() / (c.base + ".EXE"), std::string(target.begin(), target.end()));
+    write_file(sandbox.work() / (c.base + ".Exe"), std::string(target.begin(), target.end()));
+    RunResult result = sandbox.run("", with({"--dump", c.base + ".exe"}, {c.locale}));
+    EXPECT_EQ(result.err, c.heading + " " + c.base + ".EXE " + c.base + ".Exe\n") << c.locale;
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+}  // namespace

@@ -161,8 +161,9 @@ const UsageErrorCase usage_error_cases[] = {
      "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"},
     {"two_requests_in_shift_jis", {"--dump", "--help"}, shift_jis,
      "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"},
-    // The option goes out as it was typed, whatever its bytes.
-    {"unknown_option_of_any_bytes", {"--\x82\xa0\xff"}, japanese, "tamiro: 不明なオプションです: --\x82\xa0\xff\n"},
+    // Bytes of the option that are no UTF-8, and control characters, go out as \xHH.
+    {"unknown_option_of_any_bytes", {"--\x82\xa0\xff\x1b[2J漢"}, japanese,
+     "tamiro: 不明なオプションです: --\\x82\\xA0\\xFF\\x1B[2J漢\n"},
 };
 
 class UsageErrors : public testing::TestWithParam<UsageErrorCase> {};

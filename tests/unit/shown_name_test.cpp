@@ -56,4 +56,12 @@ TEST_P(ShownNameFromShiftJis, KeepsValidCharacters) {
 INSTANTIATE_TEST_SUITE_P(Names, ShownNameFromShiftJis, testing::ValuesIn(from_shift_jis_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NameInItsEncoding, KeepsWhatIsValidAndEscapesTheRest) {
+  EXPECT_EQ(name_in_its_encoding("漢字😀.txt", false), "漢字😀.txt");
+  EXPECT_EQ(name_in_its_encoding("\x8A\xBF\xB6.txt", false), "\\x8A\\xBF\\xB6.txt");
+  EXPECT_EQ(name_in_its_encoding("a\x1b[2Jb\n", false), "a\\x1B[2Jb\\x0A");
+  EXPECT_EQ(name_in_its_encoding("\x8A\xBF\xB6.txt", true), "\x8A\xBF\xB6.txt");
+  EXPECT_EQ(name_in_its_encoding("a\x81", true), "a\\x81");  // a lead byte without its trail
+}
+
 }  // namespace
