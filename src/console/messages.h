@@ -1,4 +1,4 @@
-// The program's own texts, as Shift_JIS bytes. They are defined in
+// The program's texts, as Shift_JIS bytes: the dialogue's, then tamiro's own. They are defined in
 // messages.cpp, which holds them as readable UTF-8 literals and is compiled
 // with a Shift_JIS execution character set.
 #pragma once
@@ -99,9 +99,8 @@ OwnText output_lost();
 
 // The list modes: each problem of a list text, in the order of ListError,
 // the block's capacity or the text's encoding filled in where the problem is
-// about it; the count
-// past the ones shown; a file that cannot be read (its name at the mark); a
-// list that changes nothing.
+// about it; the count past the ones shown; a file that cannot be read (its
+// name at the mark); a list that changes nothing.
 inline constexpr std::size_t list_problem_count = 19;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);

@@ -20,7 +20,6 @@ class OwnVoice {
   OwnVoice(Console& console, bool japanese, const Transcoder* from_shift_jis)
       : console_(console), japanese_(japanese), from_shift_jis_(from_shift_jis) {}
 
-  bool japanese() const { return japanese_; }
   // The text in the user's language and encoding, with the user's own text
   // (in that encoding already) at its mark, as shown() shows it.
   std::string said(const OwnText& text, std::string_view user_text = {}) const;
