@@ -1,6 +1,6 @@
-// The program's texts, as Shift_JIS bytes: the dialogue's, then tamiro's own. They are defined in
-// messages.cpp, which holds them as readable UTF-8 literals and is compiled
-// with a Shift_JIS execution character set.
+// The program's texts, as Shift_JIS bytes: the dialogue's, then tamiro's
+// own. They are defined in messages.cpp, which holds them as readable UTF-8
+// literals and is compiled with a Shift_JIS execution character set.
 #pragma once
 
 #include <cstddef>
