@@ -36,8 +36,12 @@ std::string_view shown_path(std::string_view path) { return path.empty() ? std::
 // The names that differ only in case, each after a space, and a newline.
 std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
   std::string listed;
-  for (const std::string& name : names) listed += " " + voice.shown(name);
-  return listed + "\n";
+  for (const std::string& name : names) {
+    listed += ' ';
+    listed += voice.shown(name);
+  }
+  listed += '\n';
+  return listed;
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
