@@ -1,14 +1,13 @@
 #include "console/own_voice.h"
 
-#include <optional>
-
 #include "console/shown_name.h"
 #include "console/transcoder.h"
 
 std::string OwnVoice::said(const OwnText& text, std::string_view user_text) const {
   const std::string& sjis = text.in(japanese_);
-  std::optional<std::string> converted = from_shift_jis_ ? from_shift_jis_->convert_exactly(sjis) : std::nullopt;
-  std::string message = converted ? *converted : sjis;
+  // Every text of tamiro's converts; the display's form is only a guard that
+  // keeps the stream in one encoding whatever a host's converter lacks.
+  std::string message = from_shift_jis_ ? from_shift_jis_->convert_for_display(sjis) : sjis;
   std::size_t at = message.find(user_text_mark);
   if (at != std::string::npos) message.replace(at, 1, shown(user_text));
   return message;
