@@ -373,7 +373,7 @@ OwnText more_problems(int count) {
 }
 
 namespace {
-// Why a file could not be opened, read or written, in a few words; null
+// Why a file could not be opened, read or written, in a few words; empty
 // where the host gave no reason a user can act on.
 OwnText file_reason(FileFault fault) {
   switch (fault) {

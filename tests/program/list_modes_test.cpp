@@ -373,8 +373,7 @@ TEST(ListModes, RefusedSaveNamesTheTargetAndTheReason) {
                         Case{"LC_ALL=ja_JP.UTF-8", japanese}, Case{"LC_ALL=ja_JP.SJIS", sj(japanese.c_str())}}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
-    std::string text = dump_of(sandbox);
-    text.replace(text.find("TARO"), 4, "JIRO");
+    std::string text = with_nickname(dump_of(sandbox), "JIRO");
     fs::permissions(sandbox.target_path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     write_file(sandbox.work().parent_path() / "list.txt", text);
     RunOptions options = with({"--load", (sandbox.work().parent_path() / "list.txt").string()}, {c.locale});
@@ -401,7 +400,7 @@ TEST(ListModes, BadBytesNameTheTextsEncoding) {
     std::string english;
     std::string japanese;
   };
-  auto with_bad_nickname = [](std::string text) { return text.replace(text.find("TARO"), 4, "TA\xFF"); };
+  auto with_bad_nickname = [](const std::string& dump) { return with_nickname(dump, "TA\xFF"); };
   const Case cases[] = {
       {"utf8_said", with_bad_nickname, "list.txt:10: bytes that are not valid UTF-8\n",
        "list.txt:10: UTF-8 として不正なバイト列があります。\n"},
