@@ -82,9 +82,10 @@ OwnText block_failure(LocateError error) {
 // nothing of it may land in a dump.
 std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
   auto loaded = std::make_unique<LoadedTarget>();
+  loaded->path = shown_path(path);
   LoadError error = loaded->image.load(host.files(), path);
   if (error != LoadError::none) {
-    std::string said = voice.said(load_failure(loaded->image, error), shown_path(path));
+    std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
     if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
     voice.errors_as_is(said);
     return nullptr;
@@ -94,19 +95,11 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
     if (located.error == LocateError::layout_mismatch) {
       voice.errors_as_is(text::layout_offsets(located));
     }
-    voice.to_errors(block_failure(located.error), shown_path(path));
+    voice.to_errors(block_failure(located.error), loaded->path);
     return nullptr;
   }
   loaded->block = located.block;
-  loaded->path = shown_path(path);
   return loaded;
-}
-
-// The encoding a text was read in, as a problem with its bytes names it: a
-// problem of the whole text is one of its UTF-16.
-std::string_view encoding_name(const ParsedList& parsed, const ListProblem& problem) {
-  if (problem.line == 0) return "UTF-16";
-  return parsed.encoding == TextEncoding::shift_jis ? "Shift_JIS" : "UTF-8";
 }
 
 // The user's texts: their encoding, the round-trip rule, and the messages
@@ -147,8 +140,7 @@ class UserText {
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
       std::string where = voice_.shown(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
-      OwnText message =
-          text::list_problem(static_cast<std::size_t>(problem.error), capacity, encoding_name(parsed, problem));
+      OwnText message = text::list_problem(static_cast<std::size_t>(problem.error), capacity, parsed.read_as);
       voice_.errors_as_is(where + " " + voice_.said(message) + "\n");
       if (problem.line > 0) show_line(parsed, problem.line);
     }

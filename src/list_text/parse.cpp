@@ -18,6 +18,7 @@ struct DecodedText {
   TextEncoding encoding = TextEncoding::utf8;
   bool valid = true;
   bool said = true;  // a BOM or the first line named the encoding
+  std::string_view read_as = "UTF-8";
 };
 
 // The text without its BOM, in UTF-8 or Shift_JIS.
@@ -26,14 +27,15 @@ DecodedText decode(std::string_view text) {
   for (bool big_endian : {false, true}) {
     if (!text.starts_with(big_endian ? utf16_be_bom : utf16_le_bom)) continue;
     std::optional<std::string> utf8 = utf16_to_utf8(text.substr(2), big_endian);
-    if (!utf8) return {{}, TextEncoding::utf8, false};
-    return {*utf8, TextEncoding::utf8};
+    if (!utf8) return {{}, TextEncoding::utf8, false, true, "UTF-16"};
+    return {*utf8, TextEncoding::utf8, true, true, "UTF-16"};
   }
   std::string_view first = text.substr(0, text.find('\n'));
   if (first.ends_with('\r')) first.remove_suffix(1);
   bool said = first.starts_with(encoding_line);
   bool shift_jis = said && is_shift_jis_charset(first.substr(encoding_line.size()));
-  return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8, true, said};
+  return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8, true, said,
+          shift_jis ? "Shift_JIS" : "UTF-8"};
 }
 
 // A field read back into Shift_JIS bytes; empty after the line's problem.
@@ -245,9 +247,9 @@ std::optional<int> check_encoding(DecodedText& decoded) {
 
 ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec) {
   DecodedText decoded = decode(text);
-  if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}, {}, TextEncoding::utf8};
+  if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}, {}, TextEncoding::utf8, decoded.read_as};
   if (std::optional<int> wrong = check_encoding(decoded)) {
-    return {{}, {{*wrong, ListError::converted_on_the_way}}, decoded.body, decoded.encoding};
+    return {{}, {{*wrong, ListError::converted_on_the_way}}, decoded.body, decoded.encoding, decoded.read_as};
   }
   FieldReader fields(decoded.encoding, decoded.said, codec);
   ListReader reader(held, capacity, fields);
@@ -255,6 +257,7 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
   for (int number = 1; !rest.empty(); ++number) reader.read_line(next_line(rest), number);
   ParsedList parsed = reader.finish();
   parsed.encoding = decoded.encoding;
+  parsed.read_as = decoded.read_as;
   parsed.body = std::move(decoded.body);
   return parsed;
 }

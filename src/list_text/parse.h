@@ -57,6 +57,7 @@ struct ParsedList {
   std::vector<ListProblem> problems;  // empty: the list is valid
   std::string body;                   // the text as read, without a BOM: its lines, for the problems
   TextEncoding encoding = TextEncoding::utf8;  // what the body is in
+  std::string_view read_as = "UTF-8";          // the encoding the text came in, by name
 };
 
 // Takes the next line off the front of `rest`, without its LF or CR LF.
