@@ -400,16 +400,6 @@ OwnText file_reason(FileFault fault) {
   }
 }
 
-// "tamiro: cannot read FILE: REASON", or without the reason where none.
-OwnText cannot(const char* english_verb, const char* japanese_verb, FileFault fault) {
-  OwnText reason = file_reason(fault);
-  if (reason.english.empty()) {
-    return {format("tamiro: cannot %s \x01\n", english_verb), format("tamiro: \x01 を%sません。\n", japanese_verb)};
-  }
-  return {format("tamiro: cannot %s \x01: %s\n", english_verb, reason.english.c_str()),
-          format("tamiro: \x01 を%sません（%s）。\n", japanese_verb, reason.japanese.c_str())};
-}
-
 // A message of the dialogue's, then the path, then the reason's line where
 // there is one: as the dialogue words it for a save.
 std::string with_path(const char* message, const std::string& reason_line = {}) {
@@ -423,13 +413,18 @@ std::string save_reason_line(FileFault fault) {
   const char* line = save_reason(fault);
   return line != nullptr ? line : "";
 }
+// "MESSAGE: REASON", or the message alone where there is no reason.
 std::string english_with_reason(const char* message, FileFault fault) {
   OwnText reason = file_reason(fault);
   return reason.english.empty() ? std::string(message) + "\n" : std::string(message) + ": " + reason.english + "\n";
 }
 }  // namespace
 
-OwnText unreadable_file(FileFault fault) { return cannot("read", "読み込め", fault); }
+OwnText unreadable_file(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  return {english_with_reason("tamiro: cannot read \x01", fault),
+          reason.empty() ? "tamiro: \x01 を読み込めません。\n" : "tamiro: \x01 を読み込めません（" + reason + "）。\n"};
+}
 OwnText text_too_large() {
   return {"tamiro: \x01 is larger than 1 MiB, far more than any list text\n",
           "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"};
