@@ -1,39 +1,10 @@
 #include "list_text/characters.h"
 
-
-#include "console/shift_jis.h"
+#include "console/character_length.h"
 
 namespace {
 
 unsigned byte_at(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
-
-bool is_continuation(unsigned byte) { return (byte & 0xC0) == 0x80; }
-
-// UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t utf8_length(std::string_view text) {
-  unsigned lead = byte_at(text, 0);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                   : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                                    : 0;
-  if (length == 0 || text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(byte_at(text, i))) return 0;
-  }
-  unsigned second = length > 1 ? byte_at(text, 1) : 0;
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-      (lead == 0xF4 && second > 0x8F)) {
-    return 0;
-  }
-  return length;
-}
-
-std::size_t shift_jis_length(std::string_view text) {
-  unsigned lead = byte_at(text, 0);
-  if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) return 1;
-  if (!shift_jis::is_lead(static_cast<int>(lead)) || text.size() < 2) return 0;
-  unsigned trail = byte_at(text, 1);
-  return shift_jis::is_trail(static_cast<int>(trail)) ? 2 : 0;
-}
 
 }  // namespace
 
@@ -57,8 +28,7 @@ void append_utf8(std::string& out, char32_t point) {
 }
 
 std::size_t character_length(std::string_view text, TextEncoding encoding) {
-  if (text.empty()) return 0;
-  return encoding == TextEncoding::utf8 ? utf8_length(text) : shift_jis_length(text);
+  return encoding == TextEncoding::utf8 ? utf8_character_length(text) : shift_jis_character_length(text);
 }
 
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
