@@ -3,7 +3,6 @@
 // tables say the same for every status, word for word where they are written
 // out, so that none drifts from the others; the help's lines carry the same
 // cases.
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -14,13 +13,6 @@
 #endif
 
 namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What follows `heading` up to the next line that starts with `end`.
 std::string section(const std::string& text, const std::string& heading, const std::string& end) {
@@ -126,7 +118,7 @@ Table help_table(const std::string& help, const std::string& heading) {
   return table;
 }
 
-std::string windows_readme() { return file_text(TAMIRO_WINDOWS_README); }
+std::string windows_readme() { return read_text(TAMIRO_WINDOWS_README); }
 
 // --help in a locale's language; its exit statuses are the same on both hosts.
 std::string help_in(const char* locale) {
@@ -138,11 +130,11 @@ std::string help_in(const char* locale) {
 }
 
 TEST(ExitStatus, TheWrittenOutTablesAreTheSame) {
-  std::string english_page = file_text(std::string(TAMIRO_DOC) + "/tamiro.1.in");
-  std::string japanese_page = file_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
+  std::string english_page = read_text(std::string(TAMIRO_DOC) + "/tamiro.1.in");
+  std::string japanese_page = read_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
   Table english = man_table(english_page, ".SH EXIT STATUS", " ");
   ASSERT_EQ(english.size(), 5u) << "0 to 3 and the signal";
-  EXPECT_EQ(readme_table(file_text(TAMIRO_README)), english);
+  EXPECT_EQ(readme_table(read_text(TAMIRO_README)), english);
   EXPECT_EQ(plain_table(windows_readme(), "Exit status:", " "), english);
   Table japanese = man_table(japanese_page, ".SH 終了ステータス", "");
   ASSERT_EQ(japanese.size(), 5u) << "0 to 3 and the signal";
@@ -164,8 +156,8 @@ const Case cases[] = {
 };
 
 TEST(ExitStatus, EveryTableAndTheHelpNameTheSameCases) {
-  std::string english_page = file_text(std::string(TAMIRO_DOC) + "/tamiro.1.in");
-  std::string japanese_page = file_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
+  std::string english_page = read_text(std::string(TAMIRO_DOC) + "/tamiro.1.in");
+  std::string japanese_page = read_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
   std::vector<std::pair<const char*, Table>> english = {
       {"man", man_table(english_page, ".SH EXIT STATUS", " ")},
       {"help", help_table(help_in("LC_ALL=C.UTF-8"), "Exit status:")}};

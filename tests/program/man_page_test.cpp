@@ -1,6 +1,5 @@
 // Both manual pages: their examples run as they stand, against the sample
 // target, and groff renders them without a warning.
-#include <fstream>
 #include <sstream>
 
 #include "program/program_test.h"
@@ -12,13 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const char* const pages[] = {"tamiro.1.in", "ja/tamiro.1.in"};
 

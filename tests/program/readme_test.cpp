@@ -2,7 +2,6 @@
 // terminal, and each scripted command run by the shell against the sample.
 // Shown text and real output are compared with tabs expanded to the columns
 // a terminal gives them and trailing blanks dropped, as a page shows them.
-#include <fstream>
 #include <sstream>
 
 #include "program/program_test.h"
@@ -14,12 +13,7 @@
 
 namespace {
 
-std::string readme() {
-  std::ifstream in(TAMIRO_README, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readme() { return read_text(TAMIRO_README); }
 
 // The fenced block that follows the first line containing `marker`.
 std::string block_after(const std::string& text, const std::string& marker) {
@@ -197,10 +191,7 @@ namespace {
 // README.txt is read in Notepad or a console of 80 columns: each of its lines
 // fits 79, a full-width character taking two.
 TEST(WindowsReadme, EveryLineFits79Columns) {
-  std::ifstream in(TAMIRO_WINDOWS_README, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::istringstream lines(text.str());
+  std::istringstream lines(read_text(TAMIRO_WINDOWS_README));
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;

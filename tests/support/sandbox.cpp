@@ -87,11 +87,6 @@ void open_as(int fd, const fs::path& path, int flags) {
   _exit(127);
 }
 
-std::string read_text(const fs::path& path) {
-  Bytes bytes = read_file(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // True when a thread of the process, or of a process it started (a tracer's
 // child, Wine's), waits in read() on descriptor 0.
 bool reading_standard_input(pid_t process) {
@@ -128,6 +123,11 @@ void wait_until_drained(int pipe_end) {
 Bytes read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_text(const fs::path& path) {
+  Bytes bytes = read_file(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {

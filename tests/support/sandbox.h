@@ -95,6 +95,8 @@ class Sandbox {
 };
 
 Bytes read_file(const std::filesystem::path& path);
+// The same bytes as a string, for texts: the docs, a dump.
+std::string read_text(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 bool running_as_root();
 // The Windows build to run under Wine, or empty when none was given.
