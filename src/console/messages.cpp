@@ -257,25 +257,40 @@ constexpr char usage_japanese_manual[] = "詳しくは man tamiro を参照し�
 constexpr char usage_japanese_readme[] = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n";
 
 namespace {
-std::string joined(std::initializer_list<const char* const*> parts) {
+// The usage's parts in one language: where the hosts differ, each has its own.
+struct UsageParts {
+  const char* const* head;
+  const char* const* place_posix;
+  const char* const* place_windows;
+  const char* const* commands;
+  const char* const* text_posix;
+  const char* const* text_windows;
+  const char* const* status;
+  const char* manual;
+  const char* readme;
+};
+
+constexpr UsageParts usage_english = {
+    usage_english_head,       usage_english_place_posix, usage_english_place_windows,
+    usage_english_commands,   usage_english_text_posix,  usage_english_text_windows,
+    usage_english_status,     usage_english_manual,      usage_english_readme};
+constexpr UsageParts usage_japanese = {
+    usage_japanese_head,      usage_japanese_place_posix, usage_japanese_place_windows,
+    usage_japanese_commands,  usage_japanese_text_posix,  usage_japanese_text_windows,
+    usage_japanese_status,    usage_japanese_manual,      usage_japanese_readme};
+
+// Each part printed line by line up to its empty one, then where to read more.
+std::string usage_for(const UsageParts& parts, bool windows) {
   std::string whole;
-  for (const char* const* part : parts) {
+  for (const char* const* part : {parts.head, windows ? parts.place_windows : parts.place_posix, parts.commands,
+                                  windows ? parts.text_windows : parts.text_posix, parts.status}) {
     for (const char* const* line = part; **line != '\0'; ++line) whole += *line;
   }
-  return whole;
+  return whole + (windows ? parts.readme : parts.manual);
 }
 }  // namespace
 
-OwnText usage(bool windows) {
-  return {joined({usage_english_head, windows ? usage_english_place_windows : usage_english_place_posix,
-                  usage_english_commands, windows ? usage_english_text_windows : usage_english_text_posix,
-                  usage_english_status}) +
-              (windows ? usage_english_readme : usage_english_manual),
-          joined({usage_japanese_head, windows ? usage_japanese_place_windows : usage_japanese_place_posix,
-                  usage_japanese_commands, windows ? usage_japanese_text_windows : usage_japanese_text_posix,
-                  usage_japanese_status}) +
-              (windows ? usage_japanese_readme : usage_japanese_manual)};
-}
+OwnText usage(bool windows) { return {usage_for(usage_english, windows), usage_for(usage_japanese, windows)}; }
 
 OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"}; }
 OwnText option_after_path() {
