@@ -87,8 +87,9 @@ Table readme_table(const std::string& readme) {
   return table;
 }
 
-// README.txt's entries: "  N  text", continued by lines indented five
-// columns, and the last line on a signal; Japanese lines join without a space.
+// README.txt's entries, and the help's: "  N  text", continued by lines
+// indented five columns, and the last line on a signal; Japanese lines join
+// without a space.
 Table plain_table(const std::string& text, const std::string& heading, const std::string& joint) {
   Table table;
   int status = -2;
@@ -98,19 +99,6 @@ Table plain_table(const std::string& text, const std::string& heading, const std
       table[status] = line.substr(5);
     } else if (line.starts_with("     ")) {
       table[status] += joint + line.substr(5);
-    } else if (line.starts_with("  ")) {
-      table[-1] = line.substr(2);
-    }
-  }
-  return table;
-}
-
-// The help's own lines, "  N  text" and the one on a signal.
-Table help_table(const std::string& help, const std::string& heading) {
-  Table table;
-  for (const std::string& line : lines_of(section(help, heading, "\n"))) {
-    if (line.size() > 3 && line.starts_with("  ") && std::isdigit(line[2])) {
-      table[line[2] - '0'] = line.substr(5);
     } else if (line.starts_with("  ")) {
       table[-1] = line.substr(2);
     }
@@ -160,10 +148,10 @@ TEST(ExitStatus, EveryTableAndTheHelpNameTheSameCases) {
   std::string japanese_page = read_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
   std::vector<std::pair<const char*, Table>> english = {
       {"man", man_table(english_page, ".SH EXIT STATUS", " ")},
-      {"help", help_table(help_in("LC_ALL=C.UTF-8"), "Exit status:")}};
+      {"help", plain_table(help_in("LC_ALL=C.UTF-8"), "Exit status:", " ")}};
   std::vector<std::pair<const char*, Table>> japanese = {
       {"ja man", man_table(japanese_page, ".SH 終了ステータス", "")},
-      {"ja help", help_table(help_in("LC_ALL=ja_JP.UTF-8"), "終了ステータス:")}};
+      {"ja help", plain_table(help_in("LC_ALL=ja_JP.UTF-8"), "終了ステータス:", "")}};
   for (const Case& c : cases) {
     for (auto& [name, table] : english) {
       EXPECT_NE(table[c.status].find(c.english), std::string::npos) << name << " " << c.status << " " << c.english;
