@@ -62,9 +62,10 @@ int run_program(Host& host, int argc, char** argv) {
   int status = 0;
   if (line.request == Request::dialogue) {
     // A name the dialogue shows is in the user's encoding; the converter is
-    // opened only for the rare name that is shown.
-    auto shown = [&host](std::string_view name) {
-      std::unique_ptr<Transcoder> from_utf8 = host.shift_jis_texts() ? nullptr : open_utf8_to_shift_jis();
+    // opened only once a name is shown, which is rare.
+    std::unique_ptr<Transcoder> from_utf8;
+    auto shown = [&host, &from_utf8](std::string_view name) {
+      if (!from_utf8 && !host.shift_jis_texts()) from_utf8 = open_utf8_to_shift_jis();
       return shift_jis_name(name, from_utf8.get());
     };
     status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path, shown), nullptr);
