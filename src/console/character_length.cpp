@@ -1,6 +1,6 @@
 #include "console/character_length.h"
 
-#include "console/shift_jis.h"
+#include "shift_jis/codec.h"
 
 namespace {
 unsigned byte_at(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }

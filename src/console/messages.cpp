@@ -582,4 +582,10 @@ const char key_to_close[] = "何かキーを押すとウィンドウを閉じま
 
 const char not_in_shift_jis[] = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n";
 
+std::string terminal_unconverted(std::string_view charset) {
+  return format("tamiro: no converter between the terminal's character set (%.*s) and\n"
+                "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n",
+                length_of(charset), charset.data());
+}
+
 }  // namespace text

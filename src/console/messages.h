@@ -160,4 +160,8 @@ extern const char script_has_bom[];
 // Terminal input that Shift_JIS cannot hold.
 extern const char not_in_shift_jis[];
 
+// A terminal whose character set no converter of the host takes, before the
+// dialogue begins; in ASCII alone, the one part every such set shares.
+std::string terminal_unconverted(std::string_view charset);
+
 }  // namespace text

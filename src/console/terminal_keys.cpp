@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/shift_jis.h"
+#include "shift_jis/codec.h"
 #include "console/transcoder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "console/shift_jis.h"
+#include "shift_jis/codec.h"
 
 std::string Transcoder::convert_for_display(std::string_view text) const {
   std::string out;
@@ -28,13 +28,22 @@ std::optional<std::string> Transcoder::convert_line(std::string_view text, std::
   return out;
 }
 
-bool is_shift_jis_charset(std::string_view name) {
-  // Compared in upper case with the separators left out: Shift_JIS,
-  // shift-jis and SHIFTJIS are one name.
+namespace {
+// A character set's name in upper case with the separators left out:
+// Shift_JIS, shift-jis and SHIFTJIS are one name.
+std::string folded_charset(std::string_view name) {
   std::string folded;
   for (char c : name) {
     if (c != '-' && c != '_') folded.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
+  return folded;
+}
+}  // namespace
+
+bool is_utf8_charset(std::string_view name) { return folded_charset(name) == "UTF8"; }
+
+bool is_shift_jis_charset(std::string_view name) {
+  std::string folded = folded_charset(name);
   static const char* const names[] = {"SHIFTJIS", "SJIS", "CP932", "MS932", "WINDOWS31J", "MSKANJI", "CSSHIFTJIS"};
   for (const char* known : names) {
     if (folded == known) return true;

@@ -39,6 +39,8 @@ class Transcoder {
   std::string unmapped_mark_;
 };
 
+// True for the names under which a host knows UTF-8.
+bool is_utf8_charset(std::string_view name);
 // True for the names under which a host knows Shift_JIS.
 bool is_shift_jis_charset(std::string_view name);
 // True when a locale name (language_TERRITORY.codeset@modifier) names a

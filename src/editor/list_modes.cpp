@@ -12,7 +12,6 @@
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
 #include "editing/list_store.h"
-#include "host/transcoders.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
 #include "list_text/shown_line.h"
@@ -102,17 +101,14 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   return loaded;
 }
 
-// The user's texts: their encoding, the round-trip rule, and the messages
+// The user's texts: their encoding, the canonical-code rule, and the messages
 // about them, in tamiro's own voice.
 class UserText {
  public:
   UserText(Host& host, OwnVoice& voice)
       : host_(host),
         voice_(voice),
-        encoding_(host.shift_jis_texts() ? TextEncoding::shift_jis : TextEncoding::utf8),
-        to_utf8_(open_shift_jis_to_utf8()),
-        to_sjis_(open_utf8_to_shift_jis()),
-        codec_(*to_utf8_, *to_sjis_) {}
+        encoding_(host.shift_jis_texts() ? TextEncoding::shift_jis : TextEncoding::utf8) {}
 
   // A message to standard error, the user's own text at its mark; without
   // its last newline where the line is to be taken back.
@@ -162,9 +158,7 @@ class UserText {
   Host& host_;
   OwnVoice& voice_;
   TextEncoding encoding_;
-  std::unique_ptr<Transcoder> to_utf8_;
-  std::unique_ptr<Transcoder> to_sjis_;
-  RoundTripCodec codec_;
+  CharacterCodec codec_;
 };
 
 // Stores a valid list and saves it as 'e' does: 0 saved or nothing to

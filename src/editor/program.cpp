@@ -8,7 +8,7 @@
 #include "console/usage.h"
 #include "editor/editor.h"
 #include "editor/list_modes.h"
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 
 namespace {
 // The modes that are no dialogue, in tamiro's own voice.
@@ -60,7 +60,11 @@ int run_program(Host& host, int argc, char** argv) {
     host.keep_running_on_broken_pipes();
   }
   int status = 0;
-  if (line.request == Request::dialogue) {
+  if (line.request == Request::dialogue && !host.unconverted_terminal_charset().empty()) {
+    // Nothing typed could be stored faithfully, nor anything shown.
+    host.dialogue().to_errors(text::terminal_unconverted(host.unconverted_terminal_charset()));
+    status = 1;
+  } else if (line.request == Request::dialogue) {
     // A name the dialogue shows is in the user's encoding; the converter is
     // opened only once a name is shown, which is rare.
     std::unique_ptr<Transcoder> from_utf8;

@@ -17,8 +17,12 @@
 //                  line input; the user's own mode put back on every path,
 //                  an ending signal included.
 //   Transcoder     convert_run(): as much Shift_JIS as converts to the
-//                  terminal's set, or back (console/transcoder.h); the rules
-//                  for what does not convert are written once above it.
+//                  terminal's set, or back (console/transcoder.h), only for
+//                  a set that is neither UTF-8 nor Shift_JIS: our codec
+//                  (console/shift_jis_transcoders.h) takes those. A
+//                  converter that substitutes a character has not
+//                  converted it. The rules for what does not convert are
+//                  written once above it.
 // The files (target/file_system.h):
 //   FileSystem     find_target(): the TargetPlace (the folder held open, the
 //                  name as the folder lists it, and whether it was a link),
@@ -74,9 +78,6 @@
 //                  wait, keep the text in the first of the folders given;
 //                  removed with all it holds.
 //   open_host()    the one factory main() calls.
-// The conversions between Shift_JIS and UTF-8 (host/transcoders.h), for the
-// list texts and for the tests on every host:
-//   open_utf8_to_shift_jis(), open_shift_jis_to_utf8().
 #pragma once
 
 #include <memory>
@@ -152,6 +153,9 @@ class Host {
   // True when the user's texts are Shift_JIS (a locale that names it); else
   // they are UTF-8.
   virtual bool shift_jis_texts() const = 0;
+  // The terminal's character set where the host has no converter between it
+  // and UTF-8, so that the dialogue cannot show or read it; else empty.
+  virtual std::string unconverted_terminal_charset() const = 0;
   // A private folder for --edit, made in `parent`; null when none can be made.
   virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent) = 0;
   // The folders where a private folder may be made, in the order to try

@@ -120,8 +120,12 @@ class FieldReader {
         return true;
       }
     }
+    // Each character is stored as its canonical code, whichever code a
+    // converter wrote for it.
     if (encoding_ == TextEncoding::shift_jis) {
-      out += character;
+      std::optional<std::string> canonical = codec_.canonical(character);
+      if (!canonical) return fail(problem, ListError::invalid_encoding);
+      out += *canonical;
       return true;
     }
     std::optional<std::string> sjis = codec_.to_shift_jis(character);

@@ -37,7 +37,7 @@ enum class ListError {
   conference_name_too_long,
   file_name_too_long,
   too_many_definitions,
-  no_shift_jis_form,     // a character that does not convert to Shift_JIS and back
+  no_shift_jis_form,     // a character that Shift_JIS cannot hold
   bad_escape,
   nul_escape,            // \x00, which would end the field
   control_character,     // a raw control character or a lone CR in a field

@@ -23,7 +23,7 @@ std::string shown_character(std::string_view character, TextEncoding from, TextE
     if (byte < 0x80) return std::string(character);
   }
   if (from == to) return std::string(character);
-  std::optional<std::string> converted = from == TextEncoding::shift_jis ? codec.to_utf8(character)
+  std::optional<std::string> converted = from == TextEncoding::shift_jis ? codec.shown_in_utf8(character)
                                                                          : codec.to_shift_jis(character);
   return converted ? *converted : hex_escape(character);
 }

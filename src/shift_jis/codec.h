@@ -144,6 +144,15 @@ constexpr Character first_character(std::string_view text) {
   return {code(lead, trail), 2};
 }
 
+// The one key's code that `sjis` holds: any single byte, or a lead byte and
+// the byte after it; `none` for anything else.
+constexpr int code_of(std::string_view sjis, int none) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sjis[at]); };
+  if (sjis.size() == 1) return byte(0);
+  if (sjis.size() == 2 && is_lead(byte(0))) return code(byte(0), byte(1));
+  return none;
+}
+
 // A code's bytes into `out`, which holds at least 2; the count written.
 constexpr std::size_t put(int code, char* out) {
   if (!is_double_byte(code)) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
 #include "list_text/shown_line.h"
@@ -16,9 +16,7 @@ constexpr int capacity = 40;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
-  static const std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
-  static const RoundTripCodec codec{*to_utf8, *to_sjis};
+  static const CharacterCodec codec;
   static const DefinitionList held{"HELD", {{"A", "B"}}};
   std::string_view text(reinterpret_cast<const char*>(data), size);
   ParsedList parsed = parse_list(text, held, capacity, codec);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/target_builder.h"
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 #include "list_text/dump.h"
 
 namespace {
@@ -62,9 +62,7 @@ int main(int argc, char** argv) {
       {"crlf-ctrl-z", "\r\n?\r\nl\r\n\x1aq\nY"},
   };
   for (const auto& script : scripts) ok &= write(std::string(argv[2]) + "/" + script[0], script[1]);
-  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
-  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
-  RoundTripCodec codec{*to_utf8, *to_sjis};
+  CharacterCodec codec;
   for (const auto& [name, spec] : images) {
     DefinitionList list{spec.nickname, {}};
     for (const auto& definition : spec.definitions) list.definitions.push_back({definition.conference_name, definition.file_name});

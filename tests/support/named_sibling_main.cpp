@@ -3,4 +3,4 @@
 #include "editor/program.h"
 #include "host/posix/host.h"
 
-int main(int argc, char** argv) { return run_program(*open_posix_host(SiblingNaming::named_only), argc, argv); }
+int main(int argc, char** argv) { return run_program(*open_posix_host(SiblingNaming::named_only, IconvBridge::open), argc, argv); }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
 #include "list_text/shown_line.h"
@@ -14,9 +14,7 @@ namespace {
 
 class ListText : public testing::Test {
  protected:
-  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
-  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
-  RoundTripCodec codec{*to_utf8, *to_sjis};
+  CharacterCodec codec;
 
   // What the block holds decides which texts are checked: by default a
   // nickname of its own and no definitions.
@@ -135,7 +133,7 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"file_name_of_13_bytes", nick + "definition\tC\t" + std::string(13, 'F') + "\n",
        {{2, ListError::file_name_too_long}}},
       {"no_shift_jis_form", nick + "definition\t😀\tF\n", {{2, ListError::no_shift_jis_form}}},
-      {"wave_dash_the_hosts_map_apart", nick + "definition\t\u301C\tF\n", {{2, ListError::no_shift_jis_form}}},
+      {"yen_sign_that_is_no_backslash", nick + "definition\t\u00A5\tF\n", {{2, ListError::no_shift_jis_form}}},
       {"bad_escape", nick + "definition\t\\q\tF\n", {{2, ListError::bad_escape}}},
       {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
       {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},

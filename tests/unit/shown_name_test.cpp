@@ -6,7 +6,7 @@
 
 #include "console/transcoder.h"
 #include "fixtures/sjis.h"
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 
 namespace {
 

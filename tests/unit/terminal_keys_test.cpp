@@ -8,7 +8,7 @@
 #include <cstring>
 #include <deque>
 
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 
 namespace {
 

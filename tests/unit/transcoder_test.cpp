@@ -1,7 +1,7 @@
 // Conversions between Shift_JIS and a terminal's set, and the locale names
 // that choose a Shift_JIS terminal.
 #include "console/transcoder.h"
-#include "host/transcoders.h"
+#include "console/shift_jis_transcoders.h"
 
 #include <gtest/gtest.h>
 

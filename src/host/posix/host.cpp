@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "console/shift_jis_transcoders.h"
 #include "console/terminal_keys.h"
 #include "host/posix/edit_session.h"
 #include "host/posix/ending_caught.h"
@@ -20,31 +21,40 @@
 
 namespace {
 
-constexpr char shift_jis[] = "CP932";
-
 struct Charsets {
   std::unique_ptr<Transcoder> for_display;  // Shift_JIS to the terminal's set
   std::unique_ptr<Transcoder> from_typing;  // the terminal's set to Shift_JIS
+  std::string unconverted;                  // a terminal's set that no converter takes
 };
 
-Charsets open_charsets(bool input_terminal, bool output_terminal) {
+// Our codec for a UTF-8 terminal, none for a Shift_JIS one, and the host's
+// bridge for any other, tried once here.
+Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener open_bridge) {
   Charsets charsets;
   if (!input_terminal && !output_terminal) return charsets;
   const char* charset = terminal_charset();
   if (is_shift_jis_charset(charset)) return charsets;
-  if (output_terminal) charsets.for_display = IconvTranscoder::open(charset, shift_jis);
-  if (input_terminal) charsets.from_typing = IconvTranscoder::open(shift_jis, charset);
+  if (is_utf8_charset(charset)) {
+    if (output_terminal) charsets.for_display = open_shift_jis_to_utf8();
+    if (input_terminal) charsets.from_typing = open_utf8_to_shift_jis();
+    return charsets;
+  }
+  if (output_terminal) charsets.for_display = open_bridge(charset, BridgeDirection::to_terminal);
+  if (input_terminal) charsets.from_typing = open_bridge(charset, BridgeDirection::from_terminal);
+  if ((output_terminal && !charsets.for_display) || (input_terminal && !charsets.from_typing)) {
+    charsets.unconverted = charset;
+  }
   return charsets;
 }
 
 class PosixHost final : public Host {
  public:
-  PosixHost(SiblingNaming naming, ClosedAtStart closed)
+  PosixHost(SiblingNaming naming, BridgeOpener open_bridge, ClosedAtStart closed)
       : input_source_(0, closed.input),
         output_sink_(1, closed.output),
         errors_sink_(2, closed.errors),
         input_terminal_(is_terminal(0)),
-        charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2))),
+        charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2), open_bridge)),
         files_(open_posix_file_system(naming)),
         console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, is_terminal(1), is_terminal(2),
                              charsets_.for_display.get(), charsets_.from_typing.get(), keys_maker()}) {}
@@ -57,6 +67,7 @@ class PosixHost final : public Host {
   }
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
+  std::string unconverted_terminal_charset() const override { return charsets_.unconverted; }
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
     return open_posix_edit_session(parent, terminal_mode_);
   }
@@ -105,9 +116,11 @@ class PosixHost final : public Host {
 }  // namespace
 
 // The standard descriptors are made whole first, before any file is opened.
-std::unique_ptr<Host> open_posix_host(SiblingNaming naming) {
+std::unique_ptr<Host> open_posix_host(SiblingNaming naming, BridgeOpener open_bridge) {
   ClosedAtStart closed = fill_closed_standard_streams();
-  return std::make_unique<PosixHost>(naming, closed);
+  return std::make_unique<PosixHost>(naming, open_bridge, closed);
 }
 
-std::unique_ptr<Host> open_host() { return open_posix_host(SiblingNaming::unnamed_where_possible); }
+std::unique_ptr<Host> open_host() {
+  return open_posix_host(SiblingNaming::unnamed_where_possible, IconvBridge::open);
+}

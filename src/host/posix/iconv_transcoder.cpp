@@ -2,57 +2,110 @@
 
 #include <cerrno>
 
+#include "shift_jis/codec.h"
+#include "shift_jis/utf8.h"
+
 namespace {
 const iconv_t no_handle = reinterpret_cast<iconv_t>(-1);
+const std::size_t iconv_failed = static_cast<std::size_t>(-1);
 
-// The geta mark U+3013 in the target set, two columns wide; two question
-// marks where the set has no such mark.
+// The longest a character of any terminal's set takes, with a shift sequence.
+constexpr std::size_t longest_character = 8;
+
+// One piece through iconv: the result iconv gave, the output appended.
+std::size_t run_iconv(iconv_t handle, std::string_view& piece, std::string& out) {
+  char* in = const_cast<char*>(piece.data());
+  std::size_t in_left = piece.size();
+  std::size_t result = 0;
+  do {
+    char chunk[64];
+    char* next = chunk;
+    std::size_t out_left = sizeof chunk;
+    result = iconv(handle, &in, &in_left, &next, &out_left);
+    out.append(chunk, next);
+  } while (result == iconv_failed && errno == E2BIG);
+  piece.remove_prefix(piece.size() - in_left);
+  return result;
+}
+
+// The geta mark U+3013 in the terminal's set; two question marks where the
+// set has none.
 std::string unmapped_mark_in(const char* charset) {
   iconv_t handle = iconv_open(charset, "UTF-8");
   if (handle == no_handle) return "??";
-  char in_bytes[] = "\xE3\x80\x93";
-  char out_bytes[16];
-  char* in = in_bytes;
-  char* out = out_bytes;
-  std::size_t in_left = 3;
-  std::size_t out_left = sizeof out_bytes;
-  std::size_t done = iconv(handle, &in, &in_left, &out, &out_left);
+  std::string_view geta = "\xE3\x80\x93";
+  std::string out;
+  std::size_t result = run_iconv(handle, geta, out);
   iconv_close(handle);
-  if (done == static_cast<std::size_t>(-1) || done != 0) return "??";
-  return std::string(out_bytes, out);
+  return result == 0 && geta.empty() ? out : "??";
 }
 }  // namespace
 
-std::unique_ptr<Transcoder> IconvTranscoder::open(const char* to, const char* from) {
-  iconv_t handle = iconv_open(to, from);
+std::unique_ptr<Transcoder> IconvBridge::open(const char* charset, BridgeDirection direction) {
+  bool to = direction == BridgeDirection::to_terminal;
+  iconv_t handle = iconv_open(to ? charset : "UTF-8", to ? "UTF-8" : charset);
   if (handle == no_handle) return nullptr;
-  return std::unique_ptr<Transcoder>(new IconvTranscoder(handle, unmapped_mark_in(to)));
+  return std::unique_ptr<Transcoder>(new IconvBridge(handle, direction, unmapped_mark_in(charset)));
 }
 
-IconvTranscoder::~IconvTranscoder() { iconv_close(handle_); }
+IconvBridge::~IconvBridge() { iconv_close(handle_); }
 
-Transcoder::Stop IconvTranscoder::convert_run(std::string_view& text, std::string& out) const {
+bool IconvBridge::convert_whole(std::string_view piece, std::string& out) const {
+  return run_iconv(handle_, piece, out) == 0 && piece.empty();
+}
+
+Transcoder::Stop IconvBridge::convert_run(std::string_view& text, std::string& out) const {
   iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  for (;;) {
-    char chunk[256];
-    char* next = chunk;
-    std::size_t out_left = sizeof chunk;
-    std::size_t result = iconv(handle_, &in, &in_left, &next, &out_left);
-    int error = errno;
-    out.append(chunk, next);
-    if (result != static_cast<std::size_t>(-1)) break;
-    if (error == E2BIG) continue;
-    text.remove_prefix(text.size() - in_left);
-    return error == EINVAL ? Stop::cut_off : Stop::invalid;
-  }
-  // Close any shift state the target set keeps open.
+  Stop stop = direction_ == BridgeDirection::to_terminal ? to_terminal(text, out) : from_terminal(text, out);
+  // Close any shift state the terminal's set keeps open.
   char chunk[16];
   char* next = chunk;
   std::size_t out_left = sizeof chunk;
   iconv(handle_, nullptr, nullptr, &next, &out_left);
   out.append(chunk, next);
-  text = {};
+  return stop;
+}
+
+// Each Shift_JIS character to UTF-8 by the codec, then through iconv.
+Transcoder::Stop IconvBridge::to_terminal(std::string_view& text, std::string& out) const {
+  while (!text.empty()) {
+    shift_jis::Character character = shift_jis::first_character(text);
+    if (character.cut_off) return Stop::cut_off;
+    std::optional<char32_t> code_point = character.length == 0 ? std::nullopt : shift_jis::decode(character.code);
+    if (!code_point) return Stop::invalid;
+    char bytes[4];
+    if (!convert_whole(std::string_view(bytes, utf8::encode(*code_point, bytes)), out)) return Stop::invalid;
+    text.remove_prefix(character.length);
+  }
+  return Stop::done;
+}
+
+// The terminal's bytes through iconv to UTF-8, one character at a time (the
+// shortest piece iconv takes whole), then each to its canonical code.
+Transcoder::Stop IconvBridge::from_terminal(std::string_view& text, std::string& out) const {
+  while (!text.empty()) {
+    std::string utf8_text;
+    std::size_t length = 1;
+    for (;; ++length) {
+      if (length > text.size()) return Stop::cut_off;
+      std::string_view piece = text.substr(0, length);
+      std::size_t result = run_iconv(handle_, piece, utf8_text);
+      if (result != iconv_failed && piece.empty()) {
+        if (result != 0) return Stop::invalid;  // iconv put a substitute in
+        break;
+      }
+      if (errno != EINVAL || length == longest_character) return Stop::invalid;
+      utf8_text.clear();
+    }
+    for (std::string_view rest = utf8_text; !rest.empty();) {
+      utf8::Character character = utf8::first_character(rest);
+      std::optional<int> code = character.length == 0 ? std::nullopt : shift_jis::encode(character.code_point);
+      if (!code) return Stop::invalid;
+      char bytes[2];
+      out.append(bytes, shift_jis::put(*code, bytes));
+      rest.remove_prefix(character.length);
+    }
+    text.remove_prefix(length);
+  }
   return Stop::done;
 }

@@ -1,23 +1,17 @@
-// Conversions through the Windows code pages, one character at a time, so
-// that the character that does not convert is found exactly.
+// UTF-8 to the console's UTF-16 through Windows, one character at a time,
+// for the list modes' texts. Shift_JIS never goes through a code page: our
+// codec converts it (console/shift_jis_transcoders.h).
 #pragma once
 
 #include <memory>
 
 #include "console/transcoder.h"
 
-// Code pages as Windows numbers them; utf16 is the console's own form.
-enum class CodePage : unsigned { shift_jis = 932, utf8 = 65001, utf16 = 1200 };
-
 class CodePageTranscoder final : public Transcoder {
  public:
-  static std::unique_ptr<Transcoder> open(CodePage to, CodePage from);
+  static std::unique_ptr<Transcoder> open_utf8_to_utf16();
 
  private:
-  CodePageTranscoder(CodePage to, CodePage from, std::string undecodable_mark, std::string unmapped_mark)
-      : Transcoder(std::move(undecodable_mark), std::move(unmapped_mark)), to_(to), from_(from) {}
+  CodePageTranscoder() : Transcoder(std::string("?\0", 2), std::string("\x13\x30", 2)) {}
   Stop convert_run(std::string_view& text, std::string& out) const override;
-
-  CodePage to_;
-  CodePage from_;
 };

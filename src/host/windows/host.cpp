@@ -7,6 +7,7 @@
 
 #include "console/closing.h"
 #include "console/messages.h"
+#include "console/shift_jis_transcoders.h"
 #include "host/wtf8.h"
 
 #include "host/windows/code_page_transcoder.h"
@@ -34,9 +35,9 @@ class WindowsHost final : public Host {
         input_source_(stream_for<ConsoleSource, HandleSource, ByteSource>(input_handle_, input_console_)),
         output_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_OUTPUT_HANDLE), output_console_)),
         errors_sink_(stream_for<ConsoleSink, HandleSink, ByteSink>(GetStdHandle(STD_ERROR_HANDLE), errors_console_)),
-        for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::shift_jis)),
-        from_typing_(input_console_ ? CodePageTranscoder::open(CodePage::shift_jis, CodePage::utf8) : nullptr),
-        utf8_for_display_(CodePageTranscoder::open(CodePage::utf16, CodePage::utf8)),
+        for_display_(open_shift_jis_to_utf16()),
+        from_typing_(input_console_ ? open_utf8_to_shift_jis() : nullptr),
+        utf8_for_display_(CodePageTranscoder::open_utf8_to_utf16()),
         console_(ConsoleEnds{*input_source_, *output_sink_, *errors_sink_, output_console_, errors_console_,
                              for_display_.get(), from_typing_.get(), keys_maker(), utf8_for_display_.get()}) {}
 
@@ -58,6 +59,8 @@ class WindowsHost final : public Host {
   Conventions conventions() const override { return {.slash_help = true, .readme = true}; }
   // Notepad and PowerShell take UTF-8, whatever the console's code page.
   bool shift_jis_texts() const override { return false; }
+  // The console takes UTF-16, which our codec writes.
+  std::string unconverted_terminal_charset() const override { return {}; }
 
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
     return open_windows_edit_session(from_wtf8(parent));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/input_stream.h"
-#include "console/shift_jis.h"
+#include "shift_jis/codec.h"
 
 namespace {
 

@@ -1,0 +1,13 @@
+// Shift_JIS to and from the Unicode forms that terminals and consoles take,
+// by our own codec, so that every host converts alike. Text shown may use
+// any of a character's codes; text typed becomes the canonical code.
+#pragma once
+
+#include <memory>
+
+#include "console/transcoder.h"
+
+std::unique_ptr<Transcoder> open_shift_jis_to_utf8();
+std::unique_ptr<Transcoder> open_utf8_to_shift_jis();
+// UTF-16 in little-endian bytes, the Windows console's own form.
+std::unique_ptr<Transcoder> open_shift_jis_to_utf16();
