@@ -10,10 +10,12 @@
 // - Encoding gives each character one code, its canonical one: the first
 //   pointer in jis0208, leaving out the NEC-selected IBM extensions (ED40 to
 //   EEFC). The user-defined area F040 to F9FC is U+E000 to U+E757 both ways.
-// - A few characters that input methods type for a Shift_JIS one are taken
-//   on input only: U+301C for ～, U+2016 for ∥, U+2014 for ―, U+00A2 for ￠,
-//   U+00A3 for ￡, U+00AC for ￢ and U+2212 for －. U+00A5 and U+203E are
-//   not: 5C and 7E are the backslash and the tilde here.
+// - A few characters that keyboards and input methods type for a Shift_JIS
+//   one are taken on input only: U+301C for ～, U+2016 for ∥, U+2014 for ―,
+//   U+00A2 for ￠, U+00A3 for ￡, U+00AC for ￢ and U+2212 for －, and the yen
+//   sign U+00A5 and the overline U+203E for 5C and 7E, where JIS X 0201 has
+//   them and where a Japanese keyboard's yen key types them. 5C and 7E still
+//   decode as the backslash and the tilde.
 #pragma once
 
 #include <cstddef>
@@ -61,8 +63,8 @@ struct InputOnly {
   int code;
 };
 inline constexpr InputOnly input_only[] = {
-    {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00AC, 0x81CA}, {0x2014, 0x815C},
-    {0x2016, 0x8161}, {0x2212, 0x817C}, {0x301C, 0x8160},
+    {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00A5, 0x5C},   {0x00AC, 0x81CA}, {0x2014, 0x815C},
+    {0x2016, 0x8161}, {0x203E, 0x7E},   {0x2212, 0x817C}, {0x301C, 0x8160},
 };
 
 constexpr std::optional<int> from_index(char32_t code_point) {

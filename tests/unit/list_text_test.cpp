@@ -133,7 +133,7 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"file_name_of_13_bytes", nick + "definition\tC\t" + std::string(13, 'F') + "\n",
        {{2, ListError::file_name_too_long}}},
       {"no_shift_jis_form", nick + "definition\t😀\tF\n", {{2, ListError::no_shift_jis_form}}},
-      {"yen_sign_that_is_no_backslash", nick + "definition\t\u00A5\tF\n", {{2, ListError::no_shift_jis_form}}},
+      {"latin_letter_that_shift_jis_lacks", nick + "definition\t\u00E9\tF\n", {{2, ListError::no_shift_jis_form}}},
       {"bad_escape", nick + "definition\t\\q\tF\n", {{2, ListError::bad_escape}}},
       {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
       {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},
