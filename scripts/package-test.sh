@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and installs without GoogleTest, builds the Debian package, checks
-# it with lintian, installs it, runs the installed tamiro on a sample target,
-# checks the man pages, and removes the package again.
+# Builds and installs without GoogleTest; runs the README's install, package
+# and uninstall lines in order, in a copy of the source and into a scratch
+# root; checks the Debian package with lintian, installs it, runs the
+# installed tamiro on a sample target, checks the man pages, and removes the
+# package again.
 # Needs root (dpkg), directly or through sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,10 +39,44 @@ done
 rm -rf "$plain"
 echo "Builds and installs without GoogleTest"
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/tamiro_*.deb) || { echo "cpack made no .deb" >&2; exit 1; }
+# The README's lines, block by block, as a user runs them from the source's
+# root. dpkg takes no DESTDIR: the package's lines are checked through the
+# package itself below, and the sample's line through the installed program.
+readme_block() {
+  awk -v block="$1" '/^## Installing/ { on = 1; next } /^## / { on = 0 }
+    on && /^```sh/ { n++; code = (n == block); next } on && /^```/ { code = 0; next }
+    code' "$here/README.md"
+}
+run_readme_block() {
+  local line
+  while IFS= read -r line; do
+    line=${line%%#*}
+    [[ -z ${line// } || $line == *dpkg* || $line == man\ * || $line == *make-sample* ]] && continue
+    # The manifest lists the paths without DESTDIR: the uninstall reads a
+    # copy that has the root in front of them.
+    line=${line//sudo /}
+    line=${line//\/usr\/local/$root/usr/local}
+    line=${line//build-release\/install_manifest.txt/$scratch/manifest}
+    [[ $line == *"cmake --install"* ]] && line="DESTDIR=$root $line"
+    echo "+ $line"
+    (cd "$build" && eval "$line") >/dev/null
+  done < <(readme_block "$1")
+}
+root="$scratch/root"
+mkdir -p "$root"
+tar -C "$here" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$build" -xf -
+run_readme_block 1
+manifest=$(cat "$build/build-release/install_manifest.txt")
+[[ -n $manifest ]] && ! grep -qv "^/usr/local/" <<<"$manifest" || { echo "the install wrote outside /usr/local" >&2; exit 1; }
+sed "s|^|$root|" <<<"$manifest" > "$scratch/manifest"
+run_readme_block 3
+[[ $(cat "$build/build-release/install_manifest.txt") == "$manifest" ]] ||
+  { echo "building the package changed the install's manifest" >&2; exit 1; }
+run_readme_block 2
+left=$(find "$root" -mindepth 1 \( -type f -o -name tamiro \) -print)
+[[ -z $left ]] || { printf 'the README'"'"'s uninstall left:\n%s\n' "$left" >&2; exit 1; }
+echo "The README's install, package and uninstall lines leave the machine as it was"
+deb=$(ls "$build"/build-package/tamiro_*.deb) || { echo "cpack made no .deb" >&2; exit 1; }
 echo "Built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja/man1/tamiro.1.gz \
@@ -57,7 +93,7 @@ lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lint
 [[ -x /usr/bin/tamiro ]] || { echo "dpkg -i left no /usr/bin/tamiro" >&2; exit 1; }
 found=$(command -v tamiro || true)
 [[ $found == /usr/bin/tamiro ]] || echo "note: tamiro in PATH is $found; checking /usr/bin/tamiro"
-"$build/make-sample" "$scratch/kx.exe" >/dev/null
+"$build/build-package/make-sample" "$scratch/kx.exe" >/dev/null
 before=$(sha256sum < "$scratch/kx.exe")
 status=0
 (cd "$scratch" && printf '\nl\nq\nY' | /usr/bin/tamiro >/dev/null 2>&1) || status=$?
