@@ -19,6 +19,7 @@ bool is_yes(int key) {
 }  // namespace
 
 std::optional<std::string> Dialogue::read_line() {
+  if (ended_by_bom_) return std::nullopt;
   for (;;) {
     // A terminal line is converted before it is bounded, so the limit counts
     // Shift_JIS bytes. No character takes more than four bytes for each of its
@@ -28,7 +29,8 @@ std::optional<std::string> Dialogue::read_line() {
     if (!line) return std::nullopt;
     if (script_saved_as_utf8(*line)) {
       to_errors(text::script_has_bom);
-      return std::nullopt;  // as at the end of the input
+      ended_by_bom_ = true;  // as at the end of the input, for every later question too
+      return std::nullopt;
     }
     if (terminal_.typed_to_sjis != nullptr) {
       line->resize(std::min(line->find('\0'), line->size()));
@@ -58,6 +60,7 @@ bool Dialogue::script_saved_as_utf8(std::string_view line) {
 }
 
 int Dialogue::read_answer() {
+  if (ended_by_bom_) return InputStream::end_of_input;
   if (terminal_.keys != nullptr) return terminal_.keys->read_key();
   return input_.next_byte();
 }

@@ -40,7 +40,7 @@ class Dialogue {
       : input_(input), errors_(errors), output_(output), terminal_(terminal) {}
 
   // One line of at most 80 bytes, up to its first NUL; empty at the end of
-  // input or on an input error.
+  // input or on an input error, and from a script's BOM on.
   std::optional<std::string> read_line();
   // One keystroke: true for Y, y or half-width katakana ﾝ, and at a terminal
   // also for the full-width ｙ and Ｙ and the kana ん and ン that an input
@@ -67,4 +67,5 @@ class Dialogue {
   TerminalInput terminal_;
   std::string last_prompt_;  // what follows the last newline on the error stream
   bool read_a_line_ = false;
+  bool ended_by_bom_ = false;  // the rest of a script saved as UTF-8 is never read
 };

@@ -252,4 +252,19 @@ TEST(HostileStreams, ScriptWithAUtf8BomEndsAsAtTheEndOfInput) {
   EXPECT_EQ(sandbox.target(), target);
 }
 
+// Where the BOM's line answers the start-up's nickname question, the rest
+// of the script is not read either: no command of it runs.
+TEST(HostileStreams, ScriptWithAUtf8BomAtTheNicknameEndsThere) {
+  Sandbox sandbox;
+  TargetSpec spec = small_spec();
+  spec.nickname = "MIXen";
+  Bytes target = sandbox.write_target(spec);
+  RunResult result = sandbox.run("\xEF\xBB\xBFtaro\nY" "d0\nY" "e\nY");
+  EXPECT_EQ(after_banner(result), expect::nickname_question + expect::script_has_bom + expect::prompt +
+                                      expect::input_error);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(sandbox.target(), target);
+}
+
 }  // namespace

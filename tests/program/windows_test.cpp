@@ -49,6 +49,9 @@ const SameCase same_cases[] = {
     {"long_names_asked_again", [] { return built([](TargetSpec&) {}); },
      "i0\n" + std::string(31, 'C') + "\n" + std::string(30, 'C') + "\n" + std::string(13, 'F') + "\nFILE\nYe\nY"},
     {"large_target_saved_unchanged", [] { return built([](TargetSpec& s) { s.total_size = 60000; }); }, "e\nY"},
+    {"script_saved_as_utf8_at_the_nickname", [] { return build_target(sample_spec()).bytes; },
+     "\xEF\xBB\xBFtaro\nYd0\nYe\nY"},
+    {"script_saved_as_utf8_at_the_prompt", [] { return built([](TargetSpec&) {}); }, "\xEF\xBB\xBF" "d0\nYe\nY"},
 };
 
 class SameAsLinux : public testing::TestWithParam<SameCase> {
