@@ -24,7 +24,8 @@ bool is_slash_help(std::string_view argument, Conventions conventions) {
 
 // The request an option names, or usage_error for one tamiro does not know.
 Request option_request(std::string_view option, Conventions conventions) {
-  if (option == "--help" || is_slash_help(option, conventions)) return Request::help;
+  // -h is what many users try first.
+  if (option == "--help" || option == "-h" || is_slash_help(option, conventions)) return Request::help;
   if (option == "--version") return Request::version;
   if (option == "--dump") return Request::dump;
   if (option == "--load") return Request::load;
