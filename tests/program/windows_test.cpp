@@ -405,6 +405,26 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
   }
 }
 
+// A quoted path to an .exe starts it directly, as the README's example has
+// it: through cmd, the folder's %TEMP% would be expanded and the editor not
+// found.
+TEST_F(OnWindows, QuotedEditorPathStartsWithoutCmd) {
+  fs::path built_editor = windows_program().parent_path() / "tests" / "test_editor.exe";
+  if (!fs::exists(built_editor)) GTEST_SKIP() << "no test editor";
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  fs::path folder = sandbox.work().parent_path() / "my editor %TEMP%";
+  fs::create_directories(folder);
+  fs::copy_file(built_editor, folder / "test_editor.exe");
+  RunOptions options = under_wine_with({"--edit"});
+  options.environment.push_back("EDITOR=\"" + wine_path_of(folder / "test_editor.exe") + "\" -w");
+  RunResult result = sandbox.run("", options);
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
 }  // namespace
 
 // --- only over the file that was loaded ------------------------------------------

@@ -1,5 +1,5 @@
-// The user's editor on a Windows host: an .exe is started as it is, any
-// other command through cmd.exe /d /s /c, and tamiro ignores Ctrl-C through a
+// The user's editor on a Windows host: an .exe, quoted or not, is started
+// as it is, any other command through cmd.exe /d /s /c, and tamiro ignores Ctrl-C through a
 // handler routine while it waits (SetConsoleCtrlHandler(nullptr, TRUE) would
 // be inherited by the editor). The text is written with a BOM and CR LF, as
 // Notepad keeps it.
@@ -66,10 +66,21 @@ class ConsoleClosing {
 // but expands %NAME%, which no quoting stops on a command line.
 bool safe_for_cmd(const std::wstring& path) { return path.find(L'%') == std::wstring::npos; }
 
-bool ends_with_exe(const std::wstring& command) {
-  std::wstring first = command.substr(0, command.find(L' '));
-  if (first.size() < 4) return false;
-  std::wstring tail = first.substr(first.size() - 4);
+// The program a command names, as CreateProcessW reads it: up to the
+// closing quote where the command starts with one, else up to the first
+// space.
+std::wstring program_of(const std::wstring& command) {
+  if (command.starts_with(L'"')) {
+    std::size_t closing = command.find(L'"', 1);
+    return command.substr(1, closing == std::wstring::npos ? std::wstring::npos : closing - 1);
+  }
+  return command.substr(0, command.find(L' '));
+}
+
+bool names_an_exe(const std::wstring& command) {
+  std::wstring program = program_of(command);
+  if (program.size() < 4) return false;
+  std::wstring tail = program.substr(program.size() - 4);
   return CompareStringOrdinal(tail.c_str(), 4, L".exe", 4, TRUE) == CSTR_EQUAL;
 }
 
@@ -116,7 +127,7 @@ class WindowsEditSession final : public EditSession {
     std::wstring editor = from_wtf8(chosen.command);
     std::optional<int> status;
     std::wstring command = editor + L" \"" + file_ + L"\"";
-    if (!ends_with_exe(editor)) {
+    if (!names_an_exe(editor)) {
       // cmd would expand its special characters in the file's path.
       if (!safe_for_cmd(file_)) return std::nullopt;
       command = L"cmd.exe /d /s /c \"" + command + L"\"";
