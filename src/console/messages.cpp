@@ -1,8 +1,10 @@
-// All texts of the dialogue. The literals are UTF-8 here; this file is
-// compiled with -fexec-charset=CP932, so the program holds and writes them as
-// Shift_JIS. Keep only the texts here, and the functions that fill numbers
-// and names into them, each with its format written where it is used, so
-// the compiler checks the arguments against it.
+// All texts of the program. The literals are UTF-8 here; each one with a
+// character beyond ASCII is written "…"_sjis, which our codec makes Shift_JIS
+// while this file is compiled, so the program holds and writes them as
+// Shift_JIS on every compiler. Keep only the texts here, and the functions
+// that fill numbers and names into them. A format is plain ASCII, written
+// where it is used, so that the compiler checks the arguments against it; a
+// text around a number or a name is joined to the formatted piece.
 #include "console/messages.h"
 
 #include <algorithm>
@@ -10,9 +12,11 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "shift_jis/literal.h"
+
 namespace {
-// printf-style formatting; widths and precisions count bytes, which is what
-// the Shift_JIS layouts want.
+// printf-style formatting, on the Shift_JIS bytes: widths and precisions
+// count bytes, which is what the Shift_JIS layouts want.
 __attribute__((format(printf, 1, 2))) std::string format(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
@@ -24,114 +28,122 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* format, ...
 }
 
 int length_of(std::string_view text) { return static_cast<int>(text.size()); }
+std::string number(int value) { return format("%d", value); }
+
+// A text's pieces, the formatted ones among them, in order.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string whole;
+  for (std::string_view piece : pieces) whole += piece;
+  return whole;
+}
 }  // namespace
 
 namespace text {
 
 const char* const banner[] = {
-    "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n",
+    "ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"_sjis,
     "\t\t\ttamiro: a configuration editor for today's consoles\n",
     "\t\t\tfor\tKX.EXE (VER3.XX)\n",
     "\n",
     "",
 };
 
-const char command_prompt[] = "(l,i,d,o,n,e,q,?)->";
-const char input_error[] = "入力時にエラーが検出されました。\n";
-const char command_cancelled[] = "コマンドを取りやめました。\n";
-const char blank_line[] = "\n";
+const char* const command_prompt = "(l,i,d,o,n,e,q,?)->";
+const char* const input_error = "入力時にエラーが検出されました。\n"_sjis;
+const char* const command_cancelled = "コマンドを取りやめました。\n"_sjis;
+const char* const blank_line = "\n";
 
 const char* const help[] = {
-    "l[番号]\t指定した番号からの定義名一覧を表示します。\n",
-    "\t\t番号が指定されなければ最初から表示します。\n",
-    "i[番号]\t指定した番号のフィールドにファイル名定義を挿入します。\n",
-    "d[番号]\t指定した番号のフィールドを削除します。\n",
-    "o[番号]\t指定した番号のフィールドを書き換えます。\n",
-    "n\t\tニックネームを変更します。\n",
-    "e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n",
-    "q\t\t中断します。\n",
+    "l[番号]\t指定した番号からの定義名一覧を表示します。\n"_sjis,
+    "\t\t番号が指定されなければ最初から表示します。\n"_sjis,
+    "i[番号]\t指定した番号のフィールドにファイル名定義を挿入します。\n"_sjis,
+    "d[番号]\t指定した番号のフィールドを削除します。\n"_sjis,
+    "o[番号]\t指定した番号のフィールドを書き換えます。\n"_sjis,
+    "n\t\tニックネームを変更します。\n"_sjis,
+    "e\t\tＫＸ．ＥＸＥを書き戻して終了します。\n"_sjis,
+    "q\t\t中断します。\n"_sjis,
     "",
 };
 
-const char yes_echo[] = "y\n";
-const char no_echo[] = "n\n";
-const char confirm[] = "よろしいですか？ (Y/N):";
-const char quit_notice[] = "中断します。\n";
-const char write_back_notice[] = "新しいＫＸを書き込んで終了します。\n";
+const char* const yes_echo = "y\n";
+const char* const no_echo = "n\n";
+const char* const confirm = "よろしいですか？ (Y/N):"_sjis;
+const char* const quit_notice = "中断します。\n"_sjis;
+const char* const write_back_notice = "新しいＫＸを書き込んで終了します。\n"_sjis;
 
-const char target_open_failed[] = "ＫＸ．ＥＸＥのオープンに失敗しました。\n";
-const char target_size_abnormal[] = "ＫＸのサイズが異常です。\n";
-const char out_of_memory[] = "充分なメモリがありません。\n";
-const char target_read_failed[] = "ＫＸの読み込みに失敗しました。\n";
+const char* const target_open_failed = "ＫＸ．ＥＸＥのオープンに失敗しました。\n"_sjis;
+const char* const target_size_abnormal = "ＫＸのサイズが異常です。\n"_sjis;
+const char* const out_of_memory = "充分なメモリがありません。\n"_sjis;
+const char* const target_read_failed = "ＫＸの読み込みに失敗しました。\n"_sjis;
 
-const char save_open_failed[] = "ＫＸのオープンに失敗しました。\n";
-const char save_write_failed[] = "ＫＸの書き出しに失敗しました。\n";
-const char target_changed[] = "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n";
-const char target_changed_hint[] = "\t\tいったん q で中断し、tamiro を起動し直してください。\n";
-const char script_has_bom[] =
-    "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
-const char save_unconfirmed[] =
+const char* const save_open_failed = "ＫＸのオープンに失敗しました。\n"_sjis;
+const char* const save_write_failed = "ＫＸの書き出しに失敗しました。\n"_sjis;
+const char* const target_changed = "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
+const char* const target_changed_hint = "\t\tいったん q で中断し、tamiro を起動し直してください。\n"_sjis;
+const char* const script_has_bom =
+    "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n"_sjis;
+const char* const save_unconfirmed =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
-    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n";
+    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n"_sjis;
 
 const char* save_reason(FileFault fault) {
   switch (fault) {
     case FileFault::locked:
-      return "\t\t理由：ほかの tamiro がファイルをロックしています。\n";
+      return "\t\t理由：ほかの tamiro がファイルをロックしています。\n"_sjis;
     case FileFault::read_only:
-      return "\t\t理由：ファイルが読み取り専用です。\n";
+      return "\t\t理由：ファイルが読み取り専用です。\n"_sjis;
     case FileFault::denied:
-      return "\t\t理由：書き込み権限がありません。\n";
+      return "\t\t理由：書き込み権限がありません。\n"_sjis;
     case FileFault::in_use:
-      return "\t\t理由：ほかのプログラムがファイルを使用中です。\n";
+      return "\t\t理由：ほかのプログラムがファイルを使用中です。\n"_sjis;
     case FileFault::no_space:
-      return "\t\t理由：ディスクの空き容量が不足しています。\n";
+      return "\t\t理由：ディスクの空き容量が不足しています。\n"_sjis;
     case FileFault::too_large:
-      return "\t\t理由：ファイルサイズの上限を超えます。\n";
+      return "\t\t理由：ファイルサイズの上限を超えます。\n"_sjis;
     case FileFault::io_error:
-      return "\t\t理由：入出力エラーが発生しました。\n";
+      return "\t\t理由：入出力エラーが発生しました。\n"_sjis;
     default:
       return nullptr;
   }
 }
 
-const char no_signature[] = "Error:ID\tＫＸ．ＥＸＥが異常です。\n";
-const char no_end_marker[] = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n";
+const char* const no_signature = "Error:ID\tＫＸ．ＥＸＥが異常です。\n"_sjis;
+const char* const no_end_marker = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n"_sjis;
 std::string layout_offsets(const LocatedBlock& located) {
   return format("\n\t%x\t%x\n", static_cast<unsigned>(located.marker_found_at),
                 static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu);
 }
-const char layout_internal[] = "Internal rror\tＫＸの内部が異常です。\n";
-const char layout_exepack[] = "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n";
-const char version_wrong[] = "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n";
-const char version_hint[] = "\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　に使用してください。\n";
-const char count_abnormal[] = "Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n";
+const char* const layout_internal = "Internal rror\tＫＸの内部が異常です。\n"_sjis;
+const char* const layout_exepack = "\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"_sjis;
+const char* const version_wrong = "Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n"_sjis;
+const char* const version_hint = "\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　に使用してください。\n"_sjis;
+const char* const count_abnormal = "Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n"_sjis;
 
-const char invalid_number[] = "指定された番号が無効です。\n";
-std::string capacity_line(int capacity) { return format("%d 個の定義が可能です。\n", capacity); }
-std::string count_line(int count) { return format("現在 %d 個が定義済みです。\n", count); }
-const char conference_prompt[] = "会議名を入力してください。\n:";
-std::string conference_too_long(int most) { return format("会議名が長すぎます。最大 %d にしてください。\n", most); }
-const char file_prompt[] = "ファイル名を入力してください。\n:";
-std::string file_too_long(int most) { return format("ファイル名が長すぎます。最大 %d にしてください。\n", most); }
-const char definition_confirm[] = "これでよいですか？\n";
+const char* const invalid_number = "指定された番号が無効です。\n"_sjis;
+std::string capacity_line(int capacity) { return joined({number(capacity), " 個の定義が可能です。\n"_sjis}); }
+std::string count_line(int count) { return joined({"現在 "_sjis, number(count), " 個が定義済みです。\n"_sjis}); }
+const char* const conference_prompt = "会議名を入力してください。\n:"_sjis;
+std::string conference_too_long(int most) { return joined({"会議名が長すぎます。最大 "_sjis, number(most), " にしてください。\n"_sjis}); }
+const char* const file_prompt = "ファイル名を入力してください。\n:"_sjis;
+std::string file_too_long(int most) { return joined({"ファイル名が長すぎます。最大 "_sjis, number(most), " にしてください。\n"_sjis}); }
+const char* const definition_confirm = "これでよいですか？\n"_sjis;
 std::string definition_conference(std::string_view name) {
-  return format("会議名　　：%.*s\n", length_of(name), name.data());
+  return joined({"会議名　　："_sjis, format("%.*s\n", length_of(name), name.data())});
 }
 std::string definition_file(std::string_view name) {
-  return format("ファイル名：%.*s\n", length_of(name), name.data());
+  return joined({"ファイル名："_sjis, format("%.*s\n", length_of(name), name.data())});
 }
-const char yes_no_prompt[] = "(Y/N):";
-const char list_full[] = "書き込むスペースがありません。\n";
-const char list_full_hint[] = "不必要なものを削除してください。\n";
-const char delete_heading[] = "フィールド\n";
-const char delete_trailer[] = "を削除します。\n";
+const char* const yes_no_prompt = "(Y/N):";
+const char* const list_full = "書き込むスペースがありません。\n"_sjis;
+const char* const list_full_hint = "不必要なものを削除してください。\n"_sjis;
+const char* const delete_heading = "フィールド\n"_sjis;
+const char* const delete_trailer = "を削除します。\n"_sjis;
 
-const char nickname_prompt[] = "あなたのニックネームを入力してください。\n";
-const char nickname_limit_prompt[] = "\t（ＭＩＸのものと同様８字までです。）\n:";
-const char nickname_too_long[] = "長すぎます。\n:";
+const char* const nickname_prompt = "あなたのニックネームを入力してください。\n"_sjis;
+const char* const nickname_limit_prompt = "\t（ＭＩＸのものと同様８字までです。）\n:"_sjis;
+const char* const nickname_too_long = "長すぎます。\n:"_sjis;
 std::string nickname_confirm(std::string_view nickname) {
-  return format("%.*s : これでよろしいですか？ (Y/N):", length_of(nickname), nickname.data());
+  return joined({format("%.*s", length_of(nickname), nickname.data()), " : これでよろしいですか？ (Y/N):"_sjis});
 }
 
 // The usage in parts, for the host: where the hosts differ (directory or
@@ -193,68 +205,68 @@ constexpr const char* usage_english_status[] = {
     "\n",
     "",
 };
-constexpr char usage_english_manual[] = "For details, see man tamiro.\n";
-constexpr char usage_english_readme[] = "For details, see README.txt beside tamiro.exe.\n";
+constexpr const char* usage_english_manual = "For details, see man tamiro.\n";
+constexpr const char* usage_english_readme = "For details, see README.txt beside tamiro.exe.\n";
 
 constexpr const char* usage_japanese_head[] = {
-    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n",
-    "               [--] [パス]\n",
-    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n",
-    "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n",
+    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"_sjis,
+    "               [--] [パス]\n"_sjis,
+    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"_sjis,
+    "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_place_posix[] = {
-    "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n",
+    "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_place_windows[] = {
-    "のあるフォルダーを指定できます。パスを省略すると、カレントフォルダーの\n",
+    "のあるフォルダーを指定できます。パスを省略すると、カレントフォルダーの\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_commands[] = {
-    "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n",
-    "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n",
-    "ファイルには何も書き込みません。\n",
+    "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n"_sjis,
+    "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n"_sjis,
+    "ファイルには何も書き込みません。\n"_sjis,
     "\n",
-    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から。省略時は 0）:\n",
-    "  l[番号]  指定した番号からの定義一覧を表示します。\n",
-    "  i[番号]  指定した番号の前に定義を挿入します。\n",
-    "  d[番号]  指定した番号の定義を削除します。\n",
-    "  o[番号]  指定した番号の定義を書き換えます。\n",
-    "  n        ニックネームを変更します。\n",
-    "  e        kx.exe を書き戻して終了します。\n",
-    "  q        書き込まずに中断します。\n",
-    "  ?        コマンドの一覧を表示します。\n",
+    "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から。省略時は 0）:\n"_sjis,
+    "  l[番号]  指定した番号からの定義一覧を表示します。\n"_sjis,
+    "  i[番号]  指定した番号の前に定義を挿入します。\n"_sjis,
+    "  d[番号]  指定した番号の定義を削除します。\n"_sjis,
+    "  o[番号]  指定した番号の定義を書き換えます。\n"_sjis,
+    "  n        ニックネームを変更します。\n"_sjis,
+    "  e        kx.exe を書き戻して終了します。\n"_sjis,
+    "  q        書き込まずに中断します。\n"_sjis,
+    "  ?        コマンドの一覧を表示します。\n"_sjis,
     "\n",
     "",
 };
 constexpr const char* usage_japanese_text_posix[] = {
-    "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n",
-    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
-    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
-    "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n",
+    "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n"_sjis,
+    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"_sjis,
+    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n"_sjis,
+    "  --edit          $VISUAL か $EDITOR で編集し、検査してから保存します。\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_text_windows[] = {
-    "テキスト形式での入出力（UTF-8）:\n",
-    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n",
-    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n",
-    "  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\n",
+    "テキスト形式での入出力（UTF-8）:\n"_sjis,
+    "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"_sjis,
+    "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n"_sjis,
+    "  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_status[] = {
     "\n",
-    "終了ステータス:\n",
-    "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n",
-    "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n",
-    "  2  コマンドラインかテキストの誤り（何も書き込みません）\n",
-    "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n",
-    "  シグナルで終了した --edit は、そのシグナルで終了します。\n",
+    "終了ステータス:\n"_sjis,
+    "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"_sjis,
+    "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n"_sjis,
+    "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"_sjis,
+    "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n"_sjis,
+    "  シグナルで終了した --edit は、そのシグナルで終了します。\n"_sjis,
     "\n",
     "",
 };
-constexpr char usage_japanese_manual[] = "詳しくは man tamiro を参照してください。\n";
-constexpr char usage_japanese_readme[] = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n";
+constexpr const char* usage_japanese_manual = "詳しくは man tamiro を参照してください。\n"_sjis;
+constexpr const char* usage_japanese_readme = "詳しくは tamiro.exe と同じフォルダーの README.txt を参照してください。\n"_sjis;
 
 namespace {
 // The usage's parts in one language: where the hosts differ, each has its own.
@@ -292,27 +304,27 @@ std::string usage_for(const UsageParts& parts, bool windows) {
 
 OwnText usage(bool windows) { return {usage_for(usage_english, windows), usage_for(usage_japanese, windows)}; }
 
-OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"}; }
+OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"_sjis}; }
 OwnText option_after_path() {
-  return {"tamiro: options come before the path\n", "tamiro: オプションはパスより前に指定してください。\n"};
+  return {"tamiro: options come before the path\n", "tamiro: オプションはパスより前に指定してください。\n"_sjis};
 }
-OwnText second_path() { return {"tamiro: only one path may be given\n", "tamiro: パスは一つだけ指定できます。\n"}; }
+OwnText second_path() { return {"tamiro: only one path may be given\n", "tamiro: パスは一つだけ指定できます。\n"_sjis}; }
 OwnText two_requests() {
   return {"tamiro: only one of --help, --version, --dump, --load and --edit may be given\n",
-          "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"};
+          "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"_sjis};
 }
 OwnText no_file() {
   return {"tamiro: --load needs a file, or - for standard input\n",
-          "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n"};
+          "tamiro: --load にはファイル（標準入力なら -）を指定してください。\n"_sjis};
 }
 OwnText dash_path() {
   return {"tamiro: - is not a path; write ./- for a file named -\n",
-          "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"};
+          "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"_sjis};
 }
 
 OwnText output_lost() {
   return {"tamiro: done, but some output could not be written\n",
-          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"};
+          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"_sjis};
 }
 
 // The list modes.
@@ -339,52 +351,52 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "the text was converted on the way, and its check line no longer reads\n"
     "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\", or in\n"
     "  PowerShell after [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit\n"
-    "  it with --edit",
+    "  it with --edit"_sjis,
     "bytes that are not valid UTF-8; a text in Shift_JIS says so on its first line:\n"
     "  # tamiro: encoding Shift_JIS",
     "a space at either end of a field: remove it, or write it as \\s",
 };
 constexpr const char* list_problems_japanese[list_problem_count] = {
     nullptr,  // invalid_encoding
-    "不明なキーワードです。行は nickname か definition で始めてください。",
-    "フィールドが足りません。",
-    "フィールドが多すぎます。",
-    "フィールドがスペースで区切られています。タブ一つで区切ってください。",
-    "nickname の行がありません。",
-    "nickname の行が重複しています。",
-    "ニックネームが空です。",
-    "ニックネームが 8 バイトを超えています。",
-    "会議名が 30 バイトを超えています。",
-    "ファイル名が 12 バイトを超えています。",
+    "不明なキーワードです。行は nickname か definition で始めてください。"_sjis,
+    "フィールドが足りません。"_sjis,
+    "フィールドが多すぎます。"_sjis,
+    "フィールドがスペースで区切られています。タブ一つで区切ってください。"_sjis,
+    "nickname の行がありません。"_sjis,
+    "nickname の行が重複しています。"_sjis,
+    "ニックネームが空です。"_sjis,
+    "ニックネームが 8 バイトを超えています。"_sjis,
+    "会議名が 30 バイトを超えています。"_sjis,
+    "ファイル名が 12 バイトを超えています。"_sjis,
     nullptr,  // too_many_definitions
-    "Shift_JIS で表せない文字があります。",
-    "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
-    "\\x00 はフィールドの終端になるため使えません。",
-    "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。",
+    "Shift_JIS で表せない文字があります。"_sjis,
+    "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。"_sjis,
+    "\\x00 はフィールドの終端になるため使えません。"_sjis,
+    "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。"_sjis,
     "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と\n"
     "  読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell\n"
     "  では先に [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、\n"
-    "  --edit を使ってください。",
+    "  --edit を使ってください。"_sjis,
     "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を\n"
     "  次のようにしてください。\n"
-    "  # tamiro: encoding Shift_JIS",
-    "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。",
+    "  # tamiro: encoding Shift_JIS"_sjis,
+    "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。"_sjis,
 };
 }  // namespace
 
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding) {
   if (index == invalid_encoding) {
     return {format("bytes that are not valid %.*s", length_of(encoding), encoding.data()),
-            format("%.*s として不正なバイト列があります。", length_of(encoding), encoding.data())};
+            joined({format("%.*s", length_of(encoding), encoding.data()), " として不正なバイト列があります。"_sjis})};
   }
   if (index == too_many_definitions) {
     return {format("more definitions than the block holds (%d)", capacity),
-            format("定義の数が上限（%d 個）を超えています。", capacity)};
+            joined({"定義の数が上限（"_sjis, number(capacity), " 個）を超えています。"_sjis})};
   }
   return {list_problems_english[index], list_problems_japanese[index]};
 }
 OwnText more_problems(int count) {
-  return {format("and %d more\n", count), format("ほかに %d 件の誤りがあります。\n", count)};
+  return {format("and %d more\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
 }
 
 namespace {
@@ -393,23 +405,23 @@ namespace {
 OwnText file_reason(FileFault fault) {
   switch (fault) {
     case FileFault::not_found:
-      return {"not found", "見つかりません"};
+      return {"not found", "見つかりません"_sjis};
     case FileFault::denied:
-      return {"permission denied", "アクセス権がありません"};
+      return {"permission denied", "アクセス権がありません"_sjis};
     case FileFault::not_a_file:
-      return {"not a regular file", "通常のファイルではありません"};
+      return {"not a regular file", "通常のファイルではありません"_sjis};
     case FileFault::read_only:
-      return {"read-only", "読み取り専用です"};
+      return {"read-only", "読み取り専用です"_sjis};
     case FileFault::in_use:
-      return {"in use by another program", "ほかのプログラムが使用中です"};
+      return {"in use by another program", "ほかのプログラムが使用中です"_sjis};
     case FileFault::locked:
-      return {"locked by another tamiro", "ほかの tamiro がロックしています"};
+      return {"locked by another tamiro", "ほかの tamiro がロックしています"_sjis};
     case FileFault::no_space:
-      return {"no space left on the disk", "ディスクの空き容量が不足しています"};
+      return {"no space left on the disk", "ディスクの空き容量が不足しています"_sjis};
     case FileFault::too_large:
-      return {"past the file-size limit", "ファイルサイズの上限を超えます"};
+      return {"past the file-size limit", "ファイルサイズの上限を超えます"_sjis};
     case FileFault::io_error:
-      return {"an I/O error", "入出力エラーが発生しました"};
+      return {"an I/O error", "入出力エラーが発生しました"_sjis};
     default:
       return {};
   }
@@ -418,11 +430,11 @@ OwnText file_reason(FileFault fault) {
 // A message of the dialogue's, then the path, then the reason's line where
 // there is one: as the dialogue words it for a save.
 std::string with_path(const char* message, const std::string& reason_line = {}) {
-  return std::string(message) + "\t\tファイル：\x01\n" + reason_line;
+  return std::string(message) + "\t\tファイル：\x01\n"_sjis + reason_line;
 }
 std::string load_reason_line(FileFault fault) {
   OwnText reason = file_reason(fault);
-  return reason.japanese.empty() ? std::string() : "\t\t理由：" + reason.japanese + "。\n";
+  return reason.japanese.empty() ? std::string() : "\t\t理由："_sjis + reason.japanese + "。\n"_sjis;
 }
 std::string save_reason_line(FileFault fault) {
   const char* line = save_reason(fault);
@@ -438,15 +450,15 @@ std::string english_with_reason(const char* message, FileFault fault) {
 OwnText unreadable_file(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
   return {english_with_reason("tamiro: cannot read \x01", fault),
-          reason.empty() ? "tamiro: \x01 を読み込めません。\n" : "tamiro: \x01 を読み込めません（" + reason + "）。\n"};
+          reason.empty() ? "tamiro: \x01 を読み込めません。\n"_sjis : "tamiro: \x01 を読み込めません（"_sjis + reason + "）。\n"_sjis};
 }
 OwnText text_too_large() {
   return {"tamiro: \x01 is larger than 1 MiB, far more than any list text\n",
-          "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"};
+          "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"_sjis};
 }
 OwnText list_unchanged() {
   return {"tamiro: nothing to change; kx.exe is left as it is\n",
-          "tamiro: 変更がないので、kx.exe には書き込みません。\n"};
+          "tamiro: 変更がないので、kx.exe には書き込みません。\n"_sjis};
 }
 
 OwnText target_unopened(FileFault fault) {
@@ -503,56 +515,55 @@ OwnText save_not_confirmed() {
 // --edit; the editor's command stands at the mark.
 OwnText editor_waiting() {
   return {"tamiro: waiting for the editor (\x01) to close the file\n",
-          "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"};
+          "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"_sjis};
 }
 OwnText editor_failed(int status) {
   return {format("tamiro: the editor (\x01) failed with status %d; kx.exe is left as it is\n", status),
-          format("tamiro: エディター（\x01）がエラーで終了しました（終了ステータス %d）。\n"
-                 "kx.exe には書き込みません。\n",
-                 status)};
+          joined({"tamiro: エディター（\x01）がエラーで終了しました（終了ステータス "_sjis, number(status),
+                  "）。\nkx.exe には書き込みません。\n"_sjis})};
 }
 OwnText editor_not_started() {
-  return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"};
+  return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"_sjis};
 }
 OwnText no_editor() {
   return {"tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n",
           "tamiro: エディターが見つかりません。\n"
-          "環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n"};
+          "環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n"_sjis};
 }
 OwnText text_not_a_file() {
   return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",
           "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
-          "kx.exe は変更しません。\n"};
+          "kx.exe は変更しません。\n"_sjis};
 }
 OwnText edit_saved(int changed) {
   return {format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n",
                  changed),
-          format("tamiro: 保存しました（変更した項目: %d 件）。\n", changed)};
+          joined({"tamiro: 保存しました（変更した項目: "_sjis, number(changed), " 件）。\n"_sjis})};
 }
 OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"};
+          "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"_sjis};
 }
 OwnText no_private_folder() {
 #ifdef _WIN32
-  return {"tamiro: cannot make a private folder for the text\n", "tamiro: 一時フォルダーを作成できません。\n"};
+  return {"tamiro: cannot make a private folder for the text\n", "tamiro: 一時フォルダーを作成できません。\n"_sjis};
 #else
-  return {"tamiro: cannot make a private directory for the text\n", "tamiro: 一時ディレクトリを作成できません。\n"};
+  return {"tamiro: cannot make a private directory for the text\n", "tamiro: 一時ディレクトリを作成できません。\n"_sjis};
 #endif
 }
 OwnText text_emptied() {
-  return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"};
+  return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"_sjis};
 }
 OwnText quick_return() {
   return {"tamiro: the editor returned at once, and the text is unchanged.\n"
           "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):",
           "tamiro: エディターがすぐに終了し、テキストは変更されていません。\n"
           "エディターで保存してから Y を押してください。\n"
-          "N を押すと何も書き込まずに終了します (Y/N):"};
+          "N を押すと何も書き込まずに終了します (Y/N):"_sjis};
 }
-OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"}; }
+OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"_sjis}; }
 OwnText text_kept() {
-  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"};
+  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"_sjis};
 }
 
 std::vector<OwnText> every_own_text() {
@@ -577,10 +588,10 @@ std::vector<OwnText> every_own_text() {
   return texts;
 }
 
-const char several_candidates_heading[] = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります：";
-const char key_to_close[] = "何かキーを押すとウィンドウを閉じます。\n";
+const char* const several_candidates_heading = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります："_sjis;
+const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 
-const char not_in_shift_jis[] = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n";
+const char* const not_in_shift_jis = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n"_sjis;
 
 std::string terminal_unconverted(std::string_view charset) {
   return format("tamiro: no converter between the terminal's character set (%.*s) and\n"

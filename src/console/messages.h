@@ -1,6 +1,7 @@
 // The program's texts, as Shift_JIS bytes: the dialogue's, then tamiro's
 // own. They are defined in messages.cpp, which holds them as readable UTF-8
-// literals and is compiled with a Shift_JIS execution character set.
+// literals that our codec makes Shift_JIS while it is compiled. Each fixed
+// text is a pointer to its NUL-terminated bytes.
 #pragma once
 
 #include <cstddef>
@@ -17,68 +18,68 @@ namespace text {
 // Banner, printed line by line up to the empty one.
 extern const char* const banner[];
 
-extern const char command_prompt[];
-extern const char input_error[];
-extern const char command_cancelled[];
-extern const char blank_line[];
+extern const char* const command_prompt;
+extern const char* const input_error;
+extern const char* const command_cancelled;
+extern const char* const blank_line;
 extern const char* const help[];
 
-extern const char yes_echo[];
-extern const char no_echo[];
-extern const char confirm[];
-extern const char quit_notice[];
-extern const char write_back_notice[];
+extern const char* const yes_echo;
+extern const char* const no_echo;
+extern const char* const confirm;
+extern const char* const quit_notice;
+extern const char* const write_back_notice;
 
 // Loading the target.
-extern const char target_open_failed[];
-extern const char target_size_abnormal[];
-extern const char out_of_memory[];
-extern const char target_read_failed[];
+extern const char* const target_open_failed;
+extern const char* const target_size_abnormal;
+extern const char* const out_of_memory;
+extern const char* const target_read_failed;
 
 // Saving the target.
-extern const char save_open_failed[];
-extern const char save_write_failed[];
-extern const char target_changed[];
-extern const char target_changed_hint[];
+extern const char* const save_open_failed;
+extern const char* const save_write_failed;
+extern const char* const target_changed;
+extern const char* const target_changed_hint;
 // The file holds the new bytes, but the disk did not confirm them.
-extern const char save_unconfirmed[];
+extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
 // null where there is nothing to add.
 const char* save_reason(FileFault fault);
 
 // Locating the block.
-extern const char no_signature[];
-extern const char no_end_marker[];
+extern const char* const no_signature;
+extern const char* const no_end_marker;
 // "\n\t%x\t%x\n": where the end marker was found and where it belongs, the
 // latter as a 16-bit value.
 std::string layout_offsets(const LocatedBlock& located);
-extern const char layout_internal[];
-extern const char layout_exepack[];
-extern const char version_wrong[];
-extern const char version_hint[];
-extern const char count_abnormal[];
+extern const char* const layout_internal;
+extern const char* const layout_exepack;
+extern const char* const version_wrong;
+extern const char* const version_hint;
+extern const char* const count_abnormal;
 
 // Listing and editing.
-extern const char invalid_number[];
+extern const char* const invalid_number;
 std::string capacity_line(int capacity);
 std::string count_line(int count);
-extern const char conference_prompt[];
+extern const char* const conference_prompt;
 std::string conference_too_long(int most);
-extern const char file_prompt[];
+extern const char* const file_prompt;
 std::string file_too_long(int most);
-extern const char definition_confirm[];
+extern const char* const definition_confirm;
 std::string definition_conference(std::string_view name);
 std::string definition_file(std::string_view name);
-extern const char yes_no_prompt[];
-extern const char list_full[];
-extern const char list_full_hint[];
-extern const char delete_heading[];
-extern const char delete_trailer[];
+extern const char* const yes_no_prompt;
+extern const char* const list_full;
+extern const char* const list_full_hint;
+extern const char* const delete_heading;
+extern const char* const delete_trailer;
 
 // Nickname.
-extern const char nickname_prompt[];
-extern const char nickname_limit_prompt[];
-extern const char nickname_too_long[];
+extern const char* const nickname_prompt;
+extern const char* const nickname_limit_prompt;
+extern const char* const nickname_too_long;
 std::string nickname_confirm(std::string_view nickname);
 
 // tamiro's own texts, each in both languages; a user's own text (a name, a
@@ -150,15 +151,15 @@ std::vector<OwnText> every_own_text();
 
 // After the load's open failure, when several names differ only in case:
 // this heading, then the names, each after a space, and a newline.
-extern const char several_candidates_heading[];
+extern const char* const several_candidates_heading;
 // Where the console closes with the program: the last line, before one key.
-extern const char key_to_close[];
+extern const char* const key_to_close;
 
 // A script of standard input saved as UTF-8 with a BOM.
-extern const char script_has_bom[];
+extern const char* const script_has_bom;
 
 // Terminal input that Shift_JIS cannot hold.
-extern const char not_in_shift_jis[];
+extern const char* const not_in_shift_jis;
 
 // A terminal whose character set no converter of the host takes, before the
 // dialogue begins; in ASCII alone, the one part every such set shares.
