@@ -146,7 +146,7 @@ const std::vector<std::string> shift_jis = {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_
 
 const UsageErrorCase usage_error_cases[] = {
     {"unknown_option", {"--bogus"}, english, "tamiro: unknown option: --bogus\n"},
-    {"short_option", {"-h"}, english, "tamiro: unknown option: -h\n"},
+    {"short_option", {"-x"}, english, "tamiro: unknown option: -x\n"},
     {"two_paths", {"a", "b"}, english, "tamiro: only one path may be given\n"},
     {"option_after_the_path", {"kx.exe", "--help"}, english, "tamiro: options come before the path\n"},
     {"two_requests", {"--version", "--help"}, english,

@@ -156,6 +156,7 @@ void add_dialogue_texts(TextList& list) {
   list.add("key_to_close", text::key_to_close);
   list.add("script_has_bom", text::script_has_bom);
   list.add("not_in_shift_jis", text::not_in_shift_jis);
+  list.add("terminal_unconverted", text::terminal_unconverted("EUC-JP"));
 }
 
 void add_own_texts(TextList& list) {
