@@ -93,7 +93,7 @@ const char* save_reason(FileFault fault) {
     case FileFault::read_only:
       return "\t\t理由：ファイルが読み取り専用です。\n"_sjis;
     case FileFault::denied:
-      return "\t\t理由：書き込み権限がありません。\n"_sjis;
+      return "\t\t理由：アクセス権限がありません。\n"_sjis;
     case FileFault::in_use:
       return "\t\t理由：ほかのプログラムがファイルを使用中です。\n"_sjis;
     case FileFault::no_space:
@@ -407,7 +407,7 @@ OwnText file_reason(FileFault fault) {
     case FileFault::not_found:
       return {"not found", "見つかりません"_sjis};
     case FileFault::denied:
-      return {"permission denied", "アクセス権がありません"_sjis};
+      return {"permission denied", "アクセス権限がありません"_sjis};
     case FileFault::not_a_file:
       return {"not a regular file", "通常のファイルではありません"_sjis};
     case FileFault::read_only:
@@ -430,12 +430,9 @@ OwnText file_reason(FileFault fault) {
 // A message of the dialogue's, then the path, then the reason's line where
 // there is one: as the dialogue words it for a save.
 std::string with_path(const char* message, const std::string& reason_line = {}) {
-  return std::string(message) + "\t\tファイル：\x01\n"_sjis + reason_line;
+  return std::string(message) + file_line("\x01") + reason_line;
 }
-std::string load_reason_line(FileFault fault) {
-  OwnText reason = file_reason(fault);
-  return reason.japanese.empty() ? std::string() : "\t\t理由："_sjis + reason.japanese + "。\n"_sjis;
-}
+std::string load_reason_line(FileFault fault) { return load_reason(fault); }
 std::string save_reason_line(FileFault fault) {
   const char* line = save_reason(fault);
   return line != nullptr ? line : "";
@@ -446,6 +443,12 @@ std::string english_with_reason(const char* message, FileFault fault) {
   return reason.english.empty() ? std::string(message) + "\n" : std::string(message) + ": " + reason.english + "\n";
 }
 }  // namespace
+
+std::string file_line(std::string_view shown_name) { return "\t\tファイル："_sjis + std::string(shown_name) + "\n"; }
+std::string load_reason(FileFault fault) {
+  OwnText reason = file_reason(fault);
+  return reason.japanese.empty() ? std::string() : "\t\t理由："_sjis + reason.japanese + "。\n"_sjis;
+}
 
 OwnText unreadable_file(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
@@ -466,8 +469,12 @@ OwnText target_unopened(FileFault fault) {
           with_path(target_open_failed, load_reason_line(fault))};
 }
 OwnText several_candidates() {
-  return {"tamiro: cannot open \x01: several names differ from it only in case:",
+  return {"tamiro: cannot open \x01: several names differ from it only in case:\n",
           std::string(target_open_failed) + several_candidates_heading};
+}
+OwnText candidate() { return {"  \x01\n", candidate_line("\x01")}; }
+OwnText candidates_way_out() {
+  return {"tamiro: give one of the files as the path to open it\n", several_candidates_way_out};
 }
 OwnText target_too_large() {
   return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
@@ -574,7 +581,8 @@ std::vector<OwnText> every_own_text() {
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
-      text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
+      text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41), candidate(),
+      candidates_way_out()};
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }
@@ -588,7 +596,9 @@ std::vector<OwnText> every_own_text() {
   return texts;
 }
 
-const char* const several_candidates_heading = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります："_sjis;
+const char* const several_candidates_heading = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n"_sjis;
+const char* const several_candidates_way_out = "\t\tどれか一つのファイルをパスとして指定してください。\n"_sjis;
+std::string candidate_line(std::string_view shown_name) { return "\t\t" + std::string(shown_name) + "\n"; }
 const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 
 const char* const not_in_shift_jis = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n"_sjis;

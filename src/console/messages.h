@@ -114,8 +114,10 @@ OwnText list_unchanged();
 // Japanese the dialogue's own messages, in English lines of tamiro's; each
 // with the reason where the host gave one.
 OwnText target_unopened(FileFault fault);
-// Then the names, each after a space, and a newline.
+// Then a line for each name, the name at the mark, and the way out.
 OwnText several_candidates();
+OwnText candidate();
+OwnText candidates_way_out();
 OwnText target_too_large();
 OwnText no_memory();
 OwnText target_unread(FileFault fault);
@@ -150,8 +152,15 @@ OwnText edit_saved(int changed);
 std::vector<OwnText> every_own_text();
 
 // After the load's open failure, when several names differ only in case:
-// this heading, then the names, each after a space, and a newline.
+// this heading, then a line for each name, then the way out.
 extern const char* const several_candidates_heading;
+std::string candidate_line(std::string_view shown_name);
+extern const char* const several_candidates_way_out;
+
+// After a load's message in the dialogue: the file's name, and why, where
+// the host said (else empty).
+std::string file_line(std::string_view shown_name);
+std::string load_reason(FileFault fault);
 // Where the console closes with the program: the last line, before one key.
 extern const char* const key_to_close;
 

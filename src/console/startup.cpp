@@ -6,36 +6,45 @@ void print_banner(Dialogue& dialogue) {
   for (const char* const* line = text::banner; **line != '\0'; ++line) dialogue.to_errors(*line);
 }
 
+std::string_view target_shown_path(std::string_view path) { return path.empty() ? std::string_view("kx.exe") : path; }
+
 namespace {
-std::string several_candidates_line(const std::vector<std::string>& names, const NameInShiftJis& shown) {
-  std::string line = text::several_candidates_heading;
-  for (const std::string& name : names) line += " " + (shown ? shown(name) : name);
-  return line + "\n";
+std::string several_candidates_lines(const std::vector<std::string>& names, const NameInShiftJis& shown) {
+  std::string lines = text::several_candidates_heading;
+  for (const std::string& name : names) lines += text::candidate_line(shown ? shown(name) : name);
+  return lines + text::several_candidates_way_out;
+}
+
+// The design's message for each failure of the load.
+const char* load_message(LoadError error) {
+  switch (error) {
+    case LoadError::cannot_open:
+    case LoadError::several_candidates:
+      return text::target_open_failed;
+    case LoadError::size_abnormal:
+      return text::target_size_abnormal;
+    case LoadError::out_of_memory:
+      return text::out_of_memory;
+    case LoadError::read_failed:
+    case LoadError::none:
+      break;
+  }
+  return text::target_read_failed;
 }
 }  // namespace
 
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
                  const NameInShiftJis& shown) {
-  switch (image.load(files, path)) {
-    case LoadError::none:
-      return true;
-    case LoadError::cannot_open:
-      dialogue.to_errors(text::target_open_failed);
-      return false;
-    case LoadError::several_candidates:
-      dialogue.to_errors(text::target_open_failed);
-      dialogue.to_errors(several_candidates_line(image.candidates(), shown));
-      return false;
-    case LoadError::size_abnormal:
-      dialogue.to_errors(text::target_size_abnormal);
-      return false;
-    case LoadError::out_of_memory:
-      dialogue.to_errors(text::out_of_memory);
-      return false;
-    case LoadError::read_failed:
-      dialogue.to_errors(text::target_read_failed);
-      return false;
+  LoadError error = image.load(files, path);
+  if (error == LoadError::none) return true;
+  dialogue.to_errors(load_message(error));
+  if (error == LoadError::several_candidates) {
+    dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
+    return false;
   }
+  std::string_view name = target_shown_path(path);
+  dialogue.to_errors(text::file_line(shown ? shown(name) : std::string(name)));
+  dialogue.to_errors(text::load_reason(image.last_load_fault()));
   return false;
 }
 

@@ -15,8 +15,12 @@
 void print_banner(Dialogue& dialogue);
 // A file's name in Shift_JIS, for the dialogue (console/shown_name).
 using NameInShiftJis = std::function<std::string(std::string_view name)>;
-// False after the load's message; names that differ only in case are shown
-// through `shown`, or as they are where it is empty.
+// The name a target's messages give it: the path as the user gave it, or
+// kx.exe without one.
+std::string_view target_shown_path(std::string_view path);
+// False after the load's message, then the file's name and the reason where
+// the host gave one; names (the file's, and those that differ only in case)
+// are shown through `shown`, or as they are where it is empty.
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
                  const NameInShiftJis& shown = {});
 // Locates the block and checks it; empty after the check's messages. The

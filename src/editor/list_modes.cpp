@@ -9,6 +9,7 @@
 
 #include "console/messages.h"
 #include "console/own_voice.h"
+#include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
 #include "editing/list_store.h"
@@ -29,18 +30,11 @@ struct LoadedTarget {
   std::string path;  // as the messages name it
 };
 
-// The target as the messages name it: the path as given, or kx.exe.
-std::string_view shown_path(std::string_view path) { return path.empty() ? std::string_view("kx.exe") : path; }
-
-// The names that differ only in case, each after a space, and a newline.
+// The names that differ only in case, a line each, and the way out.
 std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
   std::string listed;
-  for (const std::string& name : names) {
-    listed += ' ';
-    listed += voice.shown(name);
-  }
-  listed += '\n';
-  return listed;
+  for (const std::string& name : names) listed += voice.said(text::candidate(), name);
+  return listed + voice.said(text::candidates_way_out());
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
@@ -81,7 +75,7 @@ OwnText block_failure(LocateError error) {
 // nothing of it may land in a dump.
 std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
   auto loaded = std::make_unique<LoadedTarget>();
-  loaded->path = shown_path(path);
+  loaded->path = target_shown_path(path);
   LoadError error = loaded->image.load(host.files(), path);
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);

@@ -235,7 +235,7 @@ const StartUpCase start_up_cases[] = {
     {"missing", []() -> std::optional<Bytes> { return std::nullopt; }, false, "tamiro: cannot open kx.exe: not found\n",
      "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"},
     {"unreadable", []() -> std::optional<Bytes> { return build_target(small_spec()).bytes; }, true, "tamiro: cannot read kx.exe: permission denied\n",
-     "ＫＸの読み込みに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：アクセス権がありません。\n"},
+     "ＫＸの読み込みに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：アクセス権限がありません。\n"},
     {"too_large", [] { return Bytes(60001, 'Q'); }, false, "tamiro: kx.exe is larger than 60000 bytes: not the program tamiro edits\n",
      "ＫＸのサイズが異常です。\n\t\tファイル：kx.exe\n"},
     {"no_signature", [] { return Bytes(5000, 'Q'); }, false,
@@ -445,19 +445,24 @@ TEST(ListModes, NamesInMessagesStayInTheLocalesEncoding) {
     const char* locale;
     std::string base;
     std::string heading;
+    std::string indent;
+    std::string way_out;
   };
   const std::string japanese_heading =
-      "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\t大文字と小文字だけが異なる名前のファイルが複数あります：";
-  for (const Case& c : {Case{"LC_ALL=ja_JP.UTF-8", "漢字", japanese_heading},
-                        Case{"LC_ALL=ja_JP.SJIS", sj("漢字"), sj(japanese_heading.c_str())},
+      "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n";
+  const std::string japanese_way_out = "\t\tどれか一つのファイルをパスとして指定してください。\n";
+  for (const Case& c : {Case{"LC_ALL=ja_JP.UTF-8", "漢字", japanese_heading, "\t\t", japanese_way_out},
+                        Case{"LC_ALL=ja_JP.SJIS", sj("漢字"), sj(japanese_heading.c_str()), "\t\t", sj(japanese_way_out.c_str())},
                         Case{"LC_ALL=C.UTF-8", "漢字",
-                             "tamiro: cannot open 漢字.exe: several names differ from it only in case:"}}) {
+                             "tamiro: cannot open 漢字.exe: several names differ from it only in case:\n", "  ",
+                             "tamiro: give one of the files as the path to open it\n"}}) {
     Sandbox sandbox;
     Bytes target = build_target(small_spec()).bytes;
     write_file(sandbox.work() / (c.base + ".EXE"), std::string(target.begin(), target.end()));
     write_file(sandbox.work() / (c.base + ".Exe"), std::string(target.begin(), target.end()));
     RunResult result = sandbox.run("", with({"--dump", c.base + ".exe"}, {c.locale}));
-    EXPECT_EQ(result.err, c.heading + " " + c.base + ".EXE " + c.base + ".Exe\n") << c.locale;
+    EXPECT_EQ(result.err, c.heading + c.indent + c.base + ".EXE\n" + c.indent + c.base + ".Exe\n" + c.way_out)
+        << c.locale;
     EXPECT_EQ(result.status, 1);
   }
 }

@@ -65,7 +65,7 @@ TEST(Races, FileReplacedWhileItIsOpenedIsNeverCut) {
     Meanwhile replace([&] { replace_with(sandbox, larger); });
     result = without_strace_notice(sandbox.run("d0\nYe\nY", held_at("openat:delay_enter=1000000:when=1")));
   }
-  EXPECT_EQ(after_banner(result), expect::load_size) << "the 78000-byte file is too large";
+  EXPECT_EQ(after_banner(result), expect::load_size + expect::file_line("kx.exe")) << "the 78000-byte file is too large";
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.target(), larger);
 }

@@ -30,7 +30,8 @@ const StartupCase startup_cases[] = {
     {"size_60000_is_accepted",
      [] { return built([](TargetSpec& s) { s.total_size = 60000; }); }, ends_at_prompt(), "", 1},
     {"size_60001_is_refused",
-     [] { return built([](TargetSpec& s) { s.total_size = 60001; }); }, expect::load_size, "", 1},
+     [] { return built([](TargetSpec& s) { s.total_size = 60001; }); },
+     expect::load_size + expect::file_line("kx.exe"), "", 1},
     {"empty_file_has_no_signature", [] { return Bytes{}; }, expect::no_signature, "", 1},
     {"no_signature", [] { return Bytes(5000, 'Q'); }, expect::no_signature, "", 1},
     {"no_end_marker", [] { return built([](TargetSpec& s) { s.with_end_marker = false; }); },
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, StartupChecks, testing::ValuesIn(startup_cases
 TEST(Startup, MissingTargetIsReportedAfterTheBanner) {
   Sandbox sandbox;
   RunResult result = sandbox.run("q\nY");
-  EXPECT_EQ(result.err, expect::banner + expect::load_open);
+  EXPECT_EQ(result.err, expect::banner + expect::load_open + expect::file_line("kx.exe") +
+                            expect::load_reason("見つかりません"));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(sandbox.entries().empty()) << "nothing may be created";
@@ -104,8 +106,22 @@ TEST(Startup, UnreadableTargetIsAReadFailure) {
   Sandbox sandbox;
   std::filesystem::create_directory(sandbox.target_path());  // examinable, but reads fail
   RunResult result = sandbox.run("");
-  EXPECT_EQ(result.err, expect::banner + expect::load_read);
+  EXPECT_EQ(result.err, expect::banner + expect::load_read + expect::file_line("kx.exe") +
+                            expect::load_reason("通常のファイルではありません"));
   EXPECT_EQ(result.status, 1);
+}
+
+// A kx.exe its user may not read: the design's line, then the file and why.
+TEST(Startup, TargetWithoutReadPermissionNamesTheFileAndTheReason) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  std::filesystem::permissions(sandbox.target_path(), std::filesystem::perms::none);
+  RunResult result = sandbox.run("q\nY", as_nobody());
+  EXPECT_EQ(result.err, expect::banner + expect::load_read + expect::file_line("kx.exe") +
+                            expect::load_reason("アクセス権限がありません"));
+  EXPECT_EQ(result.status, 1);
+  std::filesystem::permissions(sandbox.target_path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(sandbox.target(), target);
 }
 
 TEST(Startup, FirstOfTwoSignaturesDecides) {

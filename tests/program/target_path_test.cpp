@@ -23,8 +23,11 @@ RunOptions with_path(const std::string& path) {
   return options;
 }
 
-const std::string several_line(const std::string& names) {
-  return expect::sj("\t\t大文字と小文字だけが異なる名前のファイルが複数あります：") + names + "\n";
+// The heading, a line for each name, and the way out.
+const std::string several_lines(const std::vector<std::string>& names) {
+  std::string lines = expect::sj("\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n");
+  for (const std::string& name : names) lines += "\t\t" + name + "\n";
+  return lines + expect::sj("\t\tどれか一つのファイルをパスとして指定してください。\n");
 }
 
 TEST(TargetByCase, UpperCaseNameAloneIsLoadedAndSavedUnderItsOwnName) {
@@ -43,7 +46,7 @@ TEST(TargetByCase, TwoNamesThatDifferOnlyInCaseAreRefusedAndLeftAlone) {
   write_bytes(sandbox.work() / "KX.EXE", small_target());
   write_bytes(sandbox.work() / "Kx.Exe", other);
   RunResult result = sandbox.run(delete_and_save);
-  EXPECT_EQ(after_banner(result), expect::load_open + several_line(" KX.EXE Kx.Exe"));
+  EXPECT_EQ(after_banner(result), expect::load_open + several_lines({"KX.EXE", "Kx.Exe"}));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), small_target());
   EXPECT_EQ(read_file(sandbox.work() / "Kx.Exe"), other);
@@ -63,7 +66,7 @@ TEST(TargetByCase, NamesAreShownInShiftJis) {
     RunOptions options = with_path(c.base + ".exe");
     options.environment = {"LC_ALL=C.UTF-8"};
     RunResult result = sandbox.run(delete_and_save, options);
-    EXPECT_EQ(after_banner(result), expect::load_open + several_line(" " + c.shown + ".EXE " + c.shown + ".Exe"));
+    EXPECT_EQ(after_banner(result), expect::load_open + several_lines({c.shown + ".EXE", c.shown + ".Exe"}));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file(sandbox.work() / (c.base + ".EXE")), small_target());
   }
@@ -98,7 +101,8 @@ TEST(TargetByCase, OnlyRegularFilesAnswer) {
   fs::create_directory(sandbox.work() / "KX.EXE");
   fs::create_symlink("nowhere", sandbox.work() / "Kx.Exe");
   RunResult result = sandbox.run(delete_and_save);
-  EXPECT_EQ(after_banner(result), expect::load_open);
+  EXPECT_EQ(after_banner(result),
+            expect::load_open + expect::file_line("kx.exe") + expect::load_reason("見つかりません"));
   EXPECT_EQ(result.status, 1);
 }
 
@@ -146,7 +150,8 @@ TEST(TargetPath, MissingPathIsAnOpenFailure) {
     Sandbox sandbox;
     fs::create_directory(sandbox.work() / "empty-folder");
     RunResult result = sandbox.run("q\nY", with_path(path));
-    EXPECT_EQ(after_banner(result), expect::load_open) << path;
+    EXPECT_EQ(after_banner(result),
+              expect::load_open + expect::file_line(path) + expect::load_reason("見つかりません")) << path;
     EXPECT_EQ(result.status, 1) << path;
   }
 }

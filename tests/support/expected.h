@@ -38,6 +38,10 @@ inline const std::string load_size = sj("ＫＸのサイズが異常です。\n"
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
 inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
+// After a load's message in the dialogue: the file as the messages name it,
+// and why, where the host said.
+inline std::string file_line(const std::string& name) { return sj("\t\tファイル：") + name + "\n"; }
+inline std::string load_reason(const char* reason) { return sj("\t\t理由：") + sj(reason) + sj("。\n"); }
 inline const std::string script_has_bom =
     sj("標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n");
 inline const std::string save_unconfirmed = sj(
@@ -47,7 +51,7 @@ inline const std::string save_unconfirmed = sj(
 namespace reason {
 inline const std::string locked = sj("\t\t理由：ほかの tamiro がファイルをロックしています。\n");
 inline const std::string read_only = sj("\t\t理由：ファイルが読み取り専用です。\n");
-inline const std::string denied = sj("\t\t理由：書き込み権限がありません。\n");
+inline const std::string denied = sj("\t\t理由：アクセス権限がありません。\n");
 inline const std::string in_use = sj("\t\t理由：ほかのプログラムがファイルを使用中です。\n");
 inline const std::string no_space = sj("\t\t理由：ディスクの空き容量が不足しています。\n");
 inline const std::string too_large = sj("\t\t理由：ファイルサイズの上限を超えます。\n");

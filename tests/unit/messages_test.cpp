@@ -83,7 +83,7 @@ TEST(Messages, ReasonsAreNamedInBothLanguages) {
   OwnText denied = text::target_unopened(FileFault::denied);
   EXPECT_EQ(denied.english, "tamiro: cannot open \x01: permission denied\n");
   EXPECT_EQ(denied.japanese, expect::sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：\x01\n"
-                                        "\t\t理由：アクセス権がありません。\n"));
+                                        "\t\t理由：アクセス権限がありません。\n"));
   EXPECT_EQ(text::save_failed(FileFault::failed).english, "tamiro: cannot save \x01\n");
 }
 

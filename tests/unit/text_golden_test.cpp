@@ -153,6 +153,13 @@ void add_dialogue_texts(TextList& list) {
   list.add("nickname_limit_prompt", text::nickname_limit_prompt);
   list.add("nickname_too_long", text::nickname_too_long);
   list.add("several_candidates_heading", text::several_candidates_heading);
+  list.add("several_candidates_way_out", text::several_candidates_way_out);
+  for (std::size_t index = 0; index < std::size(sample_names); ++index) {
+    std::string suffix = named(".", std::to_string(index));
+    list.add(named("candidate_line", suffix), text::candidate_line(sample_names[index]));
+    list.add(named("file_line", suffix), text::file_line(sample_names[index]));
+  }
+  for (auto [fault, name] : faults) list.add(named("load_reason.", name), text::load_reason(fault));
   list.add("key_to_close", text::key_to_close);
   list.add("script_has_bom", text::script_has_bom);
   list.add("not_in_shift_jis", text::not_in_shift_jis);
