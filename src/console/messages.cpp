@@ -429,10 +429,9 @@ OwnText file_reason(FileFault fault) {
 
 // A message of the dialogue's, then the path, then the reason's line where
 // there is one: as the dialogue words it for a save.
-std::string with_path(const char* message, const std::string& reason_line = {}) {
+std::string with_path(std::string_view message, const std::string& reason_line = {}) {
   return std::string(message) + file_line("\x01") + reason_line;
 }
-std::string load_reason_line(FileFault fault) { return load_reason(fault); }
 std::string save_reason_line(FileFault fault) {
   const char* line = save_reason(fault);
   return line != nullptr ? line : "";
@@ -466,7 +465,7 @@ OwnText list_unchanged() {
 
 OwnText target_unopened(FileFault fault) {
   return {english_with_reason("tamiro: cannot open \x01", fault),
-          with_path(target_open_failed, load_reason_line(fault))};
+          with_path(target_open_failed, load_reason(fault))};
 }
 OwnText several_candidates() {
   return {"tamiro: cannot open \x01: several names differ from it only in case:\n",
@@ -482,24 +481,26 @@ OwnText target_too_large() {
 OwnText no_memory() { return {"tamiro: not enough memory\n", out_of_memory}; }
 OwnText target_unread(FileFault fault) {
   return {english_with_reason("tamiro: cannot read \x01", fault),
-          with_path(target_read_failed, load_reason_line(fault))};
+          with_path(target_read_failed, load_reason(fault))};
 }
 OwnText block_without_signature() {
-  return {"tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n", no_signature};
+  return {"tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n", with_path(no_signature)};
 }
 OwnText block_without_end_marker() {
-  return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", no_end_marker};
+  return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", with_path(no_end_marker)};
 }
 OwnText block_misplaced() {
   return {"tamiro: \x01 is damaged: its block ends at the first offset, not at the second\n"
           "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
-          std::string(layout_internal) + layout_exepack};
+          with_path(std::string(layout_internal) + layout_exepack)};
 }
 OwnText block_of_another_version() {
-  return {"tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n", std::string(version_wrong) + version_hint};
+  return {"tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n",
+          with_path(std::string(version_wrong) + version_hint)};
 }
 OwnText block_count_wrong() {
-  return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n", count_abnormal};
+  return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n",
+          with_path(count_abnormal)};
 }
 OwnText save_unopened(FileFault fault) {
   return {english_with_reason("tamiro: cannot open \x01 to save it", fault),

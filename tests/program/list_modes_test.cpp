@@ -239,11 +239,13 @@ const StartUpCase start_up_cases[] = {
     {"too_large", [] { return Bytes(60001, 'Q'); }, false, "tamiro: kx.exe is larger than 60000 bytes: not the program tamiro edits\n",
      "ＫＸのサイズが異常です。\n\t\tファイル：kx.exe\n"},
     {"no_signature", [] { return Bytes(5000, 'Q'); }, false,
-     "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n", "Error:ID\tＫＸ．ＥＸＥが異常です。\n"},
+     "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n",
+     "Error:ID\tＫＸ．ＥＸＥが異常です。\n\t\tファイル：kx.exe\n"},
     {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
      "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not at the second\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
-     "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"},
+     "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"
+     "\t\tファイル：kx.exe\n"},
 };
 
 class StartUpChecks : public testing::TestWithParam<StartUpCase> {};
