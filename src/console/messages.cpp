@@ -148,8 +148,11 @@ std::string nickname_confirm(std::string_view nickname) {
 
 // The usage in parts, for the host: where the hosts differ (directory or
 // folder, the text's encoding, the editor), each has its own lines.
-constexpr const char* usage_english_head[] = {
+constexpr const char* usage_english_synopsis[] = {
     "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n",
+    "",
+};
+constexpr const char* usage_english_head[] = {
     "Edits the configuration block inside kx.exe: the nickname and the list of\n",
     "conference and file names. PATH is kx.exe itself, a file of another name,\n",
     "",
@@ -208,9 +211,12 @@ constexpr const char* usage_english_status[] = {
 constexpr const char* usage_english_manual = "For details, see man tamiro.\n";
 constexpr const char* usage_english_readme = "For details, see README.txt beside tamiro.exe.\n";
 
-constexpr const char* usage_japanese_head[] = {
+constexpr const char* usage_japanese_synopsis[] = {
     "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"_sjis,
     "               [--] [パス]\n"_sjis,
+    "",
+};
+constexpr const char* usage_japanese_head[] = {
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"_sjis,
     "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n"_sjis,
     "",
@@ -271,6 +277,7 @@ constexpr const char* usage_japanese_readme = "詳しくは tamiro.exe と同じ
 namespace {
 // The usage's parts in one language: where the hosts differ, each has its own.
 struct UsageParts {
+  const char* const* synopsis;
   const char* const* head;
   const char* const* place_posix;
   const char* const* place_windows;
@@ -283,26 +290,37 @@ struct UsageParts {
 };
 
 constexpr UsageParts usage_english = {
-    usage_english_head,       usage_english_place_posix, usage_english_place_windows,
+    usage_english_synopsis,   usage_english_head,       usage_english_place_posix, usage_english_place_windows,
     usage_english_commands,   usage_english_text_posix,  usage_english_text_windows,
     usage_english_status,     usage_english_manual,      usage_english_readme};
 constexpr UsageParts usage_japanese = {
-    usage_japanese_head,      usage_japanese_place_posix, usage_japanese_place_windows,
+    usage_japanese_synopsis,  usage_japanese_head,      usage_japanese_place_posix, usage_japanese_place_windows,
     usage_japanese_commands,  usage_japanese_text_posix,  usage_japanese_text_windows,
     usage_japanese_status,    usage_japanese_manual,      usage_japanese_readme};
+
+// A part's lines up to its empty one.
+std::string lines_of(const char* const* part) {
+  std::string lines;
+  for (const char* const* line = part; **line != '\0'; ++line) lines += *line;
+  return lines;
+}
 
 // Each part printed line by line up to its empty one, then where to read more.
 std::string usage_for(const UsageParts& parts, bool windows) {
   std::string whole;
-  for (const char* const* part : {parts.head, windows ? parts.place_windows : parts.place_posix, parts.commands,
+  for (const char* const* part : {parts.synopsis, parts.head, windows ? parts.place_windows : parts.place_posix, parts.commands,
                                   windows ? parts.text_windows : parts.text_posix, parts.status}) {
-    for (const char* const* line = part; **line != '\0'; ++line) whole += *line;
+    whole += lines_of(part);
   }
   return whole + (windows ? parts.readme : parts.manual);
 }
 }  // namespace
 
 OwnText usage(bool windows) { return {usage_for(usage_english, windows), usage_for(usage_japanese, windows)}; }
+OwnText usage_synopsis() {
+  return {lines_of(usage_english_synopsis) + "Try 'tamiro --help' for more information.\n",
+          lines_of(usage_japanese_synopsis) + "詳しくは tamiro --help を参照してください。\n"_sjis};
+}
 
 OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"_sjis}; }
 OwnText option_after_path() {
@@ -311,7 +329,7 @@ OwnText option_after_path() {
 OwnText second_path() { return {"tamiro: only one path may be given\n", "tamiro: パスは一つだけ指定できます。\n"_sjis}; }
 OwnText two_requests() {
   return {"tamiro: only one of --help, --version, --dump, --load and --edit may be given\n",
-          "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"_sjis};
+          "tamiro: --help、--version、--dump、--load、--edit は一つだけ指定してください。\n"_sjis};
 }
 OwnText no_file() {
   return {"tamiro: --load needs a file, or - for standard input\n",
@@ -319,7 +337,8 @@ OwnText no_file() {
 }
 OwnText dash_path() {
   return {"tamiro: - is not a path; write ./- for a file named -\n",
-          "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"_sjis};
+          "tamiro: 「-」はパスとして使えません。\n"
+          "「-」という名前のファイルは ./- と指定してください。\n"_sjis};
 }
 
 OwnText output_lost() {
@@ -583,7 +602,7 @@ std::vector<OwnText> every_own_text() {
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41), candidate(),
-      candidates_way_out()};
+      candidates_way_out(), usage_synopsis()};
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

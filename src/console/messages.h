@@ -87,6 +87,8 @@ std::string nickname_confirm(std::string_view nickname);
 // The usage that --help prints, for the host: its folder word, the list
 // text's encoding and the editor differ.
 OwnText usage(bool windows);
+// After a usage error: the synopsis, and where to read more.
+OwnText usage_synopsis();
 // A command line that asks for nothing tamiro does; the option at the mark.
 OwnText unknown_option();
 OwnText option_after_path();

@@ -91,9 +91,11 @@ OwnText what_is_wrong(UsageError error) {
 }
 }  // namespace
 
-void print_usage_error(OwnVoice& voice, const CommandLine& line, Conventions conventions) {
+// What is wrong, the synopsis and where to read more: a line or three that
+// stay on screen, not the whole usage.
+void print_usage_error(OwnVoice& voice, const CommandLine& line) {
   voice.to_errors(what_is_wrong(line.error), line.offending);
-  voice.to_errors(text::usage(conventions.readme));
+  voice.to_errors(text::usage_synopsis());
 }
 
 void print_version(OwnVoice& voice) { voice.output_as_is("tamiro " TAMIRO_VERSION "\n"); }

@@ -34,6 +34,7 @@ CommandLine parse_arguments(const std::vector<std::string>& arguments, Conventio
 
 // The usage on the output stream, for the host the conventions are of.
 void print_usage(OwnVoice& voice, Conventions conventions);
-// What is wrong with the command line, then the usage, on the error stream.
-void print_usage_error(OwnVoice& voice, const CommandLine& line, Conventions conventions);
+// What is wrong with the command line, then the synopsis and where to read
+// more, on the error stream.
+void print_usage_error(OwnVoice& voice, const CommandLine& line);
 void print_version(OwnVoice& voice);

@@ -16,7 +16,7 @@ int run_outside_the_dialogue(Host& host, const CommandLine& line, OwnVoice& voic
   Conventions conventions = host.conventions();
   switch (line.request) {
     case Request::usage_error:
-      print_usage_error(voice, line, conventions);
+      print_usage_error(voice, line);
       return 2;
     case Request::help:
       print_usage(voice, conventions);

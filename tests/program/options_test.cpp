@@ -159,9 +159,9 @@ const UsageErrorCase usage_error_cases[] = {
     {"unknown_option_in_japanese", {"--bogus"}, japanese, "tamiro: 不明なオプションです: --bogus\n"},
     {"two_paths_in_japanese", {"a", "b"}, japanese, "tamiro: パスは一つだけ指定できます。\n"},
     {"dash_in_japanese", {"-"}, japanese,
-     "tamiro: - はパスに使えません。- という名前のファイルは ./- と指定してください。\n"},
+     "tamiro: 「-」はパスとして使えません。\n「-」という名前のファイルは ./- と指定してください。\n"},
     {"two_requests_in_shift_jis", {"--dump", "--help"}, shift_jis,
-     "tamiro: --help、--version、--dump、--load、--edit は同時に指定できません。\n"},
+     "tamiro: --help、--version、--dump、--load、--edit は一つだけ指定してください。\n"},
     // Bytes of the option that are no UTF-8, and control characters, go out as \xHH.
     {"unknown_option_of_any_bytes", {"--\x82\xa0\xff\x1b[2J漢"}, japanese,
      "tamiro: 不明なオプションです: --\\x82\\xA0\\xFF\\x1B[2J漢\n"},
@@ -169,12 +169,22 @@ const UsageErrorCase usage_error_cases[] = {
 
 class UsageErrors : public testing::TestWithParam<UsageErrorCase> {};
 
-TEST_P(UsageErrors, PrintTheUsageAndEndWithStatus2) {
+// What is wrong, the synopsis and where to read more: never the whole usage,
+// which would scroll the error off a small terminal.
+const std::string synopsis_english =
+    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n"
+    "Try 'tamiro --help' for more information.\n";
+const std::string synopsis_japanese =
+    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"
+    "               [--] [パス]\n"
+    "詳しくは tamiro --help を参照してください。\n";
+
+TEST_P(UsageErrors, PrintWhatIsWrongAndTheSynopsisAndEndWithStatus2) {
   const UsageErrorCase& c = GetParam();
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = sandbox.run("q\nY", with(c.arguments, c.environment));
-  std::string expected = c.first_line + (c.environment == english ? usage_english : usage_japanese);
+  std::string expected = c.first_line + (c.environment == english ? synopsis_english : synopsis_japanese);
   EXPECT_EQ(result.err, c.environment == shift_jis ? expect::sj(expected) : expected);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 2);
