@@ -217,22 +217,23 @@ constexpr const char* usage_japanese_synopsis[] = {
     "",
 };
 constexpr const char* usage_japanese_head[] = {
-    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の定義一覧）\n"_sjis,
-    "を編集します。パスには kx.exe そのもの、別の名前のファイル、または kx.exe\n"_sjis,
+    "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の\n"_sjis,
+    "定義一覧）を編集します。パスには kx.exe そのもの、別の名前のファイル、\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_place_posix[] = {
-    "のあるディレクトリを指定できます。パスを省略すると、カレントディレクトリの\n"_sjis,
+    "または kx.exe のあるディレクトリを指定できます。パスを省略すると、\n"_sjis,
+    "カレントディレクトリの kx.exe を使います。kx.exe がなければ、\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_place_windows[] = {
-    "のあるフォルダーを指定できます。パスを省略すると、カレントフォルダーの\n"_sjis,
+    "または kx.exe のあるフォルダーを指定できます。パスを省略すると、\n"_sjis,
+    "カレントフォルダーの kx.exe を使います。kx.exe がなければ、\n"_sjis,
     "",
 };
 constexpr const char* usage_japanese_commands[] = {
-    "kx.exe を使います。kx.exe がなければ、大文字と小文字だけが異なる名前\n"_sjis,
-    "（KX.EXE など）のファイルを対象にします。e を入力して確認に Y で答えるまで、\n"_sjis,
-    "ファイルには何も書き込みません。\n"_sjis,
+    "大文字と小文字だけが異なる名前（KX.EXE など）のファイルを対象にします。\n"_sjis,
+    "e を入力して確認に Y で答えるまで、ファイルには何も書き込みません。\n"_sjis,
     "\n",
     "プロンプト (l,i,d,o,n,e,q,?)-> で使えるコマンド（番号は 0 から。省略時は 0）:\n"_sjis,
     "  l[番号]  指定した番号からの定義一覧を表示します。\n"_sjis,
@@ -264,10 +265,10 @@ constexpr const char* usage_japanese_status[] = {
     "\n",
     "終了ステータス:\n"_sjis,
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"_sjis,
-    "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n"_sjis,
+    "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了\n"_sjis,
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"_sjis,
-    "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n"_sjis,
-    "  シグナルで終了した --edit は、そのシグナルで終了します。\n"_sjis,
+    "  3  完了。ただし出力の一部を書き込めなかったか、ディスクへの保存を確認できない\n"_sjis,
+    "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"_sjis,
     "\n",
     "",
 };
