@@ -81,7 +81,8 @@ const char* const save_write_failed = "ＫＸの書き出しに失敗しまし�
 const char* const target_changed = "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
 const char* const target_changed_hint = "\t\tいったん q で中断し、tamiro を起動し直してください。\n"_sjis;
 const char* const script_has_bom =
-    "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n"_sjis;
+    "標準入力の先頭に UTF-8 の BOM があります。\n"
+    "\t\tスクリプトはシフトＪＩＳで保存してください。\n"_sjis;
 const char* const save_unconfirmed =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n"_sjis;

@@ -43,7 +43,8 @@ inline const std::string save_write = sj("ＫＸの書き出しに失敗しま�
 inline std::string file_line(const std::string& name) { return sj("\t\tファイル：") + name + "\n"; }
 inline std::string load_reason(const char* reason) { return sj("\t\t理由：") + sj(reason) + sj("。\n"); }
 inline const std::string script_has_bom =
-    sj("標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n");
+    sj("標準入力の先頭に UTF-8 の BOM があります。\n"
+    "\t\tスクリプトはシフトＪＩＳで保存してください。\n");
 inline const std::string save_unconfirmed = sj(
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n");
