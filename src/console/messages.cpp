@@ -370,10 +370,11 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "\\x00 would end the field",
     "a control character or a lone CR in a field: use an escape",
     "the text was converted on the way, and its check line no longer reads\n"
-    "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\", or in\n"
-    "  PowerShell after [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit\n"
-    "  it with --edit"_sjis,
-    "bytes that are not valid UTF-8; a text in Shift_JIS says so on its first line:\n"
+    "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\",\n"
+    "  or in PowerShell after\n"
+    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit it with --edit"_sjis,
+    "bytes that are not valid UTF-8; a text in Shift_JIS says so\n"
+    "  on its first line:\n"
     "  # tamiro: encoding Shift_JIS",
     "a space at either end of a field: remove it, or write it as \\s",
 };
@@ -393,15 +394,17 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "Shift_JIS で表せない文字があります。"_sjis,
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。"_sjis,
     "\\x00 はフィールドの終端になるため使えません。"_sjis,
-    "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。"_sjis,
-    "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と\n"
-    "  読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell\n"
-    "  では先に [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、\n"
-    "  --edit を使ってください。"_sjis,
+    "フィールドに制御文字か単独の CR が含まれています。\n"
+    "  エスケープで書いてください。"_sjis,
+    "テキストが別の文字コードに変換されたため、確認行「漢字かなカナ」を\n"
+    "  正しく読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、\n"
+    "  PowerShell では先に次のコマンドを実行するか、--edit を使ってください。\n"
+    "  [Console]::OutputEncoding = [Text.Encoding]::UTF8"_sjis,
     "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を\n"
     "  次のようにしてください。\n"
     "  # tamiro: encoding Shift_JIS"_sjis,
-    "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。"_sjis,
+    "フィールドの先頭か末尾にスペースがあります。\n"
+    "  削除するか、\\s と書いてください。"_sjis,
 };
 }  // namespace
 
@@ -511,7 +514,7 @@ OwnText block_without_end_marker() {
   return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", with_path(no_end_marker)};
 }
 OwnText block_misplaced() {
-  return {"tamiro: \x01 is damaged: its block ends at the first offset, not at the second\n"
+  return {"tamiro: \x01 is damaged: its block ends at the first offset, not the second\n"
           "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
           with_path(std::string(layout_internal) + layout_exepack)};
 }

@@ -1,5 +1,6 @@
 #include "console/own_voice.h"
 
+#include "console/fitted_lines.h"
 #include "console/shown_name.h"
 #include "console/transcoder.h"
 
@@ -9,10 +10,15 @@ std::string OwnVoice::said(const OwnText& text, std::string_view user_text) cons
   // keeps the stream in one encoding whatever a host's converter lacks.
   std::string message = from_shift_jis_ ? from_shift_jis_->convert_for_display(sjis) : sjis;
   std::size_t at = message.find(user_text_mark);
-  if (at != std::string::npos) message.replace(at, 1, shown(user_text));
-  return message;
+  if (at == std::string::npos) return message;
+  message.erase(at, 1);
+  return with_name_fitted(message, at, shown(user_text), in_shift_jis());
 }
 
 std::string OwnVoice::shown(std::string_view user_text) const {
-  return name_in_its_encoding(user_text, from_shift_jis_ == nullptr);
+  return name_in_its_encoding(user_text, in_shift_jis());
+}
+
+std::string OwnVoice::diagnostic(std::string_view where, const OwnText& text) const {
+  return fitted_diagnostic(shown(where), said(text), in_shift_jis());
 }

@@ -21,11 +21,15 @@ class OwnVoice {
       : console_(console), japanese_(japanese), from_shift_jis_(from_shift_jis) {}
 
   // The text in the user's language and encoding, with the user's own text
-  // (in that encoding already) at its mark, as shown() shows it.
+  // (in that encoding already) at its mark, as shown() shows it; a line
+  // that the user's text would widen past 79 columns is broken around it.
   std::string said(const OwnText& text, std::string_view user_text = {}) const;
   // The user's own text (a name, a path, a command) with what is not valid
   // in the user's encoding, and control characters, as \xHH.
   std::string shown(std::string_view user_text) const;
+  // "WHERE: TEXT\n", the text under WHERE where the two do not fit one
+  // line; WHERE is the user's own text (FILE:LINE:).
+  std::string diagnostic(std::string_view where, const OwnText& text) const;
   void to_errors(const OwnText& text, std::string_view user_text = {}) {
     console_.errors_as_is(said(text, user_text));
   }
@@ -35,6 +39,8 @@ class OwnVoice {
   void output_as_is(std::string_view bytes) { console_.output_as_is(bytes); }
 
  private:
+  bool in_shift_jis() const { return from_shift_jis_ == nullptr; }
+
   Console& console_;
   bool japanese_;
   const Transcoder* from_shift_jis_;

@@ -129,9 +129,9 @@ class UserText {
     int shown = 0;
     for (const ListProblem& problem : problems) {
       if (shown++ == most_problems_shown) break;
-      std::string where = voice_.shown(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
+      std::string where = std::string(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
       OwnText message = text::list_problem(static_cast<std::size_t>(problem.error), capacity, parsed.read_as);
-      voice_.errors_as_is(where + " " + voice_.said(message) + "\n");
+      voice_.errors_as_is(voice_.diagnostic(where, message));
       if (problem.line > 0) show_line(parsed, problem.line);
     }
     int hidden = static_cast<int>(problems.size()) - most_problems_shown;

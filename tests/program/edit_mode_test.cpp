@@ -72,7 +72,9 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = edit(script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find(") failed with status 3; kx.exe is left as it is\n"), std::string::npos) << result.err;
+  EXPECT_NE(expect::with_names_joined(result.err).find(") failed with status 3; kx.exe is left as it is\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_TRUE(temporary_is_empty());
   EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";
@@ -120,7 +122,8 @@ TEST_F(EditMode, InvalidTextAnsweredNoIsKept) {
   ASSERT_EQ(kept().size(), 1u);
   Bytes text = read_file(kept().front());
   EXPECT_NE(std::string(text.begin(), text.end()).find("\nnickname\n"), std::string::npos);
-  EXPECT_NE(result.err.find("tamiro: your text is kept in " + kept().front().string() + "\n"), std::string::npos);
+  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: your text is kept in " + kept().front().string() + "\n"),
+            std::string::npos);
   EXPECT_TRUE(temporary_is_empty());
 }
 
@@ -371,7 +374,8 @@ TEST_F(EditMode, EndingSignalDuringTheEditKeepsTheTextAndEndsByIt) {
       EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("nickname\tJIRO"), std::string::npos) << name;
       std::string told = swap_file ? "tamiro: your text and the editor's own files are kept in "
                                    : "tamiro: your text is kept in ";
-      EXPECT_NE(result.err.find(told + kept.front().string() + "\n"), std::string::npos) << name << "\n" << result.err;
+      EXPECT_NE(expect::with_names_joined(result.err).find(told + kept.front().string() + "\n"), std::string::npos)
+          << name << "\n" << result.err;
     }
   }
 }

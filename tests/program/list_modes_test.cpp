@@ -189,7 +189,9 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
     std::string expected;
     for (std::size_t at = 0, line = 0; at < c.err.size(); ++line) {
       std::size_t end = c.err.find('\n', at) + 1;
-      expected += name + c.err.substr(at, end - at) + lines[line];
+      std::string problem = c.err.substr(at, end - 1 - at);  // ":LINE: message"
+      std::size_t message = problem.find(": ", 1);
+      expected += expect::diagnostic(name + problem.substr(0, message + 1), problem.substr(message + 2)) + lines[line];
       at = end;
     }
     EXPECT_EQ(result.err, expected);
@@ -242,7 +244,7 @@ const StartUpCase start_up_cases[] = {
      "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n",
      "Error:ID\tＫＸ．ＥＸＥが異常です。\n\t\tファイル：kx.exe\n"},
     {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
-     "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not at the second\n"
+     "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not the second\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
      "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"
      "\t\tファイル：kx.exe\n"},
@@ -305,7 +307,7 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       std::string expected = std::string(locale).find("ja") != std::string::npos
                                  ? "tamiro: " + name + " は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"
                                  : "tamiro: " + name + " is larger than 1 MiB, far more than any list text\n";
-      EXPECT_EQ(result.err, expected) << from_input << locale;
+      EXPECT_EQ(expect::with_names_joined(result.err), expected) << from_input << locale;
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(sandbox.target(), target);
     }
@@ -351,7 +353,8 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
-      EXPECT_EQ(result.err.rfind(path + ":2: the text was converted on the way", 0), 0u) << c.file << "\n" << result.err;
+      EXPECT_EQ(result.err.rfind(path + ":2:", 0), 0u) << c.file << "\n" << result.err;
+      EXPECT_NE(result.err.find("the text was converted on the way"), std::string::npos) << c.file;
       EXPECT_NE(result.err.find("[Console]::OutputEncoding = [Text.Encoding]::UTF8"), std::string::npos) << c.file;
       EXPECT_EQ(sandbox.target(), target) << c.file;
     }

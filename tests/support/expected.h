@@ -97,4 +97,38 @@ inline std::string nickname_confirm(const std::string& name) {
 inline const std::string not_in_shift_jis =
     sj("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n");
 
+// Standard error with each line that a long name broke joined again to the
+// line before it: a name's line and the rest of its text are indented by
+// two spaces, and the English texts had one space at each break.
+// A line indented further (a list text's line under its problem) stays.
+inline std::string with_names_joined(std::string err) {
+  for (std::size_t at = 0; (at = err.find("\n  ", at)) != std::string::npos;) {
+    if (err.compare(at + 3, 1, " ") == 0) {
+      at += 3;
+    } else {
+      err.replace(at, 3, " ");
+    }
+  }
+  return err;
+}
+
+// Columns of a UTF-8 line whose characters beyond ASCII are all wide.
+inline std::size_t wide_columns(std::string_view line) {
+  std::size_t columns = 0;
+  for (unsigned char byte : line) {
+    if (byte < 0x80) {
+      ++columns;
+    } else if (byte >= 0xC0) {
+      columns += 2;
+    }
+  }
+  return columns;
+}
+
+// A list text's problem as it is reported: on the line of its FILE:LINE:
+// where the two fit 79 columns, else under it, indented.
+inline std::string diagnostic(const std::string& where, const std::string& message) {
+  if (wide_columns(where + " " + message) <= 79) return where + " " + message + "\n";
+  return where + "\n    " + message + "\n";
+}
 }  // namespace expect

@@ -1,0 +1,123 @@
+// Own texts within 79 columns whatever name goes in: the breaks around a long
+// name, in both encodings, and a diagnostic's text under its FILE:LINE:.
+#include "console/fitted_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/messages.h"
+#include "console/own_voice.h"
+#include "console/shift_jis_transcoders.h"
+#include "support/expected.h"
+#include "support/memory_console.h"
+
+namespace {
+
+using expect::sj;
+
+const std::string long_name(40, 'N');
+
+struct FitCase {
+  const char* name;
+  std::string message;  // the mark where the name goes
+  std::string name_in;
+  std::string fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string put_in(const FitCase& c, bool shift_jis) {
+  std::size_t at = c.message.find('\x01');
+  std::string message = c.message;
+  message.erase(at, 1);
+  return with_name_fitted(message, at, c.name_in, shift_jis);
+}
+
+const FitCase fit_cases[] = {
+    {"short_name_stays_in_place", "tamiro: cannot read \x01: not found\n", "kx.txt",
+     "tamiro: cannot read kx.txt: not found\n"},
+    {"long_name_takes_its_colon_along", "tamiro: cannot read \x01: locked by another tamiro\n", long_name,
+     "tamiro: cannot read\n  " + long_name + ":\n  locked by another tamiro\n"},
+    {"brackets_go_with_the_name", "tamiro: the editor (\x01) failed with status 255; kx.exe is left as it is\n",
+     long_name, "tamiro: the editor\n  (" + long_name + ")\n  failed with status 255; kx.exe is left as it is\n"},
+    {"name_at_the_end_of_its_line", "tamiro: your text and the editor's own files are kept in \x01\n", long_name,
+     "tamiro: your text and the editor's own files are kept in\n  " + long_name + "\n"},
+    {"particle_stays_with_the_name", "tamiro: \x01 を読み込めません（通常のファイルではありません）。\n",
+     long_name, "tamiro:\n  " + long_name + " を\n  読み込めません（通常のファイルではありません）。\n"},
+    {"full_width_brackets_and_particle",
+     "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n", long_name,
+     "tamiro: エディター\n  （" + long_name + "）が\n  ファイルを閉じるのを待っています。\n"},
+    {"only_the_line_of_the_name_breaks", "tamiro: \x01 is saved, but the disk did not confirm it\nor an unmount\n",
+     long_name, "tamiro:\n  " + long_name + "\n  is saved, but the disk did not confirm it\nor an unmount\n"},
+};
+
+class FittedName : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FittedName, BreaksAroundALongNameOnly) {
+  const FitCase& c = GetParam();
+  EXPECT_EQ(put_in(c, false), c.fitted);
+  FitCase in_shift_jis{c.name, sj(c.message), c.name_in, sj(c.fitted)};
+  EXPECT_EQ(put_in(in_shift_jis, true), in_shift_jis.fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FittedName, testing::ValuesIn(fit_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FittedLines, ColumnsCountWideCharactersAndTabs) {
+  EXPECT_EQ(columns_of("abc", false), 3u);
+  EXPECT_EQ(columns_of("漢字", false), 4u);
+  EXPECT_EQ(columns_of(sj("漢字"), true), 4u);
+  EXPECT_EQ(columns_of("ｶﾅ", false), 2u);
+  EXPECT_EQ(columns_of("\t\tx", false), 17u);
+}
+
+TEST(FittedLines, DiagnosticGoesUnderItsPrefixOnlyWhereItMust) {
+  EXPECT_EQ(fitted_diagnostic("list.txt:3:", "a field is missing", false), "list.txt:3: a field is missing\n");
+  std::string where = long_name + ":99999:";
+  EXPECT_EQ(fitted_diagnostic(where, "the text was converted on the way, and\n  its check line", false),
+            where + "\n    the text was converted on the way, and\n      its check line\n");
+}
+
+bool lines_fit(const std::string& text, bool shift_jis, std::string& wide_line) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    // A line that holds nothing but the name is as wide as the name is.
+    if (columns_of(line, shift_jis) > own_line_columns && line.find(long_name) == std::string::npos) {
+      wide_line = line;
+      return false;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+// Every own text, with a 40-character name at its mark and as the FILE of a
+// diagnostic at line 99999, in both languages and in UTF-8 and Shift_JIS.
+TEST(FittedLines, EveryOwnTextFits79ColumnsWithALongName) {
+  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
+  MemoryConsole memory("");
+  for (bool japanese : {false, true}) {
+    for (const Transcoder* encoding : std::initializer_list<const Transcoder*>{to_utf8.get(), nullptr}) {
+      OwnVoice voice(memory.console, japanese, encoding);
+      bool shift_jis = encoding == nullptr;
+      std::vector<OwnText> texts = text::every_own_text();
+      for (std::size_t index = 0; index < texts.size(); ++index) {
+        std::string wide;
+        EXPECT_TRUE(lines_fit(voice.said(texts[index], long_name), shift_jis, wide))
+            << index << " japanese " << japanese << " shift_jis " << shift_jis << ": " << wide;
+      }
+      for (std::size_t index = 0; index < text::list_problem_count; ++index) {
+        std::string wide;
+        std::string said = voice.diagnostic(long_name + ":99999:", text::list_problem(index, 2000, "Shift_JIS"));
+        EXPECT_TRUE(lines_fit(said, shift_jis, wide)) << "problem " << index << " japanese " << japanese << ": "
+                                                      << wide;
+      }
+    }
+  }
+}
+
+}  // namespace
