@@ -82,7 +82,8 @@ TEST_P(TwiceEncoded, ComesBackByteExactThroughEveryConverter) {
                             text.string() + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << conversion.name;
       std::string picked = conversion.python ? c.python_writes : c.canonical;
-      EXPECT_NE(read_text(text).find("\tX" + picked), std::string::npos) << conversion.name << ": the converter's codes";
+      EXPECT_NE(read_text(text).find("\tX" + picked), std::string::npos)
+          << conversion.name << ": the converter's own codes";
     }
     // Loaded into a target whose name is another, so that the load writes.
     TargetSpec other = small_spec();
