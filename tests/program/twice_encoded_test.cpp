@@ -3,8 +3,8 @@
 // character, the load stores the canonical one, and the other codes, which
 // the dump writes as escapes, come back as they were. So the file ends byte
 // for byte as it began.
+#include <algorithm>
 #include <cstdlib>
-
 #include <filesystem>
 
 #include "program/program_test.h"
@@ -15,7 +15,8 @@ namespace {
 
 // One kind of character held twice: its canonical codes and its other codes
 // stored side by side in one conference name, that name as the dump writes
-// it, and the codes Python's cp932 gives its characters.
+// it, and the codes Python's cp932 gives its characters. glibc's CP932 and
+// Windows's code page 932 give the canonical ones.
 struct TwiceCase {
   const char* name;
   std::string canonical;
@@ -38,10 +39,10 @@ const TwiceCase twice_cases[] = {
 };
 
 // How a dump reaches the load: as tamiro wrote it, or through a converter
-// that a user has at hand.
+// that a user has at hand, a shell filter from standard input to output.
 struct Conversion {
   const char* name;
-  const char* command;  // a shell filter from standard input to output; none for the dump as it is
+  const char* filter;  // none for the dump as it is
   const char* load_locale;
   bool python = false;
 };
@@ -60,39 +61,86 @@ RunOptions with(std::vector<std::string> arguments, std::string locale) {
   return options;
 }
 
-class TwiceEncoded : public testing::TestWithParam<TwiceCase> {};
+// The Windows build's converter to code page 932, beside its test editor.
+fs::path code_page_932_program() { return windows_program().parent_path() / "tests" / "code_page_932.exe"; }
+
+std::string wine_path_of(const fs::path& path) {
+  std::string windows = "Z:" + fs::absolute(path).string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+// Each row's name stored and dumped; the tests convert the dump and load it.
+class TwiceEncoded : public testing::TestWithParam<TwiceCase> {
+ protected:
+  void SetUp() override {
+    TargetSpec spec = small_spec();
+    spec.definitions[1].conference_name = "X" + row().canonical + row().others + "Y";
+    target_ = source_.write_target(spec);
+    RunResult dumped = source_.run("", with({"--dump"}, "LC_ALL=C.UTF-8"));
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    // The canonical code is written as its character, every other as escapes.
+    ASSERT_NE(dumped.out.find("\ndefinition\tX" + row().dumped + "Y\tB.TXT\n"), std::string::npos) << dumped.out;
+    write_file(dump_path(), dumped.out);
+  }
+  const TwiceCase& row() const { return GetParam(); }
+  fs::path dump_path() const { return source_.work().parent_path() / "dump.txt"; }
+  fs::path converted_path(const char* name) const {
+    return source_.work().parent_path() / (std::string(name) + ".txt");
+  }
+
+  // A converted text holds the row's characters in the codes given.
+  void expect_codes(const fs::path& text, const std::string& codes, const char* name) const {
+    EXPECT_NE(read_text(text).find("\tX" + codes), std::string::npos) << name << ": the converter's own codes";
+  }
+
+  // Loaded into a target whose name is another, so that the load writes: the
+  // file is byte for byte the one dumped.
+  void expect_loads_back(const fs::path& text, const char* locale, const char* name) const {
+    Sandbox sandbox;
+    sandbox.write_target(small_spec());
+    RunResult result = sandbox.run("", with({"--load", text.string()}, locale));
+    EXPECT_EQ(result.status, 0) << name << "\n" << result.err;
+    EXPECT_EQ(sandbox.target(), target_) << name;
+  }
+
+  Sandbox source_;
+  Bytes target_;
+};
 
 TEST_P(TwiceEncoded, ComesBackByteExactThroughEveryConverter) {
-  TargetSpec spec = small_spec();
-  const TwiceCase& c = GetParam();
-  spec.definitions[1].conference_name = "X" + c.canonical + c.others + "Y";
-  Sandbox source;
-  Bytes target = source.write_target(spec);
-  RunResult dumped = source.run("", with({"--dump"}, "LC_ALL=C.UTF-8"));
-  ASSERT_EQ(dumped.status, 0) << dumped.err;
-  // The canonical code is written as its character, every other as escapes.
-  EXPECT_NE(dumped.out.find("\ndefinition\tX" + c.dumped + "Y\tB.TXT\n"), std::string::npos) << dumped.out;
-  fs::path base = source.work().parent_path();
-  write_file(base / "dump.txt", dumped.out);
   for (const Conversion& conversion : conversions) {
-    fs::path text = base / "dump.txt";
-    if (conversion.command) {
-      text = base / (std::string(conversion.name) + ".txt");
-      std::string command = conversion.command + std::string(" < '") + (base / "dump.txt").string() + "' > '" +
-                            text.string() + "'";
+    fs::path text = dump_path();
+    if (conversion.filter) {
+      text = converted_path(conversion.name);
+      std::string command = conversion.filter + std::string(" < '") + dump_path().string() + "' > '" + text.string() + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << conversion.name;
-      std::string picked = conversion.python ? c.python_writes : c.canonical;
-      EXPECT_NE(read_text(text).find("\tX" + picked), std::string::npos)
-          << conversion.name << ": the converter's own codes";
+      expect_codes(text, conversion.python ? row().python_writes : row().canonical, conversion.name);
     }
-    // Loaded into a target whose name is another, so that the load writes.
-    TargetSpec other = small_spec();
-    Sandbox sandbox;
-    sandbox.write_target(other);
-    RunResult result = sandbox.run("", with({"--load", text.string()}, conversion.load_locale));
-    EXPECT_EQ(result.status, 0) << conversion.name << "\n" << result.err;
-    EXPECT_EQ(sandbox.target(), target) << conversion.name;
+    expect_loads_back(text, conversion.load_locale, conversion.name);
   }
+}
+
+// Windows's code page 932, as a Windows program that saves the text as
+// "ANSI" writes it, then loaded by the Windows build too.
+TEST_P(TwiceEncoded, ComesBackByteExactThroughCodePage932UnderWine) {
+  if (!wine_available() || !fs::exists(code_page_932_program())) {
+    GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+  }
+  fs::path text = converted_path("code_page_932");
+  std::string command = "WINEDEBUG=-all DISPLAY= '" + std::string(TAMIRO_WINE) + "' '" +
+                        code_page_932_program().string() + "' '" + wine_path_of(dump_path()) + "' '" +
+                        wine_path_of(text) + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  expect_codes(text, row().canonical, "code page 932");
+  expect_loads_back(text, "LC_ALL=ja_JP.SJIS", "code page 932");
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  RunOptions options = under_wine();
+  options.arguments = {"--load", wine_path_of(text)};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), target_) << "loaded by tamiro.exe";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TwiceEncoded, testing::ValuesIn(twice_cases),
