@@ -17,7 +17,7 @@
 
 #if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY) || !defined(TAMIRO_NO_BRIDGE_BINARY) || \
     !defined(TAMIRO_WINDOWS_EXE) || !defined(TAMIRO_WINE)
-#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY, TAMIRO_WINDOWS_EXE and TAMIRO_WINE name the programs under test"
+#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY, TAMIRO_NO_BRIDGE_BINARY, TAMIRO_WINDOWS_EXE, TAMIRO_WINE: the programs"
 #endif
 
 namespace fs = std::filesystem;

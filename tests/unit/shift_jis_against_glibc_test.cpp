@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <iconv.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
