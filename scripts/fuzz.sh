@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang), seeds the three fuzzers from the target
-# builder and its dumps,
+# Builds the fuzz preset (clang), seeds the four fuzzers from the target
+# builder, its dumps and a few Shift_JIS texts,
 # runs each for the given number of seconds (default 60), then replays every
 # kept crash input. A new crash input lands in tests/fuzz/regressions/, to be
 # committed with its fix.
@@ -14,8 +14,8 @@ cmake --build --preset fuzz -j "$(nproc)"
 fuzz_dir=build-fuzz/tests/fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-mkdir -p "$corpus/image" "$corpus/script" "$corpus/list_text"
-"$fuzz_dir/make-fuzz-seeds" "$corpus/image" "$corpus/script" "$corpus/list_text"
+mkdir -p "$corpus/image" "$corpus/script" "$corpus/list_text" "$corpus/shift_jis"
+"$fuzz_dir/make-fuzz-seeds" "$corpus/image" "$corpus/script" "$corpus/list_text" "$corpus/shift_jis"
 # Any sanitizer report ends the run as a finding.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1
 # Runs one fuzzer; its progress goes to a log, shown in full only on a finding.
@@ -36,4 +36,5 @@ run_fuzzer fuzz_image -max_len=60001 -dict=tests/fuzz/image.dict \
 run_fuzzer fuzz_script -max_len=8192 -artifact_prefix=tests/fuzz/regressions/script/ "$corpus/script"
 run_fuzzer fuzz_list_text -max_len=16384 -rss_limit_mb=1024 -artifact_prefix=tests/fuzz/regressions/list_text/ \
   "$corpus/list_text"
+run_fuzzer fuzz_shift_jis -max_len=4096 -artifact_prefix=tests/fuzz/regressions/shift_jis/ "$corpus/shift_jis"
 ctest --preset fuzz --no-tests=error

@@ -1,7 +1,8 @@
 // Writes seed inputs for the fuzzers: images from the target builder,
 // scripts that walk through every command, and list texts dumped from those
-// images in both encodings.
-// Usage: make-fuzz-seeds IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR
+// images in both encodings, and Shift_JIS texts with the codes a character
+// has twice, the user-defined area and bytes that are no character.
+// Usage: make-fuzz-seeds IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR SHIFT_JIS_DIR
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,8 +27,8 @@ std::string image(TargetSpec spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s IMAGE_DIR SCRIPT_DIR LIST_TEXT_DIR SHIFT_JIS_DIR\n", argv[0]);
     return 2;
   }
   std::vector<std::pair<std::string, TargetSpec>> images;
@@ -71,5 +72,13 @@ int main(int argc, char** argv) {
       ok &= write(std::string(argv[3]) + "/" + name + suffix, dump_list(list, spec.capacity, encoding, codec));
     }
   }
+  const char* texts[][2] = {
+      {"sample-names", "\x8E\x47\x92\x6B\x89\xEF\x8B\x63\xB6\xC5 ABC\\~"},
+      {"twice-encoded", "\x81\xE0\x87\x90\xFA\xED\xED\xD1\x81\xCA\xEE\xF9\xFA\x54\x87\x54\xFA\x4A"},
+      {"user-defined-area", "\xF0\x40\xF9\xFC\xEF\xFC\xFA\x40"},
+      {"no-character", "\x80\xA0\xFD\xFE\xFF\x81\x20\x81\x7F\x85\x40\x81"},
+      {"utf8-input-only", "\xE3\x80\x9C\xE2\x80\x96\xE2\x80\x94\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x88\x92\xC2\xA5"},
+  };
+  for (const auto& text : texts) ok &= write(std::string(argv[4]) + "/" + text[0], text[1]);
   return ok ? 0 : 1;
 }

@@ -214,6 +214,47 @@ TEST_F(Terminal, JapaneseTypedInUtf8IsStoredAsShiftJisAndListedAligned) {
   EXPECT_EQ(slot.substr(31, 12), std::string("NIHONGO.TXT") + '\0');
 }
 
+// What input methods type for ～ ∥ ― ￠ ￡ ￢ －: each is stored as the code of
+// the Shift_JIS character, and shown again as that character.
+TEST_F(Terminal, InputOnlyCharactersTypedInUtf8AreStoredAsTheirShiftJisCodes) {
+  PtySession session(sandbox.work(), utf8_terminal);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("i3\n");
+  ASSERT_TRUE(session.wait_for("会議名を入力してください。\n:"));
+  session.type("\u301C\u2016\u2014\u00A2\u00A3\u00AC\u2212\n");
+  ASSERT_TRUE(session.wait_for("ファイル名を入力してください。\n:"));
+  session.type("TYPED.TXT\n");
+  ASSERT_TRUE(session.wait_for("会議名　　：\uFF5E\u2225\u2015\uFFE0\uFFE1\uFFE2\uFF0D\nファイル名：TYPED.TXT\n(Y/N):"))
+      << session.screen();
+  session.type("y");
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("e\n");
+  ASSERT_TRUE(session.wait_for(confirm_utf8));
+  session.type("Y");
+  ASSERT_EQ(session.wait_exit(), 0) << session.screen();
+
+  BuiltTarget original = build_target(small_spec());
+  Bytes saved = sandbox.target();
+  std::string slot(saved.begin() + static_cast<std::ptrdiff_t>(slot_offset(original, 3)),
+                   saved.begin() + static_cast<std::ptrdiff_t>(slot_offset(original, 3) + 15));
+  EXPECT_EQ(slot, std::string("\x81\x60\x81\x61\x81\x5C\x81\x91\x81\x92\x81\xCA\x81\x7C") + '\0');
+}
+
+// A UTF-8 terminal shows the character of any of its codes: ED D1, the
+// NEC-selected code of 樰, as 樰, and half-width katakana as such.
+TEST_F(Terminal, EveryCodeOfACharacterIsShownAsThatCharacter) {
+  TargetSpec spec = small_spec();
+  spec.definitions[0].conference_name = "\xED\xD1\xFA\xED";  // 樰 twice
+  spec.definitions[1].conference_name = "\xB6\xC5";            // ｶﾅ
+  sandbox.write_target(build_target(spec).bytes);
+  PtySession session(sandbox.work(), utf8_terminal);
+  ASSERT_TRUE(session.wait_for(utf8_prompt));
+  session.type("l\n");
+  EXPECT_TRUE(session.wait_for("  0:\t樰樰" + std::string(26, ' ') + " :A.TXT       \n"
+                               "  1:\tｶﾅ" + std::string(28, ' ') + " :B.TXT       \n"))
+      << session.screen();
+}
+
 // The listing pads by bytes, so each byte shown must take one column: a byte
 // that does not decode shows as a narrow "?", a double-byte code without a
 // character as the wide "〓". Every " :" then stands in the same column.

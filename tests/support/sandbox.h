@@ -21,6 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 enum class Program {
   usual,
   named_sibling_only,  // saves through a named sibling, as on hosts without unnamed files
+  no_bridge,           // has no converter to a terminal of another character set
   windows,             // tamiro.exe, run under Wine
 };
 

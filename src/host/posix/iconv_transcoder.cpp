@@ -51,7 +51,12 @@ std::unique_ptr<Transcoder> IconvBridge::open(const char* charset, BridgeDirecti
 IconvBridge::~IconvBridge() { iconv_close(handle_); }
 
 bool IconvBridge::convert_whole(std::string_view piece, std::string& out) const {
-  return run_iconv(handle_, piece, out) == 0 && piece.empty();
+  // Into a piece of its own, so that what a failed or substituting
+  // conversion wrote is not kept.
+  std::string converted;
+  if (run_iconv(handle_, piece, converted) != 0 || !piece.empty()) return false;
+  out += converted;
+  return true;
 }
 
 Transcoder::Stop IconvBridge::convert_run(std::string_view& text, std::string& out) const {

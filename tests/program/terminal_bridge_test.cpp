@@ -1,0 +1,144 @@
+// A terminal whose character set is neither UTF-8 nor Shift_JIS (EUC-JP
+// here) is reached through the host's converter, the bridge: what is typed
+// there is stored as canonical Shift_JIS, and where the bridge cannot open
+// the program says so and ends before the dialogue. At a UTF-8 terminal the
+// bridge is never used.
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "program/program_test.h"
+#include "support/pty_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> no_bridge = {TAMIRO_NO_BRIDGE_BINARY};
+const std::string utf8_prompt = "(l,i,d,o,n,e,q,?)->";
+
+// A text in EUC-JP, by glibc's iconv.
+std::string euc_jp(std::string utf8) {
+  iconv_t handle = iconv_open("EUC-JP", "UTF-8");
+  if (handle == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(utf8.size() * 2, '\0');
+  char* in = utf8.data();
+  std::size_t in_left = utf8.size();
+  char* next = out.data();
+  std::size_t out_left = out.size();
+  std::size_t result = iconv(handle, &in, &in_left, &next, &out_left);
+  iconv_close(handle);
+  if (result != 0 || in_left != 0) return {};
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// The conference name stored in slot 3 of the small target, up to its NUL.
+std::string slot_3_name(const Sandbox& sandbox) {
+  Bytes saved = sandbox.target();
+  std::size_t at = slot_offset(build_target(small_spec()), 3);
+  std::string name;
+  while (at < saved.size() && saved[at] != 0) name += static_cast<char>(saved[at++]);
+  return name;
+}
+
+// Inserts a conference name at slot 3 as typed, saves and ends.
+void insert_and_save(PtySession& session, const std::string& typed, std::string (*shown)(std::string)) {
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("i3\n");
+  ASSERT_TRUE(session.wait_for(shown("会議名を入力してください。\n:"))) << session.screen();
+  session.type(typed + "\n");
+  ASSERT_TRUE(session.wait_for(shown("ファイル名を入力してください。\n:"))) << session.screen();
+  session.type("TYPED.TXT\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("y");
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("e\n");
+  ASSERT_TRUE(session.wait_for(shown("よろしいですか？ (Y/N):"))) << session.screen();
+  session.type("Y");
+  ASSERT_EQ(session.wait_exit(), 0) << session.screen();
+}
+
+std::string as_utf8(std::string text) { return text; }
+
+// A build whose bridge never opens still runs at a UTF-8 terminal, and what
+// is typed there is stored as canonical codes.
+TEST(NoBridge, Utf8TerminalNeedsNoBridge) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  PtySession session(sandbox.work(), {"LANG=C.UTF-8", "TERM=xterm"}, nullptr, no_bridge);
+  insert_and_save(session, "樰ⅰ≒\u301C", as_utf8);
+  EXPECT_EQ(slot_3_name(sandbox), "\xFA\xED\xFA\x40\x81\xE0\x81\x60");
+}
+
+// A real EUC-JP locale, made once for these tests: glibc names a locale's set
+// only for a locale it has.
+class EucJpTerminal : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    locales_ = new fs::path(fs::temp_directory_path() / ("tamiro-locales-" + std::to_string(getpid())));
+    fs::create_directories(*locales_);
+    std::string command =
+        "localedef -i ja_JP -f EUC-JP '" + (*locales_ / "ja_JP.EUC-JP").string() + "' >/dev/null 2>&1";
+    made_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*locales_);
+    delete locales_;
+  }
+  void SetUp() override {
+    if (!made_) GTEST_SKIP() << "localedef could not make ja_JP.EUC-JP (the package locales has its sources)";
+    if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+    sandbox_.write_target(small_spec());
+  }
+  std::vector<std::string> environment() const {
+    return {"LOCPATH=" + locales_->string(), "LC_ALL=ja_JP.EUC-JP", "TERM=xterm"};
+  }
+
+  static fs::path* locales_;
+  static bool made_;
+  Sandbox sandbox_;
+};
+fs::path* EucJpTerminal::locales_ = nullptr;
+bool EucJpTerminal::made_ = false;
+
+// EUC-JP typed is stored as canonical Shift_JIS: the characters that
+// EUC-JP's converter gives as U+301C, U+2016, U+00AC, U+2212 and U+00A2 are
+// stored as ～ ∥ ￢ － ￠, and half-width katakana as one byte.
+TEST_F(EucJpTerminal, TypedTextIsStoredAsCanonicalShiftJis) {
+  PtySession session(sandbox_.work(), environment());
+  ASSERT_TRUE(session.wait_for(euc_jp("ＴＡＭＩＲＯ　ＶＥＲ１．０１\t\n"))) << session.screen();
+  // "\xA1\xC1\xA1\xC2\xA2\xCC\xA1\xDD\xA1\xF1": the EUC-JP codes of ～ ∥ ￢ － ￠.
+  insert_and_save(session, euc_jp("日本≒") + "\xA1\xC1\xA1\xC2\xA2\xCC\xA1\xDD\xA1\xF1" + euc_jp("ｶ"), euc_jp);
+  EXPECT_EQ(slot_3_name(sandbox_), "\x93\xFA\x96\x7B\x81\xE0\x81\x60\x81\x61\x81\xCA\x81\x7C\x81\x91\xB6");
+}
+
+// Without its converter, the program says so and ends before the banner:
+// nothing is asked, nothing is stored.
+TEST_F(EucJpTerminal, MissingBridgeEndsTheRunBeforeTheDialogue) {
+  Bytes before = sandbox_.target();
+  PtySession session(sandbox_.work(), environment(), nullptr, no_bridge);
+  EXPECT_EQ(session.wait_exit(), 1) << session.screen();
+  EXPECT_EQ(session.screen(),
+            "tamiro: no converter between the terminal's character set (EUC-JP) and\n"
+            "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n");
+  EXPECT_EQ(sandbox_.target(), before);
+  EXPECT_EQ(sandbox_.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// Redirected, the dialogue needs no bridge: the same input saves the same
+// bytes as under a UTF-8 locale.
+TEST_F(EucJpTerminal, MissingBridgeDoesNotMatterRedirected) {
+  RunOptions options;
+  options.program = Program::no_bridge;
+  options.environment = {"LOCPATH=" + locales_->string(), "LC_ALL=ja_JP.EUC-JP"};
+  std::string input = "i3\n\x93\xFA\x96\x7B\nTYPED.TXT\nye\nY";
+  RunResult result = sandbox_.run(input, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(slot_3_name(sandbox_), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(sandbox_.target(), saved_bytes(build_target(small_spec()).bytes, input));
+}
+
+}  // namespace
