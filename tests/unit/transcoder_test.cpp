@@ -1,5 +1,5 @@
 // Conversions between Shift_JIS and a terminal's set, and the locale names
-// that choose a Shift_JIS terminal.
+// that choose a Shift_JIS or a UTF-8 terminal.
 #include "console/transcoder.h"
 #include "console/shift_jis_transcoders.h"
 
@@ -23,6 +23,20 @@ TEST(LocaleNamesShiftJis, ReadsTheCodesetInAnySpelling) {
       {"SJIS", false},            {"ja_JP.SJISX", false},       {"ja_JP.CP9321", false},
   };
   for (const Case& c : cases) EXPECT_EQ(locale_names_shift_jis(c.locale), c.shift_jis) << c.locale;
+}
+
+TEST(LocaleNamesUtf8, ReadsTheCodesetInAnySpelling) {
+  struct Case {
+    const char* locale;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", true},           {"ja_JP.UTF-8", true},  {"en_US.utf8", true},     {"ja_JP.utf_8", true},
+      {"de_DE.UTF-8@euro", true},  {"ja_JP.eucJP", false}, {"ja_JP.SJIS", false},    {"ja_JP", false},
+      {"C", false},                {"", false},            {"UTF-8", false},         {"ja_JP.UTF-16", false},
+      {"ja_JP.UTF-8X", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locale_names_utf8(c.locale), c.utf8) << c.locale;
 }
 
 class FromUtf8 : public testing::Test {
