@@ -29,16 +29,31 @@ void append_utf8(char32_t code_point, std::string& out) {
   out.append(bytes, utf8::encode(code_point, bytes));
 }
 
-// Shift_JIS to a Unicode form, one character at a time.
+// The leading bytes of a text that are ASCII.
+std::size_t ascii_run(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
+
+// Shift_JIS to a Unicode form, one character at a time, and where the form
+// writes ASCII as itself (UTF-8) a run of ASCII at once: most of what is
+// shown is ASCII, and a character at a time costs several times as much.
 class FromShiftJis final : public Transcoder {
  public:
   using Append = void (*)(char32_t, std::string&);
-  FromShiftJis(std::string undecodable_mark, std::string unmapped_mark, Append append)
-      : Transcoder(std::move(undecodable_mark), std::move(unmapped_mark)), append_(append) {}
+  FromShiftJis(std::string undecodable_mark, std::string unmapped_mark, Append append, bool ascii_as_is)
+      : Transcoder(std::move(undecodable_mark), std::move(unmapped_mark)), append_(append), ascii_as_is_(ascii_as_is) {}
 
  private:
   Stop convert_run(std::string_view& text, std::string& out) const override {
     while (!text.empty()) {
+      if (ascii_as_is_) {
+        std::size_t ascii = ascii_run(text);
+        out.append(text.data(), ascii);
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
+      }
       shift_jis::Character character = shift_jis::first_character(text);
       if (character.cut_off) return Stop::cut_off;
       std::optional<char32_t> code_point = character.length == 0 ? std::nullopt : shift_jis::decode(character.code);
@@ -50,6 +65,7 @@ class FromShiftJis final : public Transcoder {
   }
 
   Append append_;
+  bool ascii_as_is_;
 };
 
 // UTF-8 to each character's canonical Shift_JIS code.
@@ -75,11 +91,11 @@ class Utf8ToShiftJis final : public Transcoder {
 }  // namespace
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf8() {
-  return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8);
+  return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8, true);
 }
 
 std::unique_ptr<Transcoder> open_utf8_to_shift_jis() { return std::make_unique<Utf8ToShiftJis>(); }
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf16() {
-  return std::make_unique<FromShiftJis>(std::string("?\0", 2), std::string(geta_in_utf16, 2), append_utf16);
+  return std::make_unique<FromShiftJis>(std::string("?\0", 2), std::string(geta_in_utf16, 2), append_utf16, false);
 }
