@@ -69,4 +69,21 @@ TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {
   EXPECT_EQ(to_utf8_->convert_for_display(to_sjis("会議ｶﾅ")), "会議ｶﾅ");
 }
 
+TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string shown;
+    if (byte < 0x80) {
+      shown = std::string(1, static_cast<char>(byte));
+    } else if (byte >= 0xA1 && byte <= 0xDF) {
+      char32_t kana = 0xFF61 + static_cast<char32_t>(byte - 0xA1);  // three bytes of UTF-8
+      shown = {static_cast<char>(0xE0 | kana >> 12), static_cast<char>(0x80 | (kana >> 6 & 0x3F)),
+               static_cast<char>(0x80 | (kana & 0x3F))};
+    } else {
+      shown = "?";  // no character, or a lead byte before a byte that cannot trail
+    }
+    std::string text = "ab" + std::string(1, static_cast<char>(byte)) + " cd";
+    EXPECT_EQ(to_utf8_->convert_for_display(text), "ab" + shown + " cd") << byte;
+  }
+}
+
 }  // namespace
