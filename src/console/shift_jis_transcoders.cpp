@@ -1,5 +1,8 @@
 #include "console/shift_jis_transcoders.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "shift_jis/codec.h"
 #include "shift_jis/utf8.h"
 
@@ -29,9 +32,14 @@ void append_utf8(char32_t code_point, std::string& out) {
   out.append(bytes, utf8::encode(code_point, bytes));
 }
 
-// The leading bytes of a text that are ASCII.
+// The leading bytes of a text that are ASCII, looked at eight at a time.
 std::size_t ascii_run(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
   std::size_t length = 0;
+  for (std::uint64_t eight = 0; length + sizeof eight <= text.size(); length += sizeof eight) {
+    std::memcpy(&eight, text.data() + length, sizeof eight);
+    if ((eight & high_bits) != 0) break;
+  }
   while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
   return length;
 }
@@ -47,6 +55,7 @@ class FromShiftJis final : public Transcoder {
 
  private:
   Stop convert_run(std::string_view& text, std::string& out) const override {
+    out.reserve(out.size() + text.size() + text.size() / 2);  // what a double-byte text takes
     while (!text.empty()) {
       if (ascii_as_is_) {
         std::size_t ascii = ascii_run(text);

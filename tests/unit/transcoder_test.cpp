@@ -81,8 +81,13 @@ TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
     } else {
       shown = "?";  // no character, or a lead byte before a byte that cannot trail
     }
-    std::string text = "ab" + std::string(1, static_cast<char>(byte)) + " cd";
-    EXPECT_EQ(to_utf8_->convert_for_display(text), "ab" + shown + " cd") << byte;
+    // ASCII goes over eight bytes at a time: the byte in each place of a word.
+    for (std::size_t before : {0, 2, 7, 8, 9, 15, 16}) {
+      std::string ascii_before(before, 'a');
+      std::string ascii_after = " " + std::string(12, 'z');
+      std::string text = ascii_before + std::string(1, static_cast<char>(byte)) + ascii_after;
+      EXPECT_EQ(to_utf8_->convert_for_display(text), ascii_before + shown + ascii_after) << byte << " after " << before;
+    }
   }
 }
 
