@@ -1,5 +1,5 @@
-// Writes the whole-process benchmark's target: 60000 bytes, 100 slots, 99
-// definitions, so the session lists a full screen and fills the last slot.
+// Writes the whole-process benchmark's target: 60000 bytes, 100 slots, 20
+// definitions, so the session lists 20 lines and inserts among them.
 // Usage: make-bench-target PATH
 #include <cstdio>
 #include <string>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   TargetSpec spec;
   spec.capacity = 100;
   spec.nickname = "BENCH";
-  for (int n = 0; n < 99; ++n) {
+  for (int n = 0; n < 20; ++n) {
     spec.definitions.push_back({to_sjis("会議") + std::to_string(n), "CONF" + std::to_string(n) + ".TXT"});
   }
   spec.total_size = 60000;

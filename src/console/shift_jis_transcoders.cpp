@@ -1,5 +1,8 @@
 #include "console/shift_jis_transcoders.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "shift_jis/codec.h"
 #include "shift_jis/utf8.h"
 
@@ -29,16 +32,37 @@ void append_utf8(char32_t code_point, std::string& out) {
   out.append(bytes, utf8::encode(code_point, bytes));
 }
 
-// Shift_JIS to a Unicode form, one character at a time.
+// The leading bytes of a text that are ASCII, looked at eight at a time.
+std::size_t ascii_run(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  std::size_t length = 0;
+  for (std::uint64_t eight = 0; length + sizeof eight <= text.size(); length += sizeof eight) {
+    std::memcpy(&eight, text.data() + length, sizeof eight);
+    if ((eight & high_bits) != 0) break;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
+
+// Shift_JIS to a Unicode form, one character at a time, and where the form
+// writes ASCII as itself (UTF-8) a run of ASCII at once: most of what is
+// shown is ASCII, and a character at a time costs several times as much.
 class FromShiftJis final : public Transcoder {
  public:
   using Append = void (*)(char32_t, std::string&);
-  FromShiftJis(std::string undecodable_mark, std::string unmapped_mark, Append append)
-      : Transcoder(std::move(undecodable_mark), std::move(unmapped_mark)), append_(append) {}
+  FromShiftJis(std::string undecodable_mark, std::string unmapped_mark, Append append, bool ascii_as_is)
+      : Transcoder(std::move(undecodable_mark), std::move(unmapped_mark)), append_(append), ascii_as_is_(ascii_as_is) {}
 
  private:
   Stop convert_run(std::string_view& text, std::string& out) const override {
+    out.reserve(out.size() + text.size() + text.size() / 2);  // what a double-byte text takes
     while (!text.empty()) {
+      if (ascii_as_is_) {
+        std::size_t ascii = ascii_run(text);
+        out.append(text.data(), ascii);
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
+      }
       shift_jis::Character character = shift_jis::first_character(text);
       if (character.cut_off) return Stop::cut_off;
       std::optional<char32_t> code_point = character.length == 0 ? std::nullopt : shift_jis::decode(character.code);
@@ -50,6 +74,7 @@ class FromShiftJis final : public Transcoder {
   }
 
   Append append_;
+  bool ascii_as_is_;
 };
 
 // UTF-8 to each character's canonical Shift_JIS code.
@@ -75,11 +100,11 @@ class Utf8ToShiftJis final : public Transcoder {
 }  // namespace
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf8() {
-  return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8);
+  return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8, true);
 }
 
 std::unique_ptr<Transcoder> open_utf8_to_shift_jis() { return std::make_unique<Utf8ToShiftJis>(); }
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf16() {
-  return std::make_unique<FromShiftJis>(std::string("?\0", 2), std::string(geta_in_utf16, 2), append_utf16);
+  return std::make_unique<FromShiftJis>(std::string("?\0", 2), std::string(geta_in_utf16, 2), append_utf16, false);
 }

@@ -51,9 +51,17 @@ bool is_shift_jis_charset(std::string_view name) {
   return false;
 }
 
-bool locale_names_shift_jis(std::string_view locale) {
+namespace {
+// The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
+// when the name gives none.
+std::string_view codeset_of(std::string_view locale) {
   std::size_t dot = locale.find('.');
-  if (dot == std::string_view::npos) return false;
+  if (dot == std::string_view::npos) return {};
   std::string_view codeset = locale.substr(dot + 1);
-  return is_shift_jis_charset(codeset.substr(0, codeset.find('@')));
+  return codeset.substr(0, codeset.find('@'));
 }
+}  // namespace
+
+bool locale_names_shift_jis(std::string_view locale) { return is_shift_jis_charset(codeset_of(locale)); }
+
+bool locale_names_utf8(std::string_view locale) { return is_utf8_charset(codeset_of(locale)); }

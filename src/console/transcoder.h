@@ -46,3 +46,5 @@ bool is_shift_jis_charset(std::string_view name);
 // True when a locale name (language_TERRITORY.codeset@modifier) names a
 // Shift_JIS codeset, whether or not the host has that locale.
 bool locale_names_shift_jis(std::string_view locale);
+// The same for a UTF-8 codeset (C.UTF-8, ja_JP.utf8).
+bool locale_names_utf8(std::string_view locale);

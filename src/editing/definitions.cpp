@@ -66,7 +66,7 @@ CommandResult cmd_delete(Dialogue& dialogue, ConfigBlock& block, std::string_vie
   int number = parse_number(argument);
   if (number < 0 || number >= block.count()) return refuse(dialogue);
   dialogue.to_errors(text::delete_heading);
-  dialogue.to_errors(slot_line(block, number).text());
+  dialogue.to_errors(slot_line(block, number));
   dialogue.to_errors(text::delete_trailer);
   dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;

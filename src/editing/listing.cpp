@@ -1,6 +1,5 @@
 #include "editing/listing.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -11,43 +10,54 @@ namespace {
 // A shown field is padded to the longest text it takes.
 constexpr std::size_t conference_column = layout::conference_name_max;
 constexpr std::size_t file_column = layout::file_name_max;
+constexpr std::size_t number_column = 3;
+// The widest line: any int's digits and sign, ":\t", a conference name
+// without its NUL (a damaged block), " :", a file name without its NUL, "\n".
+constexpr std::size_t widest_line = 11 + 2 + layout::conference_name_width + 2 + layout::file_name_width + 1;
 
-void append_padded(SlotLine& line, std::string_view text, std::size_t width) {
-  std::size_t start = line.text().size();
-  line.append(text);
-  line.pad_to(start + width);
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* put_padded(char* at, std::string_view text, std::size_t width) {
+  at = put(at, text);
+  if (text.size() >= width) return at;
+  std::memset(at, ' ', width - text.size());
+  return at + (width - text.size());
+}
+
+char* put_number(char* at, int number) {
+  char digits[11];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  std::size_t length = static_cast<std::size_t>(end.ptr - digits);
+  if (length < number_column) {
+    std::memset(at, ' ', number_column - length);
+    at += number_column - length;
+  }
+  return put(at, {digits, length});
+}
+
+char* put_slot_line(char* at, const ConfigBlock& block, int number) {
+  SlotView slot = block.slot(number);
+  at = put_number(at, number);
+  at = put(at, ":\t");
+  at = put_padded(at, slot.conference_name().text(), conference_column);
+  at = put(at, " :");
+  at = put_padded(at, slot.file_name().text(), file_column);
+  return put(at, "\n");
 }
 }  // namespace
 
-// Appends what fits; every field is shorter than its column.
-void SlotLine::append(std::string_view part) {
-  std::size_t take = std::min(part.size(), capacity - size_);
-  std::memcpy(bytes_ + size_, part.data(), take);
-  size_ += take;
-}
-
-void SlotLine::pad_to(std::size_t size) {
-  std::size_t end = std::min(size, capacity);
-  if (end > size_) std::memset(bytes_ + size_, ' ', end - size_);
-  size_ = std::max(size_, end);
-}
-
-// The line "%3d:\t%-*s :%-*s\n" with the widths 30 and 12, built directly:
-// the listing makes one per definition, and printf costs ten times as much.
-SlotLine slot_line(const ConfigBlock& block, int number) {
-  SlotView slot = block.slot(number);
-  char digits[12];
-  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-  std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-  SlotLine line;
-  line.pad_to(length < 3 ? 3 - length : 0);
-  line.append({digits, length});
-  line.append(":\t");
-  append_padded(line, slot.conference_name().text(), conference_column);
-  line.append(" :");
-  append_padded(line, slot.file_name().text(), file_column);
-  line.append("\n");
-  return line;
+// Built directly, not through printf, and written in one call: the listing
+// shows up to a whole block, and printf costs ten times as much a line.
+std::string slot_lines(const ConfigBlock& block, int first, int end) {
+  if (end <= first) return {};
+  std::string lines(static_cast<std::size_t>(end - first) * widest_line, '\0');
+  char* at = lines.data();
+  for (int number = first; number < end; ++number) at = put_slot_line(at, block, number);
+  lines.resize(static_cast<std::size_t>(at - lines.data()));
+  return lines;
 }
 
 CommandResult cmd_list(Dialogue& dialogue, const ConfigBlock& block, std::string_view argument) {
@@ -59,7 +69,7 @@ CommandResult cmd_list(Dialogue& dialogue, const ConfigBlock& block, std::string
   }
   dialogue.to_errors(text::capacity_line(block.capacity()));
   dialogue.to_errors(text::count_line(count));
-  for (int number = first; number < count; ++number) dialogue.to_output(slot_line(block, number).text());
+  if (first < count) dialogue.to_output(slot_lines(block, first, count));
   dialogue.to_errors(text::blank_line);
   return CommandResult::done;
 }

@@ -33,7 +33,20 @@ TEST(SlotLine, MatchesPrintfByteForByte) {
   for (int number : {0, 1, 3, 9, 10, 99, 100, 999, 1000, 1199}) {
     // Slots past the definitions are filled with NULs: empty names.
     std::size_t which = static_cast<std::size_t>(number) < std::size(fields) ? static_cast<std::size_t>(number) : 0;
-    EXPECT_EQ(slot_line(block, number).text(), by_printf(number, fields[which].first, fields[which].second)) << number;
+    EXPECT_EQ(slot_line(block, number), by_printf(number, fields[which].first, fields[which].second)) << number;
+  }
+}
+
+TEST(SlotLine, ManyLinesAreTheirPrintfLinesInOrder) {
+  TargetSpec spec;
+  spec.capacity = 120;
+  for (int n = 0; n < 120; ++n) spec.definitions.push_back({std::string(n % 31, 'C'), std::string(n % 13, 'F')});
+  BuiltTarget target = build_target(spec);
+  ConfigBlock block(target.bytes, target.block_offset);
+  for (auto [first, end] : {std::pair{0, 120}, std::pair{5, 7}, std::pair{99, 101}, std::pair{3, 3}}) {
+    std::string expected;
+    for (int n = first; n < end; ++n) expected += by_printf(n, std::string(n % 31, 'C'), std::string(n % 13, 'F'));
+    EXPECT_EQ(slot_lines(block, first, end), expected) << first << " to " << end;
   }
 }
 
@@ -44,7 +57,7 @@ TEST(SlotLine, FieldWithoutNulIsShownToItsWidth) {
   spec.slot_filler = 'Z';
   BuiltTarget target = build_target(spec);
   ConfigBlock block(target.bytes, target.block_offset);
-  EXPECT_EQ(slot_line(block, 0).text(), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
+  EXPECT_EQ(slot_line(block, 0), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Conversions between Shift_JIS and a terminal's set, and the locale names
-// that choose a Shift_JIS terminal.
+// that choose a Shift_JIS or a UTF-8 terminal.
 #include "console/transcoder.h"
 #include "console/shift_jis_transcoders.h"
 
@@ -23,6 +23,20 @@ TEST(LocaleNamesShiftJis, ReadsTheCodesetInAnySpelling) {
       {"SJIS", false},            {"ja_JP.SJISX", false},       {"ja_JP.CP9321", false},
   };
   for (const Case& c : cases) EXPECT_EQ(locale_names_shift_jis(c.locale), c.shift_jis) << c.locale;
+}
+
+TEST(LocaleNamesUtf8, ReadsTheCodesetInAnySpelling) {
+  struct Case {
+    const char* locale;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", true},           {"ja_JP.UTF-8", true},  {"en_US.utf8", true},     {"ja_JP.utf_8", true},
+      {"de_DE.UTF-8@euro", true},  {"ja_JP.eucJP", false}, {"ja_JP.SJIS", false},    {"ja_JP", false},
+      {"C", false},                {"", false},            {"UTF-8", false},         {"ja_JP.UTF-16", false},
+      {"ja_JP.UTF-8X", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locale_names_utf8(c.locale), c.utf8) << c.locale;
 }
 
 class FromUtf8 : public testing::Test {
@@ -53,6 +67,28 @@ TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {
   EXPECT_EQ(to_utf8_->convert_for_display("\x81"), "?") << "a lead byte at the end";
   EXPECT_EQ(to_utf8_->convert_for_display("\x81\x20"), "? ") << "a lead byte before a byte that cannot trail";
   EXPECT_EQ(to_utf8_->convert_for_display(to_sjis("会議ｶﾅ")), "会議ｶﾅ");
+}
+
+TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string shown;
+    if (byte < 0x80) {
+      shown = std::string(1, static_cast<char>(byte));
+    } else if (byte >= 0xA1 && byte <= 0xDF) {
+      char32_t kana = 0xFF61 + static_cast<char32_t>(byte - 0xA1);  // three bytes of UTF-8
+      shown = {static_cast<char>(0xE0 | kana >> 12), static_cast<char>(0x80 | (kana >> 6 & 0x3F)),
+               static_cast<char>(0x80 | (kana & 0x3F))};
+    } else {
+      shown = "?";  // no character, or a lead byte before a byte that cannot trail
+    }
+    // ASCII goes over eight bytes at a time: the byte in each place of a word.
+    for (std::size_t before : {0, 2, 7, 8, 9, 15, 16}) {
+      std::string ascii_before(before, 'a');
+      std::string ascii_after = " " + std::string(12, 'z');
+      std::string text = ascii_before + std::string(1, static_cast<char>(byte)) + ascii_after;
+      EXPECT_EQ(to_utf8_->convert_for_display(text), ascii_before + shown + ascii_after) << byte << " after " << before;
+    }
+  }
 }
 
 }  // namespace

@@ -20,7 +20,13 @@ bool japanese_messages() { return japanese_locale(locale_of(environment_variable
 const char* terminal_charset() {
   // glibc has no Shift_JIS locale, so such a name is taken at its word
   // before the host is asked.
-  if (locale_names_shift_jis(locale_of(environment_variable, "LC_CTYPE"))) return "CP932";
+  std::string_view locale = locale_of(environment_variable, "LC_CTYPE");
+  if (locale_names_shift_jis(locale)) return "CP932";
+  // A name that says UTF-8 gives UTF-8 whether or not the host has that
+  // locale (one it lacks is the C locale's ASCII, taken as UTF-8 below), so
+  // the host is not asked: loading a locale costs more than the whole
+  // session's conversions.
+  if (locale_names_utf8(locale)) return "UTF-8";
   std::setlocale(LC_CTYPE, "");
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
