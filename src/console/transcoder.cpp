@@ -1,6 +1,5 @@
 #include "console/transcoder.h"
 
-#include <cctype>
 
 #include "shift_jis/codec.h"
 
@@ -34,7 +33,8 @@ namespace {
 std::string folded_charset(std::string_view name) {
   std::string folded;
   for (char c : name) {
-    if (c != '-' && c != '_') folded.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    // ASCII alone: a locale's own case rules (Turkish i) must not fold a name.
+    if (c != '-' && c != '_') folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
   return folded;
 }
