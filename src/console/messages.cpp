@@ -567,10 +567,10 @@ OwnText text_not_a_file() {
           "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
           "kx.exe は変更しません。\n"_sjis};
 }
-OwnText edit_saved(int changed) {
+OwnText list_saved(int changed) {
   return {format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n",
                  changed),
-          joined({"tamiro: 保存しました（変更した項目: "_sjis, number(changed), " 件）。\n"_sjis})};
+          joined({"tamiro: "_sjis, number(changed), " 件の項目を変更して保存しました。\n"_sjis})};
 }
 OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
@@ -606,7 +606,7 @@ std::vector<OwnText> every_own_text() {
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
-      text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41), candidate(),
+      text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
       candidates_way_out(), usage_synopsis()};
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));

@@ -146,8 +146,9 @@ OwnText edit_again();
 OwnText text_kept();
 OwnText text_not_a_file();
 OwnText folder_kept();
-// A finished --edit: how many entries (the nickname, the definitions) it changed.
-OwnText edit_saved(int changed);
+// A finished --load or --edit: how many entries (the nickname, the
+// definitions) it changed.
+OwnText list_saved(int changed);
 
 // Every one of tamiro's own texts, with numbers filled in, for the checks
 // that each has both languages and fits the width of a terminal.

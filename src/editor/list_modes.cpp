@@ -155,10 +155,22 @@ class UserText {
   CharacterCodec codec_;
 };
 
-// Stores a valid list and saves it as 'e' does: 0 saved or nothing to
-// change, 1 not saved (after the save's message), 3 saved but not confirmed
-// by the disk.
+// The entries (the nickname, each definition by its number) that differ.
+int entries_changed(const DefinitionList& before, const DefinitionList& after) {
+  int changed = before.nickname != after.nickname ? 1 : 0;
+  std::size_t most = std::max(before.definitions.size(), after.definitions.size());
+  for (std::size_t at = 0; at < most; ++at) {
+    bool both = at < before.definitions.size() && at < after.definitions.size();
+    if (!both || !(before.definitions[at] == after.definitions[at])) ++changed;
+  }
+  return changed;
+}
+
+// Stores a valid list and saves it as 'e' does, and says what it saved: 0
+// saved or nothing to change, 1 not saved (after the save's message), 3 saved
+// but not confirmed by the disk.
 int save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
+  int changed = entries_changed(list_of(target.block), list);
   if (!store_list(target.block, list)) {
     user.tell(text::list_unchanged());
     return 0;
@@ -167,6 +179,7 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
   FileFault fault = target.image.last_save_fault();
   switch (error) {
     case SaveError::none:
+      user.tell(text::list_saved(changed));
       return 0;
     case SaveError::unconfirmed:
       user.tell(text::save_not_confirmed(), target.path);
@@ -313,21 +326,8 @@ class Edit {
   }
 
   int save(const DefinitionList& list) {
-    int changed = entries_changed(list_of(target_.block), list);
     int status = save_list(host_, user_, target_, list);
-    if (status == 0 && changed > 0) user_.tell(text::edit_saved(changed));
     return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
-  }
-
-  // The entries (the nickname, each definition by its number) that differ.
-  static int entries_changed(const DefinitionList& before, const DefinitionList& after) {
-    int changed = before.nickname != after.nickname ? 1 : 0;
-    std::size_t most = std::max(before.definitions.size(), after.definitions.size());
-    for (std::size_t at = 0; at < most; ++at) {
-      bool both = at < before.definitions.size() && at < after.definitions.size();
-      if (!both || !(before.definitions[at] == after.definitions[at])) ++changed;
-    }
-    return changed;
   }
 
   int keep_and_end(int status) {

@@ -392,7 +392,7 @@ TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
     RunResult result = run.run("", options);
     EXPECT_EQ(result.status, 0) << result.err;
     std::string said = std::string(locale).find("ja") != std::string::npos
-                           ? "tamiro: 保存しました（変更した項目: 2 件）。\n"
+                           ? "tamiro: 2 件の項目を変更して保存しました。\n"
                            : "tamiro: saved; 2 entries changed\n";
     EXPECT_TRUE(result.err.ends_with(said)) << result.err;
   }

@@ -215,7 +215,7 @@ TEST(HostileStreams, AllStandardStreamsClosedLeaveTheSavedFileWhole) {
   load.closed_streams = {0, 1, 2};
   RunResult result = sandbox.run("", load);
   EXPECT_EQ(sandbox.target(), reference.target());
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 3) << "saved whole, but the line that says so was lost";
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 
   // Only the buffering would keep messages out of a kx.exe opened as

@@ -99,7 +99,7 @@ TEST(ListModes, EditedListIsStoredAndDumpedAgain) {
                        "definition\tソ表の会議\tSOHYO.TXT\n";
   RunResult result = load(sandbox, edited);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "tamiro: saved; 3 entries changed\n");
   Bytes saved = sandbox.target();
   ASSERT_EQ(saved.size(), original.bytes.size());
   std::size_t block = original.block_offset;

@@ -213,7 +213,7 @@ void add_own_texts(TextList& list) {
   list.add("text_kept", text::text_kept());
   list.add("text_not_a_file", text::text_not_a_file());
   list.add("folder_kept", text::folder_kept());
-  for (int changed : {0, 1, 41}) list.add(named("edit_saved.", std::to_string(changed)), text::edit_saved(changed));
+  for (int changed : {0, 1, 41}) list.add(named("list_saved.", std::to_string(changed)), text::list_saved(changed));
   std::vector<OwnText> every = text::every_own_text();
   for (std::size_t index = 0; index < every.size(); ++index) {
     bool of_host = every[index].english == text::no_private_folder().english;
