@@ -558,9 +558,10 @@ OwnText editor_not_started() {
   return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"_sjis};
 }
 OwnText no_editor() {
-  return {"tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n",
-          "tamiro: エディターが見つかりません。\n"
-          "環境変数 VISUAL か EDITOR を設定してください（vi を使うには端末が必要です）。\n"_sjis};
+  return {"tamiro: no editor to use: VISUAL and EDITOR are not set, and vi needs\n"
+          "a terminal; set VISUAL or EDITOR\n",
+          "tamiro: 使えるエディターがありません。\n"
+          "環境変数 VISUAL か EDITOR を設定してください（vi は端末でしか使えません）。\n"_sjis};
 }
 OwnText text_not_a_file() {
   return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",

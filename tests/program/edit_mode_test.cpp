@@ -156,7 +156,9 @@ TEST_F(EditMode, DefaultViNeedsATerminal) {
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = edit("");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n");
+  EXPECT_EQ(result.err,
+            "tamiro: no editor to use: VISUAL and EDITOR are not set, and vi needs\n"
+            "a terminal; set VISUAL or EDITOR\n");
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_TRUE(temporary_is_empty());
 }
