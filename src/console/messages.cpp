@@ -575,7 +575,7 @@ OwnText list_saved(int changed) {
 }
 OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"_sjis};
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
 }
 OwnText no_private_folder() {
 #ifdef _WIN32
@@ -590,7 +590,7 @@ OwnText text_emptied() {
 OwnText quick_return() {
   return {"tamiro: the editor returned at once, and the text is unchanged.\n"
           "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):",
-          "tamiro: エディターがすぐに終了し、テキストは変更されていません。\n"
+          "tamiro: エディターがすぐに終了しました。テキストは変更されていません。\n"
           "エディターで保存してから Y を押してください。\n"
           "N を押すと何も書き込まずに終了します (Y/N):"_sjis};
 }
