@@ -40,6 +40,7 @@ extern const char save_open_failed[];
 extern const char save_write_failed[];
 extern const char target_changed[];
 extern const char target_changed_hint[];
+extern const char target_changed_during_save[];
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char save_unconfirmed[];
 // The line after a save's message that says why, where the host said;
@@ -125,6 +126,7 @@ OwnText block_of_another_version();
 OwnText block_count_wrong();
 OwnText save_unopened(FileFault fault);
 OwnText save_refused_as_changed();
+OwnText save_refused_as_changed_during_save();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

@@ -14,6 +14,10 @@ void print_save_error(Dialogue& dialogue, SaveError error) {
       dialogue.to_errors(text::target_changed);
       dialogue.to_errors(text::target_changed_hint);
       break;
+    case SaveError::changed_during_save:
+      dialogue.to_errors(text::target_changed_during_save);
+      dialogue.to_errors(text::target_changed_hint);
+      break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
       break;

@@ -189,6 +189,9 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
     case SaveError::changed:
       user.tell(text::save_refused_as_changed(), target.path);
       return 1;
+    case SaveError::changed_during_save:
+      user.tell(text::save_refused_as_changed_during_save(), target.path);
+      return 1;
     case SaveError::write_failed:
       break;
   }

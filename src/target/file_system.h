@@ -63,7 +63,7 @@ class FileReader {
   virtual long read_some(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
-// How a sibling's commit ended.
+// How a step of a sibling's commit ended.
 enum class CommitOutcome {
   done,
   unconfirmed,       // in the target's place, but the folder's flush failed
@@ -76,20 +76,48 @@ struct Committed {
   FileFault fault = FileFault::none;  // why, when it failed
 };
 
+// How a try at swapping the sibling's name and the target's ended.
+enum class Exchanged {
+  swapped,           // each name now leads to the other's file
+  unsupported,       // the file system has no such swap: a plain rename must do
+  rewrite_in_place,  // no rename reaches the target's place (a bind-mounted file)
+  failed,
+};
+
+struct Exchange {
+  Exchanged outcome = Exchanged::failed;
+  FileFault fault = FileFault::none;  // why, when it failed
+};
+
 // New contents beside the target, written from the start and put in the
-// target's place in one step by commit(). Removed when dropped before that.
+// target's place by the steps below, in their order. Removed when dropped
+// before it took the place.
 class Sibling {
  public:
   virtual ~Sibling() = default;
   // Appends all bytes, or says why not.
   virtual FileFault write(const std::uint8_t* bytes, std::size_t count) = 0;
-  // Makes the sibling the target's twin (owner, attributes, mode, in the
-  // order that keeps each, from what read_twin_source() read), flushes it
-  // to disk, checks that the target's status did not change since (else
-  // makes the twin again, once), and renames it over the target, then
-  // flushes the folder. A twin that cannot be made, or a place that takes
-  // no rename (a bind-mounted file), asks for a rewrite in place instead.
-  virtual Committed commit() = 0;
+  // Makes the sibling the target's twin (owner, attributes, flags, mode, in
+  // the order that keeps each, from what read_twin_source() read), flushes
+  // it to disk, gives it a name of its own, and checks that the target's
+  // status did not change since (else makes the twin again, once). A twin
+  // that cannot be made asks for a rewrite in place.
+  virtual Committed prepare() = 0;
+  // Swaps the sibling's name and the target's in one step. Called again
+  // after a swap, it swaps them back.
+  virtual Exchange exchange() = 0;
+  // The stamp of what is at the sibling's own name now, not followed if it
+  // is a link; empty when it is no regular file or not there. After a swap,
+  // this is what had the target's name.
+  virtual std::optional<FileStamp> stamp_at_own_name() const = 0;
+  // Where no swap can be made: renames the sibling over the target's name.
+  virtual Committed rename_over() = 0;
+  // Once in the target's place: removes what a swap left at the sibling's
+  // name (the old file) and flushes the folder: done, or unconfirmed.
+  virtual Committed settle() = 0;
+  // After a swap that could not be undone: the sibling's name now holds
+  // another program's file, which is left there, never removed.
+  virtual void leave_own_name() = 0;
   // The stamp of the file now at the target's name, once the sibling is
   // there (even when making that durable failed); empty before.
   virtual std::optional<FileStamp> stamp_in_place() const = 0;

@@ -9,8 +9,12 @@
 //     │ ── differs ──> refused as changed
 //   read-only ──> refused; else read the twin's source
 //     │
-//   one name, renamable ──> sibling: write, commit (twin, flush, rename,
-//     │                     flush the folder); dropped on failure
+//   one name, renamable ──> sibling: write, make the twin and flush it;
+//     │                     the last look (still named, same links and
+//     │                     bytes), then swap the names and check what came
+//     │                     out, swapped back when it is not the file
+//     │                     checked (a rename where no swap is had); flush
+//     │                     the folder; dropped on failure
 //     │ else, or the sibling asks for it
 //   in place: one write over the changed span, old bytes back on failure
 //
@@ -30,6 +34,7 @@
 namespace {
 
 SaveReport refused(SaveError error, FileFault reason = FileFault::none) { return {error, reason}; }
+SaveReport succeeded() { return {SaveError::none, FileFault::none}; }
 
 // Why an open found no file to save over, as the save reports it.
 SaveReport refusal_for(FileFault fault) {
@@ -172,20 +177,60 @@ class Save {
         fault != FileFault::none) {
       return refused(SaveError::write_failed, fault);
     }
-    Committed committed = sibling_->commit();
-    switch (committed.outcome) {
+    Committed prepared = sibling_->prepare();
+    if (prepared.outcome == CommitOutcome::rewrite_in_place) return std::nullopt;
+    if (prepared.outcome != CommitOutcome::done) return refused(SaveError::write_failed, prepared.fault);
+    if (!last_look()) return refused(SaveError::changed_during_save);
+    Committed placed = take_place();
+    switch (placed.outcome) {
       case CommitOutcome::done:
-        return refused(SaveError::none);
-      case CommitOutcome::unconfirmed:
-        // The new bytes are at the name: the next save goes over them.
-        if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
-        return refused(SaveError::unconfirmed, committed.fault);
-      case CommitOutcome::failed:
-        return refused(SaveError::write_failed, committed.fault);
-      case CommitOutcome::rewrite_in_place:
         break;
+      case CommitOutcome::rewrite_in_place:
+        return std::nullopt;
+      case CommitOutcome::failed:
+      case CommitOutcome::unconfirmed:
+        return SaveReport{placed.fault == FileFault::taken ? SaveError::changed_during_save : SaveError::write_failed,
+                          placed.fault == FileFault::taken ? FileFault::none : placed.fault};
     }
-    return std::nullopt;
+    Committed settled = sibling_->settle();
+    if (settled.outcome == CommitOutcome::done) return succeeded();
+    // The new bytes are at the name: the next save goes over them.
+    if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
+    return refused(SaveError::unconfirmed, settled.fault);
+  }
+
+  // Just before the name changes hands: it still leads to the file checked,
+  // with no new name and no new bytes since.
+  bool last_look() const {
+    std::optional<FileStamp> now = target_->stamp();
+    return now && target_->still_named() && same_but_for_status(*now, checked_);
+  }
+
+  // The sibling in the target's place. A swap leaves no moment in which
+  // another program's file at the name could be replaced unseen: what came
+  // out must be the file checked, else the swap is undone. Where the file
+  // system has no swap, a rename follows the last look. Fails with `taken`
+  // when the name held another file.
+  Committed take_place() {
+    Exchange exchange = sibling_->exchange();
+    switch (exchange.outcome) {
+      case Exchanged::swapped:
+        break;
+      case Exchanged::unsupported:
+        return sibling_->rename_over();
+      case Exchanged::rewrite_in_place:
+        return {CommitOutcome::rewrite_in_place};
+      case Exchanged::failed:
+        return {CommitOutcome::failed, exchange.fault};
+    }
+    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
+    if (came_out && same_but_for_status(*came_out, checked_)) return {CommitOutcome::done};
+    // Another program's file had the name: it gets it back, and our sibling
+    // its own, to be removed with it.
+    Exchange back = sibling_->exchange();
+    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, FileFault::taken};
+    sibling_->leave_own_name();  // another program's file has it now
+    return {CommitOutcome::failed, back.fault};
   }
 
   // One write goes from the first byte that differs from what the file
@@ -217,7 +262,7 @@ class Save {
       remember_in_place(span);
       return refused(SaveError::unconfirmed, fault);
     }
-    return refused(SaveError::none);
+    return succeeded();
   }
 
   void put_old_bytes_back(ByteRun span) {
@@ -270,7 +315,7 @@ std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& pl
   if (fault == FileFault::taken) return refused(SaveError::changed);
   if (fault != FileFault::none) return refused(SaveError::write_failed, fault);
   fault = file.flush_folder();
-  if (fault == FileFault::none) return refused(SaveError::none);
+  if (fault == FileFault::none) return succeeded();
   if (std::optional<FileStamp> stamp = file.stamp()) now_holds_image(known, *stamp, image);
   return refused(SaveError::unconfirmed, fault);
 }

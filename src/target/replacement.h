@@ -20,6 +20,7 @@ enum class SaveError {
   none,
   cannot_open,   // the file takes no writing
   changed,       // the name no longer holds the file as it was loaded
+  changed_during_save,  // another program changed the name while the save ran: the file is as it left it
   write_failed,  // the file is as it was before the save
   unconfirmed,   // the file holds the new bytes, but the disk did not confirm them
 };

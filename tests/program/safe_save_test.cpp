@@ -391,21 +391,21 @@ const FaultCase fault_cases[] = {
     {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, Report::none},
     {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, Report::none},
     {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, Report::none},
-    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, Report::none},
+    {"kill_at_rename", "renameat,renameat2:signal=KILL", Outcome::old_bytes, Report::none},
     {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, Report::none},
     {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, Report::write_failed_no_space},
     {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, Report::write_failed_io_error},
     {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
-    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
+    {"rename_fails", "renameat,renameat2:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
     // A file mounted on its own place (a bind mount) takes no rename: the
     // sibling goes, and the file is rewritten in place.
-    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, Report::none},
-    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, Report::none},
+    {"rename_refused_by_a_mount_rewrites_in_place", "renameat,renameat2:error=EBUSY", Outcome::new_bytes, Report::none},
+    {"rename_across_mounts_rewrites_in_place", "renameat,renameat2:error=EXDEV", Outcome::new_bytes, Report::none},
     // The rename is done: the new bytes are in place, but not known to be
     // durable, which the save says in place of a failure.
     {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error},
     {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none},
-    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, Report::none},
+    {"terminate_at_rename_waits_for_the_save", "renameat,renameat2:signal=TERM", Outcome::new_bytes, Report::none},
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none},
     // Every signal that ends the program waits too, not only the usual few.
     {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none},

@@ -56,6 +56,9 @@ inline const std::string io_error = sj("\t\t理由：入出力エラーが発生
 inline const std::string target_changed = sj(
     "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
     "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
+inline const std::string target_changed_during_save = sj(
+    "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
+    "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
 inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");

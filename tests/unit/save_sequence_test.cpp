@@ -122,6 +122,67 @@ TEST(SaveSequence, EveryWriteComesWhileTheEndingSignalsAreHeld) {
   EXPECT_FALSE(removed.files.write_while_not_held);
 }
 
+// --- another program, during the save --------------------------------------------
+
+using Moment = MemoryFiles::Moment;
+using Act = MemoryFiles::Act;
+
+// Another program renames its file over kx.exe, gives it a new name, or
+// moves it away and leaves a link, at each moment of a save through a
+// sibling, on a file system with a swap of names and on one without: its
+// work stays, the sibling goes, and nothing is written over it. Before the
+// check, it is a change since the load; after it, one during the save.
+TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
+  for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved}) {
+    for (Moment moment : {Moment::opening, Moment::locked, Moment::checked, Moment::sibling_made, Moment::prepared,
+                          Moment::before_swap}) {
+      for (bool swap_refused : {false, true}) {
+        // Where no swap is had, the rename right after the last look is the
+        // moment left open (the README says so).
+        if (swap_refused && moment == Moment::before_swap) continue;
+        std::string row = std::to_string(static_cast<int>(act)) + "/" + std::to_string(static_cast<int>(moment)) +
+                          (swap_refused ? " without a swap" : " with a swap");
+        Loaded loaded;
+        loaded.files.others_file = std::vector<std::uint8_t>(900, 'T');
+        loaded.files.act = act;
+        loaded.files.act_at = moment;
+        loaded.files.swap_refused = swap_refused;
+        SaveError expected = moment == Moment::opening || moment == Moment::locked ? SaveError::changed
+                                                                                   : SaveError::changed_during_save;
+        EXPECT_EQ(loaded.image.save(loaded.files), expected) << row;
+        EXPECT_EQ(loaded.files.act_at, Moment::never) << row << ": the act took place";
+        EXPECT_EQ(loaded.files.live_siblings, 0) << row;
+        switch (act) {
+          case Act::rename_over:
+            EXPECT_EQ(loaded.files.file, loaded.files.others_file) << row;
+            break;
+          case Act::hard_link:
+            EXPECT_EQ(loaded.files.file, pattern(1000)) << row;
+            EXPECT_EQ(loaded.files.stamp.links, 2u) << row;
+            break;
+          case Act::link_to_moved:
+            EXPECT_TRUE(loaded.files.name_is_link) << row;
+            EXPECT_EQ(loaded.files.moved, pattern(1000)) << row;
+            break;
+        }
+      }
+    }
+  }
+}
+
+// Without another program, the swap and the plain rename both put the new
+// bytes at the name and leave no sibling.
+TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
+  for (bool swap_refused : {false, true}) {
+    Loaded loaded;
+    loaded.files.swap_refused = swap_refused;
+    ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none) << swap_refused;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << swap_refused;
+    EXPECT_EQ(loaded.files.live_siblings, 0) << swap_refused;
+    EXPECT_FALSE(loaded.files.name_is_link) << swap_refused;
+  }
+}
+
 // --- the file made again -------------------------------------------------------
 
 using Step = MemoryFiles::Step;

@@ -46,6 +46,11 @@ int link_unnamed_file(int fd, int folder, const char* name);
 // host or the file system has no such rename.
 int rename_if_free(int folder, const char* from, const char* to);
 
+// Swaps the names `a` and `b` in `folder` in one step (renameat2 with
+// RENAME_EXCHANGE; renameatx_np with RENAME_SWAP on Darwin): -1 with EINVAL
+// where the host or the file system has no such swap.
+int exchange_names(int folder, const char* a, const char* b);
+
 // Flushes all of the file system that holds `fd`, for a folder that cannot
 // be opened to be flushed itself (syncfs; else sync).
 int flush_file_system(int fd);

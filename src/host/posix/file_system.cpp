@@ -84,7 +84,7 @@ class PosixFileSystem final : public FileSystem {
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    return open_posix_save_target(at.folder.get(), at.name, naming_);
+    return open_posix_save_target(at.folder.get(), at.name, at.link, naming_);
   }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {

@@ -41,6 +41,10 @@ int rename_if_free(int folder, const char* from, const char* to) {
   return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
 }
 
+int exchange_names(int folder, const char* a, const char* b) {
+  return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
+}
+
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
 bool is_mount_root(int folder, const char* name) {

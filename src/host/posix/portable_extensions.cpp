@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <stdio.h>  // renameatx_np
+#endif
 
 #include <cerrno>
 #include <ctime>
@@ -41,6 +44,18 @@ int link_unnamed_file(int, int, const char*) {
 int rename_if_free(int, const char*, const char*) {
   errno = EINVAL;
   return -1;
+}
+
+int exchange_names(int folder, const char* a, const char* b) {
+#if defined(__APPLE__) && defined(RENAME_SWAP)
+  return ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+#else
+  (void)folder;
+  (void)a;
+  (void)b;
+  errno = EINVAL;
+  return -1;
+#endif
 }
 
 // sync() schedules every file system's writes; it is the most POSIX gives.

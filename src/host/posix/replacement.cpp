@@ -50,8 +50,9 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
 
 // Follows the links one hop at a time, holding each folder as a descriptor
 // that needs no read right, so no path has to fit in PATH_MAX. Empty, with
-// errno set, when a folder on the way cannot be reached.
-std::optional<Resolved> resolve(int start, const std::string& name) {
+// errno set, when a folder on the way cannot be reached, or when `name` is
+// a link and links are not to be followed (ELOOP).
+std::optional<Resolved> resolve(int start, const std::string& name, bool follow_links) {
   Resolved at{open_folder_for_lookup(start, "."), name};
   if (!at.folder.valid()) return std::nullopt;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
@@ -70,6 +71,10 @@ std::optional<Resolved> resolve(int start, const std::string& name) {
     if (!link) {
       // Not a link (or not there): the open that follows tells which.
       if (errno == EINVAL || errno == ENOENT) return at;
+      return std::nullopt;
+    }
+    if (!follow_links) {
+      errno = ELOOP;
       return std::nullopt;
     }
     at.base = std::move(*link);
@@ -104,11 +109,33 @@ class PosixSibling final : public Sibling {
     return write_all(file_.get(), bytes, count) ? FileFault::none : last_fault();
   }
 
-  Committed commit() override {
+  Committed prepare() override {
     if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return {twin, last_fault()};
     if (flush_file(file_.get()) != 0) return {CommitOutcome::failed, last_fault()};
     if (name_.empty() && !link_name()) return {CommitOutcome::failed, last_fault()};
     if (CommitOutcome still = twin_still_holds(); still != CommitOutcome::done) return {still, last_fault()};
+    return {CommitOutcome::done};
+  }
+
+  Exchange exchange() override {
+    if (exchange_names(folder_, name_.c_str(), base_.c_str()) == 0) {
+      swapped_ = !swapped_;
+      return {Exchanged::swapped};
+    }
+    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return {Exchanged::unsupported};
+    if (!swapped_ && (errno == EBUSY || errno == EXDEV)) return {Exchanged::rewrite_in_place};
+    return {Exchanged::failed, last_fault()};
+  }
+
+  std::optional<FileStamp> stamp_at_own_name() const override {
+    struct stat status;
+    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+      return std::nullopt;
+    }
+    return stamp_of(status);
+  }
+
+  Committed rename_over() override {
     if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
       // A file mounted on its own, or over a mount: no rename reaches it.
       if (errno == EBUSY || errno == EXDEV) return {CommitOutcome::rewrite_in_place};
@@ -116,9 +143,20 @@ class PosixSibling final : public Sibling {
     }
     name_.clear();  // it is the target now
     renamed_ = true;
+    return {CommitOutcome::done};
+  }
+
+  Committed settle() override {
+    if (swapped_) {
+      ::unlinkat(folder_, name_.c_str(), 0);  // the old file, checked to be the one loaded
+      name_.clear();
+      renamed_ = true;
+    }
     if (flush_folder(folder_, file_.get()) != 0) return {CommitOutcome::unconfirmed, last_fault()};
     return {CommitOutcome::done};
   }
+
+  void leave_own_name() override { name_.clear(); }
 
   std::optional<FileStamp> stamp_in_place() const override {
     struct stat status;
@@ -176,6 +214,7 @@ class PosixSibling final : public Sibling {
   std::string name_;  // while the sibling has a name of its own
   unsigned long flags_;  // the target's inode flags that the sibling must carry
   bool renamed_ = false;
+  bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
 };
 
 // True when the effective user is in the group.
@@ -311,8 +350,11 @@ FileFault open_fault(int folder, const std::string& base) {
 
 }  // namespace
 
-SaveTargetStart open_posix_save_target(int folder, const std::string& name, SiblingNaming naming) {
-  std::optional<Resolved> resolved = resolve(folder, name);
+SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
+                                       SiblingNaming naming) {
+  // A name that was the file itself at load and is a link now is a change:
+  // the save makes nothing outside the folder held since.
+  std::optional<Resolved> resolved = resolve(folder, name, through_link);
   if (!resolved) return {nullptr, last_fault()};
   // Opening for writing does not truncate; it proves the file takes writing,
   // though a rename would get past a read-only file. Reading as well lets a
