@@ -70,6 +70,7 @@ const char target_changed[] = "起動後にＫＸ．ＥＸＥがほかのプロ�
 const char target_changed_hint[] = "\t\tいったん q で中断し、tamiro を起動し直してください。\n";
 const char target_changed_during_save[] =
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n";
+const char saved_without_lock[] = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n";
 const char script_has_bom[] =
     "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
 const char save_unconfirmed[] =
@@ -496,6 +497,9 @@ OwnText save_refused_as_changed_during_save() {
   return {"tamiro: \x01 was changed by another program during the save; nothing is written\n",
           with_path(target_changed_during_save)};
 }
+OwnText save_went_on_without_lock() {
+  return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
+}
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -571,6 +575,7 @@ std::vector<OwnText> every_own_text() {
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
   texts.push_back(save_refused_as_changed_during_save());
+  texts.push_back(save_went_on_without_lock());
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

@@ -41,6 +41,8 @@ extern const char save_write_failed[];
 extern const char target_changed[];
 extern const char target_changed_hint[];
 extern const char target_changed_during_save[];
+// After a save on a file system without locks.
+extern const char saved_without_lock[];
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char save_unconfirmed[];
 // The line after a save's message that says why, where the host said;
@@ -127,6 +129,7 @@ OwnText block_count_wrong();
 OwnText save_unopened(FileFault fault);
 OwnText save_refused_as_changed();
 OwnText save_refused_as_changed_during_save();
+OwnText save_went_on_without_lock();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

@@ -31,6 +31,8 @@ void print_save_error(Dialogue& dialogue, SaveError error) {
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   SaveError error = image.save(files);
   print_save_error(dialogue, error);
+  bool written = error == SaveError::none || error == SaveError::unconfirmed;
+  if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
   }

@@ -177,6 +177,8 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
   }
   SaveError error = target.image.save(host.files());
   FileFault fault = target.image.last_save_fault();
+  bool written = error == SaveError::none || error == SaveError::unconfirmed;
+  if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
   switch (error) {
     case SaveError::none:
       return 0;

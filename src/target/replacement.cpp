@@ -63,21 +63,14 @@ FileFault write_in_chunks(std::span<const std::uint8_t> bytes, Write write) {
 }
 
 // The lock, tried for a bounded while so that another session's save can
-// never hang this one.
-FileFault lock(FileSystem& files, SaveTarget& target) {
+// never hang this one: held_elsewhere when it is held still after that.
+LockTry lock(FileSystem& files, SaveTarget& target) {
   for (int attempt = 0; attempt < most_lock_tries; ++attempt) {
-    switch (target.try_lock()) {
-      case LockTry::locked:
-      case LockTry::no_locks:
-        return FileFault::none;
-      case LockTry::held_elsewhere:
-        files.pause_before_retry();
-        continue;
-      case LockTry::failed:
-        return FileFault::failed;
-    }
+    LockTry got = target.try_lock();
+    if (got != LockTry::held_elsewhere) return got;
+    files.pause_before_retry();
   }
-  return FileFault::locked;
+  return LockTry::held_elsewhere;
 }
 
 // True when the stamps show the same file in the same state but for its
@@ -130,9 +123,17 @@ class Save {
 
   SaveReport run(std::unique_ptr<SaveTarget> target) {
     target_ = std::move(target);
-    if (FileFault fault = lock(files_, *target_); fault != FileFault::none) {
-      return refused(SaveError::write_failed, fault);
-    }
+    LockTry got = lock(files_, *target_);
+    if (got == LockTry::held_elsewhere) return refused(SaveError::write_failed, FileFault::locked);
+    if (got == LockTry::failed) return refused(SaveError::write_failed, FileFault::failed);
+    SaveReport report = locked_run();
+    report.without_lock = got == LockTry::no_locks;
+    return report;
+  }
+
+ private:
+  // The save once the lock is held, or known to be none.
+  SaveReport locked_run() {
     held_ = files_.hold_ending_signals();
     if (std::optional<SaveReport> refusal = check()) return *refusal;
     if (target_->renamable() && checked_.links <= 1) {
@@ -147,7 +148,6 @@ class Save {
     return in_place();
   }
 
- private:
   // Empty when the file at the name is the one known, holding its bytes;
   // else the refusal.
   std::optional<SaveReport> check() {

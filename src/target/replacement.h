@@ -28,6 +28,7 @@ enum class SaveError {
 struct SaveReport {
   SaveError error = SaveError::none;
   FileFault reason = FileFault::none;  // the host's, where it gave one
+  bool without_lock = false;           // the file system has no locks: the save went on without one
 };
 
 // What the run knows of the file on disk: its stamp, and its bytes as the

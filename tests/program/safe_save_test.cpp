@@ -473,6 +473,112 @@ INSTANTIATE_TEST_SUITE_P(NamingFaults, InjectedFault,
                                   std::get<1>(info.param).name;
                          });
 
+// --- file systems that refuse a step ------------------------------------------
+
+// A step that the file system refuses whatever the file (an immutable folder,
+// bindfs --chmod-deny or --chmod-ignore, fusefat) sends the save to its next
+// way, a rewrite in place, and never fails it. A mode already right is not
+// set again, so such a file system still gets a sibling there.
+struct RefusalCase {
+  const char* name;
+  const char* injection;  // strace's -e inject= argument
+  bool in_the_folder;     // the injection counts only calls on the folder and its names
+  unsigned mode;          // kx.exe's permission bits
+  bool in_place;          // rewritten in place, else replaced by a sibling
+  bool fires;             // the injected call is made at all
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// The fifth open in the folder makes the sibling: after kx.exe's status, its
+// read, the folder for the save and kx.exe for writing.
+const RefusalCase refusal_cases[] = {
+    {"sibling_refused_EPERM", "openat:error=EPERM:when=5", true, 0644, true, true},
+    {"sibling_refused_ENOSYS", "openat:error=ENOSYS:when=5", true, 0644, true, true},
+    {"sibling_refused_EACCES", "openat:error=EACCES:when=5", true, 0644, true, true},
+    {"mode_refused_ENOSYS", "fchmod:error=ENOSYS", false, 0644, true, true},
+    {"mode_refused_EPERM", "fchmod:error=EPERM", false, 0644, true, true},
+    {"mode_refused_EACCES", "fchmod:error=EACCES", false, 0644, true, true},
+    {"mode_ignored", "fchmod:retval=0", false, 0644, true, true},
+    {"mode_already_so_is_not_set", "fchmod:error=ENOSYS", false, 0600, false, false},
+};
+
+class RefusedStep : public testing::TestWithParam<std::tuple<Strategy, RefusalCase>> {};
+
+TEST_P(RefusedStep, TakesTheNextWay) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  const auto& [strategy, c] = GetParam();
+  if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
+  Sandbox sandbox;
+  Bytes old_bytes = large_target();
+  sandbox.write_target(old_bytes);
+  fs::permissions(sandbox.target_path(), fs::perms(c.mode));
+  ino_t before = inode_of(sandbox.target_path());
+  Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
+  RunOptions options = under_strace(c.injection, strace_log(sandbox), program);
+  if (c.in_the_folder) options.wrapper.insert(options.wrapper.begin() + 5, {"-P", sandbox.work().string()});
+  RunResult result = sandbox.run(delete_and_save, options);
+  EXPECT_EQ(fault_fired(strace_log(sandbox), c.injection), c.fires);
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
+  EXPECT_EQ(inode_of(sandbox.target_path()) == before, c.in_place);
+  EXPECT_EQ(mode_of(sandbox.target_path()), c.mode);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStep,
+                         testing::Combine(testing::Values(Strategy::unnamed, Strategy::named_build),
+                                          testing::ValuesIn(refusal_cases)),
+                         [](const auto& info) {
+                           return std::string(strategy_name(std::get<0>(info.param))) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A removed kx.exe made again must take the loaded mode: where the file
+// system takes a mode without effect, no way can give it, and no file is
+// left at the name; a mode already right is not set, so a file system that
+// refuses every mode change still gets its 0600 file back.
+TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* injection;
+    unsigned mode;
+    bool made;
+  };
+  for (const Case& c : {Case{"fchmod:retval=0", 0644, false}, Case{"fchmod:error=ENOSYS", 0600, true}}) {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    fs::permissions(sandbox.target_path(), fs::perms(c.mode));
+    RunResult result = sandbox.run_after([&] { fs::remove(sandbox.target_path()); }, delete_and_save,
+                                         under_strace(c.injection, strace_log(sandbox)));
+    EXPECT_EQ(fault_fired(strace_log(sandbox), c.injection), !c.made) << c.injection;
+    if (c.made) {
+      EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+      EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+      EXPECT_EQ(mode_of(sandbox.target_path()), c.mode);
+      EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+    } else {
+      EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed(""));
+      EXPECT_TRUE(sandbox.entries().empty()) << c.injection;
+    }
+  }
+}
+
+// Without locks (NFS without its lock daemon), the save goes on and says so.
+TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  const char* injection = "flock:error=ENOLCK";
+  RunResult result = sandbox.run(delete_and_save, under_strace(injection, strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
+  EXPECT_EQ(after_banner(result),
+            delete_dialogue() + expect::prompt + expect::write_back + "y\n" + expect::saved_without_lock);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
 // A save of ours that failed after it changed the file does not make the
 // file count as changed by someone else: 'e' again finishes the job.
 TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {

@@ -35,6 +35,7 @@ struct MemoryFiles final : public FileSystem {
   // The lock: held by another session for so many tries, or failing.
   int lock_held_for = 0;
   bool lock_fails = false;
+  bool no_locks = false;                           // the file system has none
   int pauses = 0;
   // The checks at the save.
   bool named_elsewhere = false;                    // the name leads to another file now
@@ -237,6 +238,7 @@ struct MemoryFiles final : public FileSystem {
     explicit SaveTarget(MemoryFiles& f) : files(f) {}
     LockTry try_lock() override {
       if (files.lock_fails) return LockTry::failed;
+      if (files.no_locks) return LockTry::no_locks;
       if (files.lock_held_for > 0) {
         --files.lock_held_for;
         return LockTry::held_elsewhere;

@@ -46,6 +46,18 @@ TEST(SaveSequence, LockHeldElsewhereIsTriedAgainForABoundedWhile) {
   }
 }
 
+// A file system without locks is no failure: the save goes on, and its
+// report says that it went on without one.
+TEST(SaveSequence, NoLocksIsSavedAndSaidSo) {
+  for (bool no_locks : {false, true}) {
+    Loaded loaded;
+    loaded.files.no_locks = no_locks;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none) << no_locks;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << no_locks;
+    EXPECT_EQ(loaded.image.last_save_without_lock(), no_locks);
+  }
+}
+
 TEST(SaveSequence, LockThatFailsWritesNothing) {
   Loaded loaded;
   loaded.files.lock_fails = true;

@@ -34,8 +34,18 @@ class PosixNewFile final : public NewFile {
     return fault_unless(write_all(file_.get(), bytes, count));
   }
 
+  // A mode the file system refuses, or takes without effect, asks for the
+  // next way; one already so is not set again.
   FileFault finish(std::uint32_t permissions) override {
-    if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) return last_fault();
+    struct stat status;
+    if (::fstat(file_.get(), &status) != 0) return last_fault();
+    if ((status.st_mode & 07777) != permissions) {
+      if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) {
+        return refused_by_file_system(errno) ? FileFault::unsupported : last_fault();
+      }
+      if (::fstat(file_.get(), &status) != 0) return last_fault();
+      if ((status.st_mode & 07777) != permissions) return FileFault::unsupported;
+    }
     return fault_unless(flush_file(file_.get()) == 0);
   }
 

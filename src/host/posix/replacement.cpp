@@ -179,8 +179,11 @@ class PosixSibling final : public Sibling {
     if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
     if (!set_flags_after_data(file_.get(), flags_)) return CommitOutcome::rewrite_in_place;
     // A change of mode keeps a capability (only a new owner or a write
-    // clears it); the check below would see one that went.
-    if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return CommitOutcome::failed;
+    // clears it); the check below would see one that went. Some file systems
+    // refuse any fchmod, even one that changes nothing: none is made then.
+    if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
+      return refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
+    }
     return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
   }
 
@@ -328,7 +331,7 @@ SiblingStart PosixSaveTarget::make_sibling() {
   Descriptor file = create_unnamed(folder_.get(), naming_);
   if (!file.valid() && no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
   if (!file.valid()) {
-    bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+    bool refused = refused_by_file_system(errno) || errno == EROFS;
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling =
