@@ -242,6 +242,13 @@ const ChangeCase change_cases[] = {
        file.close();
        fs::last_write_time(s.target_path(), loaded);
      }},
+    // The file itself moved to another folder, and a link to it left in its
+    // place: the save follows no link the name did not have at load.
+    {"moved_away_and_linked",
+     [](Sandbox& s) {
+       fs::rename(s.target_path(), s.work().parent_path() / "victim.exe");
+       fs::create_symlink("../victim.exe", s.target_path());
+     }},
     {"replaced_by_a_folder",
      [](Sandbox& s) {
        fs::remove(s.target_path());
