@@ -71,6 +71,20 @@ const char target_changed_hint[] = "\t\tいったん q で中断し、tamiro を
 const char target_changed_during_save[] =
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n";
 const char saved_without_lock[] = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n";
+const char saved_privileges_lost[] =
+    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n";
+
+std::string lost_privileges_line(const LostPrivileges& lost) {
+  std::string line = "\t\t失われた特権：";
+  const char* separator = "";
+  for (auto [gone, name] : {std::pair{lost.set_user_id, "setuid ビット"}, std::pair{lost.set_group_id, "setgid ビット"},
+                            std::pair{lost.capability, "ケーパビリティ"}}) {
+    if (!gone) continue;
+    line = line + separator + name;
+    separator = "、";
+  }
+  return line + "\n";
+}
 const char script_has_bom[] =
     "標準入力の先頭に UTF-8 の BOM があります。スクリプトはシフトＪＩＳで保存してください。\n";
 const char save_unconfirmed[] =
@@ -191,7 +205,8 @@ constexpr const char* usage_english_status[] = {
     "  0  done; in the list modes also when nothing changes, or when cancelled\n",
     "  1  kx.exe not loaded; input ended; a save failed or refused; editor failed\n",
     "  2  a command line or a text tamiro does not take; nothing is written\n",
-    "  3  done, but some output was lost or the disk did not confirm the save\n",
+    "  3  done, but some output was lost or the disk did not confirm the save,\n",
+    "     or a set-id bit or a capability was lost in a rewrite in place\n",
     "  A --edit that a signal ended ends by that signal.\n",
     "\n",
     "",
@@ -252,6 +267,7 @@ constexpr const char* usage_japanese_status[] = {
     "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n",
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n",
     "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n",
+    "     か、その場で書き換えて set-id ビットやケーパビリティを設定し直せなかった\n",
     "  シグナルで終了した --edit は、そのシグナルで終了します。\n",
     "\n",
     "",
@@ -500,6 +516,18 @@ OwnText save_refused_as_changed_during_save() {
 OwnText save_went_on_without_lock() {
   return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
 }
+OwnText save_lost_privileges(const LostPrivileges& lost) {
+  std::string english = "tamiro: \x01 is saved, but the write took what could not be set again:\n";
+  const char* separator = "";
+  for (auto [gone, name] : {std::pair{lost.set_user_id, "the set-user-ID bit"},
+                            std::pair{lost.set_group_id, "the set-group-ID bit"},
+                            std::pair{lost.capability, "the capability"}}) {
+    if (!gone) continue;
+    english = english + separator + name;
+    separator = ", ";
+  }
+  return {english + "\n", with_path(saved_privileges_lost, lost_privileges_line(lost))};
+}
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -576,6 +604,7 @@ std::vector<OwnText> every_own_text() {
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
+  texts.push_back(save_lost_privileges({true, true, true}));
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

@@ -43,6 +43,10 @@ extern const char target_changed_hint[];
 extern const char target_changed_during_save[];
 // After a save on a file system without locks.
 extern const char saved_without_lock[];
+// The file holds the new bytes, but privileges the write cleared are gone:
+// the message, then the line that names them.
+extern const char saved_privileges_lost[];
+std::string lost_privileges_line(const LostPrivileges& lost);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char save_unconfirmed[];
 // The line after a save's message that says why, where the host said;
@@ -130,6 +134,7 @@ OwnText save_unopened(FileFault fault);
 OwnText save_refused_as_changed();
 OwnText save_refused_as_changed_during_save();
 OwnText save_went_on_without_lock();
+OwnText save_lost_privileges(const LostPrivileges& lost);
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

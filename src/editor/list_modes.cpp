@@ -177,13 +177,16 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
   }
   SaveError error = target.image.save(host.files());
   FileFault fault = target.image.last_save_fault();
-  bool written = error == SaveError::none || error == SaveError::unconfirmed;
+  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
   if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
   switch (error) {
     case SaveError::none:
       return 0;
     case SaveError::unconfirmed:
       user.tell(text::save_not_confirmed(), target.path);
+      return 3;
+    case SaveError::privileges_lost:
+      user.tell(text::save_lost_privileges(target.image.last_save_lost_privileges()), target.path);
       return 3;
     case SaveError::cannot_open:
       user.tell(text::save_unopened(fault), target.path);

@@ -136,6 +136,16 @@ struct SiblingStart {
   FileFault fault = FileFault::none;  // why, when it failed
 };
 
+// The privileges a write clears (set-id bits, a capability) that could not
+// be set again after a rewrite in place.
+struct LostPrivileges {
+  bool set_user_id = false;
+  bool set_group_id = false;
+  bool capability = false;
+  bool any() const { return set_user_id || set_group_id || capability; }
+  friend bool operator==(const LostPrivileges&, const LostPrivileges&) = default;
+};
+
 // What one try at the save's lock gave.
 enum class LockTry {
   locked,
@@ -182,10 +192,9 @@ class SaveTarget {
   virtual SiblingStart make_sibling() = 0;
   // Before and after a rewrite in place: the write clears set-id bits and a
   // capability, so they must be set again after it. False before, when they
-  // could not be, so that nothing is written; false after, when they were
-  // not.
+  // could not be, so that nothing is written; after, those that were not.
   virtual bool can_keep_privileges() const = 0;
-  virtual bool restore_privileges() = 0;
+  virtual LostPrivileges restore_privileges() = 0;
 };
 
 struct SaveTargetStart {

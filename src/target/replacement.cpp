@@ -33,8 +33,13 @@
 
 namespace {
 
-SaveReport refused(SaveError error, FileFault reason = FileFault::none) { return {error, reason}; }
-SaveReport succeeded() { return {SaveError::none, FileFault::none}; }
+SaveReport refused(SaveError error, FileFault reason = FileFault::none) {
+  SaveReport report;
+  report.error = error;
+  report.reason = reason;
+  return report;
+}
+SaveReport succeeded() { return SaveReport{}; }
 
 // Why an open found no file to save over, as the save reports it.
 SaveReport refusal_for(FileFault fault) {
@@ -189,8 +194,8 @@ class Save {
         return std::nullopt;
       case CommitOutcome::failed:
       case CommitOutcome::unconfirmed:
-        return SaveReport{placed.fault == FileFault::taken ? SaveError::changed_during_save : SaveError::write_failed,
-                          placed.fault == FileFault::taken ? FileFault::none : placed.fault};
+        if (placed.fault == FileFault::taken) return refused(SaveError::changed_during_save);
+        return refused(SaveError::write_failed, placed.fault);
     }
     Committed settled = sibling_->settle();
     if (settled.outcome == CommitOutcome::done) return succeeded();
@@ -240,6 +245,7 @@ class Save {
   // old bytes back where it can.
   SaveReport in_place() {
     ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
+    LostPrivileges lost;
     if (span.length > 0) {
       if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) {
         return refused(SaveError::write_failed);
@@ -252,15 +258,20 @@ class Save {
         put_old_bytes_back(span);
         return refused(SaveError::write_failed, fault);
       }
-      if (!target_->restore_privileges()) {
-        remember_in_place(std::nullopt);
-        return refused(SaveError::write_failed);
-      }
+      lost = target_->restore_privileges();
     }
     if (FileFault fault = target_->flush(); fault != FileFault::none) {
       if (span.length == 0) return refused(SaveError::write_failed, fault);
       remember_in_place(span);
       return refused(SaveError::unconfirmed, fault);
+    }
+    if (lost.any()) {
+      // The bytes are new and on disk; what the write took is said, not hidden
+      // behind a failure.
+      remember_in_place(std::nullopt);
+      SaveReport report = refused(SaveError::privileges_lost);
+      report.lost = lost;
+      return report;
     }
     return succeeded();
   }

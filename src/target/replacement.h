@@ -23,12 +23,14 @@ enum class SaveError {
   changed_during_save,  // another program changed the name while the save ran: the file is as it left it
   write_failed,  // the file is as it was before the save
   unconfirmed,   // the file holds the new bytes, but the disk did not confirm them
+  privileges_lost,  // the file holds the new bytes, but a privilege the write cleared is not set again
 };
 
 struct SaveReport {
   SaveError error = SaveError::none;
   FileFault reason = FileFault::none;  // the host's, where it gave one
   bool without_lock = false;           // the file system has no locks: the save went on without one
+  LostPrivileges lost;                 // with privileges_lost: which
 };
 
 // What the run knows of the file on disk: its stamp, and its bytes as the

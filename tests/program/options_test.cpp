@@ -32,7 +32,8 @@ const std::string usage_english =
     "  0  done; in the list modes also when nothing changes, or when cancelled\n"
     "  1  kx.exe not loaded; input ended; a save failed or refused; editor failed\n"
     "  2  a command line or a text tamiro does not take; nothing is written\n"
-    "  3  done, but some output was lost or the disk did not confirm the save\n"
+    "  3  done, but some output was lost or the disk did not confirm the save,\n"
+    "     or a set-id bit or a capability was lost in a rewrite in place\n"
     "  A --edit that a signal ended ends by that signal.\n"
     "\n"
     "For details, see man tamiro.\n";
@@ -69,6 +70,7 @@ const std::string usage_japanese = (
     "  1  kx.exe を読み込めない・標準入力の終わり・保存できない・エディターの失敗\n"
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"
     "  3  完了したが、出力の一部を書き込めないか、保存をディスクで確認できなかった\n"
+    "     か、その場で書き換えて set-id ビットやケーパビリティを設定し直せなかった\n"
     "  シグナルで終了した --edit は、そのシグナルで終了します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");

@@ -91,6 +91,50 @@ TEST(Twin, SetUserIdBitIsKept) {
   }
 }
 
+// A rewrite in place whose set-user-id bit cannot be set again after the
+// write (the file system refuses the mode): the bytes are new, and the save
+// says so and names what went, never "cannot save". The dialogue goes on;
+// --load ends with status 3, as for an unconfirmed save.
+TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  for (bool list_mode : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+    fs::permissions(sandbox.target_path(), fs::perms(04755));
+    fs::permissions(sandbox.work(), fs::perms::all);
+    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    fs::path log = sandbox.work() / "strace.log";  // where nobody may write
+    RunOptions options = as_nobody();
+    options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                       "-e", "inject=fchmod:error=EPERM"};
+    std::string input = delete_and_save + "q\nY";
+    if (list_mode) {
+      options.arguments = {"--load", "-"};
+      options.environment = {"LC_ALL=C.UTF-8"};
+      input = "nickname\tJIRO\n";
+    }
+    RunResult result = sandbox.run(input, options);
+    Bytes record = read_file(log);
+    EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos) << list_mode;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0755u) << list_mode << ": the write took the bit";
+    if (list_mode) {
+      EXPECT_EQ(result.status, 3);
+      EXPECT_EQ(result.err,
+                "tamiro: kx.exe is saved, but the write took what could not be set again:\nthe set-user-ID bit\n");
+      EXPECT_NE(sandbox.target(), small_target());
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_NE(result.err.find(expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n") +
+                                expect::cancelled),
+                std::string::npos)
+          << result.err;
+      EXPECT_EQ(sandbox.target(), saved(small_target()));
+    }
+  }
+}
+
 TEST(Twin, CapabilityIsKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";

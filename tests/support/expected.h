@@ -59,6 +59,8 @@ inline const std::string target_changed = sj(
 inline const std::string target_changed_during_save = sj(
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
     "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
+inline const std::string saved_privileges_lost =
+    sj("ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n");
 inline const std::string saved_without_lock =
     sj("ロックを使えないファイルシステムのため、ロックせずに保存しました。\n");
 

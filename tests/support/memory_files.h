@@ -26,7 +26,8 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
-  bool privileges_kept = true;                     // set-id bits and capabilities survive a rewrite in place
+  bool privileges_kept = true;                     // set-id bits and capabilities can be set again after a write
+  LostPrivileges privileges_lost_after_write;      // and those that were not, after all
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // the file could be opened for writing only
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
@@ -258,7 +259,7 @@ struct MemoryFiles final : public FileSystem {
     }
     bool renamable() const override { return true; }
     bool can_keep_privileges() const override { return files.privileges_kept; }
-    bool restore_privileges() override { return files.privileges_kept; }
+    LostPrivileges restore_privileges() override { return files.privileges_lost_after_write; }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
       if (files.on_disk_unreadable || offset + count > files.file->size()) return false;

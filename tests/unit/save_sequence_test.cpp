@@ -195,6 +195,21 @@ TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
   }
 }
 
+// A privilege that the write cleared and that could not be set again: the
+// bytes are new, the save says which went, and the next save goes over them.
+TEST(SaveSequence, PrivilegeLostInPlaceIsSaidAndTheFileIsKnownNew) {
+  Loaded loaded(2, 04755);
+  loaded.files.privileges_lost_after_write.set_user_id = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (LostPrivileges{true, false, false}));
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  EXPECT_TRUE(loaded.files.committed) << "flushed";
+  loaded.files.privileges_lost_after_write = {};
+  loaded.image.bytes()[20] ^= 1;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+}
+
 // --- the file made again -------------------------------------------------------
 
 using Step = MemoryFiles::Step;

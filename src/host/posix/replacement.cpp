@@ -292,7 +292,7 @@ class PosixSaveTarget final : public SaveTarget {
 
   SiblingStart make_sibling() override;
   bool can_keep_privileges() const override;
-  bool restore_privileges() override;
+  LostPrivileges restore_privileges() override;
 
  private:
   SiblingNaming naming_;
@@ -316,14 +316,21 @@ bool PosixSaveTarget::can_keep_privileges() const {
   return (status_.st_mode & S_ISGID) == 0 || in_group(status_.st_gid);
 }
 
-bool PosixSaveTarget::restore_privileges() {
-  if ((status_.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(target_.get(), status_.st_mode & 07777) != 0) {
-    return false;
-  }
-  if (capability_ && set_attribute(target_.get(), capability_attribute(), *capability_) != 0) return false;
+// Each is set again, then read back: what the file lacks after that is lost.
+LostPrivileges PosixSaveTarget::restore_privileges() {
   struct stat now;
-  if (::fstat(target_.get(), &now) != 0 || (now.st_mode & 07777) != (status_.st_mode & 07777)) return false;
-  return !capability_ || attribute_value(target_.get(), capability_attribute()) == capability_;
+  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != (status_.st_mode & 07777)) {
+    ::fchmod(target_.get(), status_.st_mode & 07777);
+  }
+  if (capability_ && attribute_value(target_.get(), capability_attribute()) != capability_) {
+    set_attribute(target_.get(), capability_attribute(), *capability_);
+  }
+  bool read = ::fstat(target_.get(), &now) == 0;
+  LostPrivileges lost;
+  lost.set_user_id = (status_.st_mode & S_ISUID) != 0 && (!read || (now.st_mode & S_ISUID) == 0);
+  lost.set_group_id = (status_.st_mode & S_ISGID) != 0 && (!read || (now.st_mode & S_ISGID) == 0);
+  lost.capability = capability_ && attribute_value(target_.get(), capability_attribute()) != capability_;
+  return lost;
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {

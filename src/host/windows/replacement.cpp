@@ -245,7 +245,7 @@ class WindowsSaveTarget final : public SaveTarget {
   FileFault flush() override { return flushed(target_.get()); }
   // Windows keeps no set-id bits or capabilities that a write would clear.
   bool can_keep_privileges() const override { return true; }
-  bool restore_privileges() override { return true; }
+  LostPrivileges restore_privileges() override { return {}; }
 
   SiblingStart make_sibling() override {
     std::wstring name;
