@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 
 namespace {
@@ -73,6 +74,23 @@ const char target_changed_during_save[] =
 const char saved_without_lock[] = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n";
 const char saved_privileges_lost[] =
     "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n";
+
+namespace {
+// A file's time as the user's clock shows it, to the minute.
+std::string local_minute(std::int64_t seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) return "?";
+  return text;
+}
+}  // namespace
+
+std::string leftover_line(const Leftover& leftover) {
+  return format("中断された保存のファイルがあります（%lld バイト、%s）。\n",
+                static_cast<long long>(leftover.size), local_minute(leftover.modified).c_str());
+}
+const char leftover_removal[] = "\t\t不要なら削除してください：";
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権：";
@@ -528,6 +546,16 @@ OwnText save_lost_privileges(const LostPrivileges& lost) {
   }
   return {english + "\n", with_path(saved_privileges_lost, lost_privileges_line(lost))};
 }
+OwnText leftover_found(const Leftover& leftover) {
+  long long size = static_cast<long long>(leftover.size);
+  std::string time = local_minute(leftover.modified);
+  return {format("tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
+                 "if it is of no use, remove it: \x01\n",
+                 size, time.c_str()),
+          format("tamiro: 中断された保存のファイルがあります（%lld バイト、%s）。\n"
+                 "不要なら削除してください：\x01\n",
+                 size, time.c_str())};
+}
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -605,6 +633,7 @@ std::vector<OwnText> every_own_text() {
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));
+  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", "rm -- '.kx.exe.tamiro-4194304-99'", 60000, 0}));
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

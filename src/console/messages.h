@@ -47,6 +47,10 @@ extern const char saved_without_lock[];
 // the message, then the line that names them.
 extern const char saved_privileges_lost[];
 std::string lost_privileges_line(const LostPrivileges& lost);
+// At load, for each file an interrupted save left: its size and time, then
+// the line that says how to remove it, ending in the command.
+std::string leftover_line(const Leftover& leftover);
+extern const char leftover_removal[];
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char save_unconfirmed[];
 // The line after a save's message that says why, where the host said;
@@ -135,6 +139,7 @@ OwnText save_refused_as_changed();
 OwnText save_refused_as_changed_during_save();
 OwnText save_went_on_without_lock();
 OwnText save_lost_privileges(const LostPrivileges& lost);
+OwnText leftover_found(const Leftover& leftover);  // the command to remove it at the mark
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

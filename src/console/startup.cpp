@@ -18,6 +18,11 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
                  const NameInShiftJis& shown) {
   switch (image.load(files, path)) {
     case LoadError::none:
+      for (const Leftover& leftover : image.leftovers()) {
+        dialogue.to_errors(text::leftover_line(leftover));
+        std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
+        dialogue.to_errors(text::leftover_removal + command + "\n");
+      }
       return true;
     case LoadError::cannot_open:
       dialogue.to_errors(text::target_open_failed);

@@ -90,6 +90,9 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
     voice.errors_as_is(said);
     return nullptr;
   }
+  for (const Leftover& leftover : loaded->image.leftovers()) {
+    voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+  }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
     if (located.error == LocateError::layout_mismatch) {

@@ -282,6 +282,17 @@ struct TargetSearch {
   FileFault fault = FileFault::not_found;  // without a place or candidates: why
 };
 
+// A file in the target's folder that bears the name a save gives its
+// sibling: what an interrupted save left, or, after an interrupted swap,
+// another program's file. Named at load, never removed: a process number
+// means nothing across a shared folder.
+struct Leftover {
+  std::string path;            // as the user would name it: the folder as given, then the name
+  std::string remove_command;  // the command of the host's shell that removes it
+  std::int64_t size = 0;
+  std::int64_t modified = 0;   // seconds since 1970, UTC
+};
+
 // The most a list text may hold: a full list with every byte escaped is far
 // below it. A reader of such a text stops one byte past it, so that no input
 // makes the program grow without bound.
@@ -313,6 +324,9 @@ class FileSystem {
   // A new file in the place's own folder, to take the name of a target
   // that was removed; unsupported for a way this host or file system lacks.
   virtual NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) = 0;
+  // The leftovers beside the target at `place`; empty when the folder
+  // cannot be listed.
+  virtual std::vector<Leftover> leftovers(const TargetPlace& place) = 0;
   // Holds the ending signals (console events) for the length of a save.
   virtual std::unique_ptr<EndingHeld> hold_ending_signals() = 0;
   // A short pause before another try at a lock.

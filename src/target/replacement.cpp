@@ -341,7 +341,24 @@ SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& kn
   return refused(SaveError::write_failed);
 }
 
+// True when `text` is one or more decimal digits.
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool bears_name_for(std::string_view entry, std::string_view base) {
+  std::string start = "." + std::string(base) + ".tamiro-";
+  if (!entry.starts_with(start)) return false;
+  std::string_view numbers = entry.substr(start.size());
+  std::size_t dash = numbers.find('-');
+  return dash != std::string_view::npos && all_digits(numbers.substr(0, dash)) && all_digits(numbers.substr(dash + 1));
+}
+
 }  // namespace
+
+bool bears_sibling_name(std::string_view entry, std::string_view base) {
+  return bears_name_for(entry, base) || bears_name_for(entry, "kx");
+}
 
 SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
                      std::span<const std::uint8_t> image) {

@@ -71,6 +71,10 @@ std::basic_string<Char> sibling_name(std::basic_string_view<Char> base, unsigned
   return name;
 }
 
+// True when `entry` bears a sibling's name for `base`, of any process and
+// attempt, or the short one a folder of short names gets.
+bool bears_sibling_name(std::string_view entry, std::string_view base);
+
 // What one try at a name gave.
 enum class NameTry { taken, done, too_long, failed };
 

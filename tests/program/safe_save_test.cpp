@@ -497,12 +497,13 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-// The fifth open in the folder makes the sibling: after kx.exe's status, its
-// read, the folder for the save and kx.exe for writing.
+// The seventh open in the folder makes the sibling: after two listings of
+// the folder (the name as it lists it, and what interrupted saves left),
+// kx.exe's status, its read, the folder for the save and kx.exe for writing.
 const RefusalCase refusal_cases[] = {
-    {"sibling_refused_EPERM", "openat:error=EPERM:when=5", true, 0644, true, true},
-    {"sibling_refused_ENOSYS", "openat:error=ENOSYS:when=5", true, 0644, true, true},
-    {"sibling_refused_EACCES", "openat:error=EACCES:when=5", true, 0644, true, true},
+    {"sibling_refused_EPERM", "openat:error=EPERM:when=7", true, 0644, true, true},
+    {"sibling_refused_ENOSYS", "openat:error=ENOSYS:when=7", true, 0644, true, true},
+    {"sibling_refused_EACCES", "openat:error=EACCES:when=7", true, 0644, true, true},
     {"mode_refused_ENOSYS", "fchmod:error=ENOSYS", false, 0644, true, true},
     {"mode_refused_EPERM", "fchmod:error=EPERM", false, 0644, true, true},
     {"mode_refused_EACCES", "fchmod:error=EACCES", false, 0644, true, true},
@@ -584,6 +585,63 @@ TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
             delete_dialogue() + expect::prompt + expect::write_back + "y\n" + expect::saved_without_lock);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
+// --- what interrupted saves left --------------------------------------------------
+
+// A shell that leaves a stale file under the very name this run's first
+// sibling would take, its process number being the shell's, then becomes
+// the program: 70000 bytes of its own, written at 2026-01-02 03:04 UTC.
+RunOptions with_stale_sibling(Program program) {
+  RunOptions options;
+  options.program = program;
+  options.environment = {"TZ=UTC"};
+  options.wrapper = {"sh", "-c",
+                     "stale=.kx.exe.tamiro-$$-0; head -c 70000 /dev/zero > $stale && "
+                     "touch -d '2026-01-02 03:04:00Z' $stale && exec \"$@\"",
+                     "sh"};
+  return options;
+}
+
+// Files that bear a sibling's name are named at load, with their size, time
+// and the command that removes them, and are never removed; one under the
+// name this run's save would take is passed over, never opened.
+TEST(Leftovers, AreNamedAtLoadAndNeverRemoved) {
+  for (Program program : {Program::usual, Program::named_sibling_only}) {
+    Sandbox sandbox;
+    Bytes old_bytes = large_target();
+    sandbox.write_target(old_bytes);
+    RunResult result = sandbox.run(delete_and_save, with_stale_sibling(program));
+    std::vector<std::string> entries = sandbox.entries();
+    ASSERT_EQ(entries.size(), 2u) << "kx.exe and the stale file";
+    const std::string& stale = entries.front();
+    EXPECT_TRUE(stale.starts_with(".kx.exe.tamiro-")) << stale;
+    EXPECT_EQ(read_file(sandbox.work() / stale), Bytes(70000, 0)) << "the stale file is as it was";
+    EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save)) << "no byte of the stale file in it";
+    std::string named = expect::sj("中断された保存のファイルがあります（70000 バイト、2026-01-02 03:04）。\n"
+                                   "\t\t不要なら削除してください：rm -- '") +
+                        stale + "'\n";
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// The list modes name them too, in tamiro's own voice, with the path as
+// the user gave it.
+TEST(Leftovers, AreNamedByTheListModes) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::path leftover = sandbox.work() / ".kx.exe.tamiro-12-0";
+  write_file(leftover, "partial");
+  ASSERT_EQ(std::system(("touch -d '2026-01-02 03:04:00Z' '" + leftover.string() + "'").c_str()), 0);
+  RunOptions options;
+  options.arguments = {"--dump", sandbox.work().string()};
+  options.environment = {"TZ=UTC", "LC_ALL=C.UTF-8"};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.err, "tamiro: a save that was cut short left a file (7 bytes, 2026-01-02 03:04);\n"
+                        "if it is of no use, remove it: rm -- '" + sandbox.work().string() + "/.kx.exe.tamiro-12-0'\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(leftover));
 }
 
 // A save of ours that failed after it changed the file does not make the

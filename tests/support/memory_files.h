@@ -95,6 +95,9 @@ struct MemoryFiles final : public FileSystem {
     }
   }
 
+  std::vector<Leftover> leftover_files;            // what interrupted saves left beside kx.exe
+  std::vector<Leftover> leftovers(const TargetPlace&) override { return leftover_files; }
+
   std::vector<std::string> candidates;             // several names answer: none is taken
   std::string last_path;                           // what the last search was given
 

@@ -336,3 +336,29 @@ TEST(SaveSequence, LocatedBlockIsTheOnlyReferenceKeptAndChangesAnywhereAreSeen) 
 }
 
 }  // namespace
+
+namespace {
+
+// The names an interrupted save may leave, of any process and attempt, and
+// the short form; nothing else is taken for one.
+TEST(SaveSequence, LeftoverNamesAreTheSiblingsOwn) {
+  struct Case {
+    const char* entry;
+    bool leftover;
+  };
+  for (const Case& c : std::vector<Case>{{".kx.exe.tamiro-123-0", true},
+                                         {".kx.exe.tamiro-4194304-99", true},
+                                         {".kx.tamiro-7-1", true},
+                                         {"kx.exe.tamiro-123-0", false},
+                                         {".kx.exe.tamiro-123", false},
+                                         {".kx.exe.tamiro--0", false},
+                                         {".kx.exe.tamiro-12a-0", false},
+                                         {".kx.exe.tamiro-1-0.bak", false},
+                                         {".KX.EXE.tamiro-1-0", false},
+                                         {".other.exe.tamiro-1-0", false}}) {
+    EXPECT_EQ(bears_sibling_name(c.entry, "kx.exe"), c.leftover) << c.entry;
+  }
+  EXPECT_EQ(bears_sibling_name(sibling_name<char>("KX.EXE", 55, 3), "KX.EXE"), true);
+}
+
+}  // namespace

@@ -1,11 +1,13 @@
 // Windows files for the target image, named relative to the current folder.
 #include "host/windows/file_system.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
+#include "target/replacement.h"
 
 namespace {
 
@@ -85,6 +87,34 @@ TargetSearch place_at(const std::wstring& typed) {
   return {std::make_unique<WindowsPlace>(listed, link), {}};
 }
 
+// Seconds since 1970 of a file time (100-nanosecond ticks since 1601).
+std::int64_t unix_seconds(const FILETIME& time) {
+  constexpr std::int64_t ticks_from_1601_to_1970 = 116444736000000000;
+  std::int64_t ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return (ticks - ticks_from_1601_to_1970) / 10000000;
+}
+
+// The files beside the target that bear a sibling's name, sorted.
+std::vector<Leftover> leftovers_beside(const std::wstring& target) {
+  std::size_t last = target.find_last_of(L"\\/");
+  std::wstring folder = last == std::wstring::npos ? std::wstring() : target.substr(0, last + 1);
+  std::string base = to_wtf8(target.substr(folder.size()));
+  std::vector<Leftover> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L".*.tamiro-*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    std::string name = to_wtf8(entry.cFileName);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !bears_sibling_name(name, base)) continue;
+    std::string path = to_wtf8(folder) + name;
+    std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    found.push_back({path, "del /a:h \"" + path + "\"", size, unix_seconds(entry.ftLastWriteTime)});
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
+  return found;
+}
+
 class WindowsFileSystem final : public FileSystem {
  public:
   // Names ignore case here, so kx.exe is KX.EXE without a search.
@@ -118,6 +148,8 @@ class WindowsFileSystem final : public FileSystem {
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
     return make_windows_new_file(path_of(place), way);
   }
+
+  std::vector<Leftover> leftovers(const TargetPlace& place) override { return leftovers_beside(path_of(place)); }
 
   std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_windows_console_events(); }
 
