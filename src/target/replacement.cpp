@@ -119,12 +119,21 @@ void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const s
   known.unflushed.reset();
 }
 
-// One save over an existing file. Members in the order that keeps the
-// signals held until the sibling and the target are gone.
+// One save over an existing file.
 class Save {
  public:
   Save(FileSystem& files, KnownFile& known, std::span<const std::uint8_t> image)
       : files_(files), known_(known), image_(image) {}
+  // The sibling borrows the target's descriptors to remove itself, and both
+  // go while the ending signals are still held: in this order, whatever the
+  // order of the members.
+  ~Save() {
+    sibling_.reset();
+    target_.reset();
+    held_.reset();
+  }
+  Save(const Save&) = delete;
+  Save& operator=(const Save&) = delete;
 
   SaveReport run(std::unique_ptr<SaveTarget> target) {
     target_ = std::move(target);

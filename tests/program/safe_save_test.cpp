@@ -99,6 +99,26 @@ INSTANTIATE_TEST_SUITE_P(Limits, SizeLimit, testing::Combine(testing::ValuesIn(s
                                   (std::get<1>(info.param) ? "_signal_ignored" : "_signal_default");
                          });
 
+// The limit exactly at the end of the changed span lets the write in place
+// through; one byte less refuses it before it starts.
+TEST(SizeLimit, AtTheEndOfTheChangedSpanIsEnough) {
+  Bytes old_bytes = large_target();
+  Bytes new_bytes = saved_bytes(old_bytes, delete_and_save);
+  std::size_t end = old_bytes.size();
+  while (end > 0 && old_bytes[end - 1] == new_bytes[end - 1]) --end;
+  ASSERT_GT(end, 0u);
+  for (bool enough : {true, false}) {
+    Sandbox sandbox;
+    sandbox.write_target(old_bytes);
+    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    RunOptions options;
+    options.file_size_limit = enough ? end : end - 1;
+    RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+    EXPECT_EQ(sandbox.target(), enough ? new_bytes : old_bytes) << enough;
+    EXPECT_EQ(result.err.find(expect::save_write) == std::string::npos, enough) << enough;
+  }
+}
+
 TEST(SafeSave, FailedSaveCanBeRepeatedOrLeft) {
   Bytes old_bytes = large_target();
   Sandbox sandbox;
@@ -413,6 +433,7 @@ const FaultCase fault_cases[] = {
     {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error},
     {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none},
     {"terminate_at_rename_waits_for_the_save", "renameat,renameat2:signal=TERM", Outcome::new_bytes, Report::none},
+    {"hangup_at_rename_waits_for_the_save", "renameat,renameat2:signal=HUP", Outcome::new_bytes, Report::none},
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none},
     // Every signal that ends the program waits too, not only the usual few.
     {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none},
@@ -571,6 +592,46 @@ TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
       EXPECT_TRUE(sandbox.entries().empty()) << c.injection;
     }
   }
+}
+
+// A folder that may not be read cannot be opened to be flushed: its file
+// system is flushed instead, and a failure there is an unconfirmed save.
+TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody in a folder nobody may not read";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_IN_THE_PORTABLE_BUILD("flushes every file system with sync, which has no error to inject");
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+  fs::permissions(sandbox.work(), fs::perms(0333));
+  fs::path log = sandbox.work() / "strace.log";  // where nobody may write
+  RunOptions options = as_nobody();
+  const char* injection = "syncfs:error=EIO";
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", std::string("inject=") + injection};
+  RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+  fs::permissions(sandbox.work(), fs::perms(0755));
+  EXPECT_TRUE(fault_fired(log, injection));
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
+                                      "\n" + expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
+// A save that changes nothing still flushes the file, and says when that
+// fails: the disk may not hold what an earlier save wrote.
+TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  const char* injection = "fsync:error=EIO";
+  RunResult result = sandbox.run("e\nYq\nY", under_strace(injection, strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
+  EXPECT_EQ(after_banner(result), expect::prompt + expect::write_back + "y\n" + expect::save_write +
+                                      expect::reason::io_error + expect::cancelled + "\n" + expect::prompt +
+                                      expect::quit + "y\n");
+  EXPECT_EQ(sandbox.target(), large_target());
 }
 
 // Without locks (NFS without its lock daemon), the save goes on and says so.

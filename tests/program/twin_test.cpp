@@ -91,6 +91,36 @@ TEST(Twin, SetUserIdBitIsKept) {
   }
 }
 
+// Root's save through a sibling, which root's own file starts as: the owner,
+// the group alone where only it differs, and the mode with its set-id bits
+// after the owner, whose change would clear them. Each is the sibling's,
+// not a rewrite in place's.
+TEST(Twin, OwnerGroupAndModeAreTheSiblings) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to give a file another owner";
+  group* daemon = ::getgrnam("daemon");
+  if (daemon == nullptr) GTEST_SKIP() << "no daemon group";
+  struct Case {
+    uid_t owner;
+    gid_t group;
+    unsigned mode;
+  };
+  for (const Case& c : {Case{0, daemon->gr_gid, 0644}, Case{65534, 65534, 04755}, Case{0, daemon->gr_gid, 02755}}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    ASSERT_EQ(::chown(sandbox.target_path().c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat now = status_of(sandbox.target_path());
+    EXPECT_NE(now.st_ino, before) << c.mode << ": through a sibling";
+    EXPECT_EQ(now.st_uid, c.owner) << c.mode;
+    EXPECT_EQ(now.st_gid, c.group) << c.mode;
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(sandbox.target(), saved(small_target())) << c.mode;
+  }
+}
+
 // A rewrite in place whose set-user-id bit cannot be set again after the
 // write (the file system refuses the mode): the bytes are new, and the save
 // says so and names what went, never "cannot save". The dialogue goes on;

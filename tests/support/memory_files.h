@@ -74,6 +74,8 @@ struct MemoryFiles final : public FileSystem {
   bool name_is_link = false;                       // kx.exe is a symbolic link now
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
   int live_siblings = 0;                           // siblings made and not yet dropped
+  bool save_target_open = false;                   // the file opened for a save, not yet closed
+  bool sibling_dropped_badly = false;              // after the target it borrows from, or with no signal held
 
   void reach(Moment moment) {
     if (moment != act_at) return;
@@ -185,7 +187,10 @@ struct MemoryFiles final : public FileSystem {
       own_stamp.links = 1;
       ++files.live_siblings;
     }
-    ~Sibling() override { --files.live_siblings; }
+    ~Sibling() override {
+      --files.live_siblings;
+      if (!files.save_target_open || files.held == 0) files.sibling_dropped_badly = true;
+    }
     FileFault write(const std::uint8_t* bytes, std::size_t count) override {
       if (FileFault fault = files.write_fails(count); fault != FileFault::none) return fault;
       files.written.insert(files.written.end(), bytes, bytes + count);
@@ -239,7 +244,8 @@ struct MemoryFiles final : public FileSystem {
 
   struct SaveTarget final : ::SaveTarget {
     MemoryFiles& files;
-    explicit SaveTarget(MemoryFiles& f) : files(f) {}
+    explicit SaveTarget(MemoryFiles& f) : files(f) { files.save_target_open = true; }
+    ~SaveTarget() override { files.save_target_open = false; }
     LockTry try_lock() override {
       if (files.lock_fails) return LockTry::failed;
       if (files.no_locks) return LockTry::no_locks;
@@ -325,6 +331,7 @@ struct MemoryFiles final : public FileSystem {
       if (FileFault fault = step(Step::take_name); fault != FileFault::none) return fault;
       if (files.name_taken_meanwhile || files.file) return FileFault::taken;
       files.file = bytes;
+      files.stamp = *stamp();
       files.written = bytes;
       return FileFault::none;
     }

@@ -120,6 +120,18 @@ TEST(SaveSequence, StatusChangedBeforeAWriteInPlaceIsRefused) {
   EXPECT_TRUE(loaded.files.write_calls.empty());
 }
 
+// A sibling removes itself through the target's folder: it goes before the
+// target does, and while the signals are still held, however the save ends.
+TEST(SaveSequence, SiblingGoesBeforeTheTargetWhileSignalsAreHeld) {
+  for (CommitOutcome outcome : {CommitOutcome::failed, CommitOutcome::rewrite_in_place, CommitOutcome::done}) {
+    Loaded loaded;
+    loaded.files.commit_outcome = outcome;
+    loaded.image.save(loaded.files);
+    EXPECT_EQ(loaded.files.live_siblings, 0) << static_cast<int>(outcome);
+    EXPECT_FALSE(loaded.files.sibling_dropped_badly) << static_cast<int>(outcome);
+  }
+}
+
 TEST(SaveSequence, EveryWriteComesWhileTheEndingSignalsAreHeld) {
   for (std::uint32_t links : {1u, 2u}) {
     Loaded loaded(links);
@@ -299,6 +311,21 @@ TEST(SaveSequence, UnconfirmedSaveIsSaidAndTheNextOneGoesOverIt) {
   made_again.files.failing_step = Step::flush_folder;
   EXPECT_EQ(made_again.image.save(made_again.files), SaveError::unconfirmed);
   EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+  made_again.files.failing_way.reset();
+  made_again.image.bytes()[20] ^= 1;
+  EXPECT_EQ(made_again.image.save(made_again.files), SaveError::none) << "the file made again is the one known";
+  EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+}
+
+// A save that changes no byte still flushes the file in place, and a flush
+// that fails is no success.
+TEST(SaveSequence, UnchangedFileWhoseFlushFailsIsAFailure) {
+  Loaded loaded(2);
+  loaded.image.bytes()[10] ^= 1;  // as loaded again
+  loaded.files.flush_fault = FileFault::io_error;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed);
+  EXPECT_EQ(loaded.image.last_save_fault(), FileFault::io_error);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
 }
 
 }  // namespace

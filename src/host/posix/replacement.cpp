@@ -181,6 +181,8 @@ class PosixSibling final : public Sibling {
     // A change of mode keeps a capability (only a new owner or a write
     // clears it); the check below would see one that went. Some file systems
     // refuse any fchmod, even one that changes nothing: none is made then.
+    // The mode is read again, as the new owner may have cleared set-id bits.
+    if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
     if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
       return refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
     }
