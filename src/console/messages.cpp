@@ -112,7 +112,7 @@ const char save_unconfirmed[] =
 const char* save_reason(FileFault fault) {
   switch (fault) {
     case FileFault::locked:
-      return "\t\t理由：ほかの tamiro がファイルをロックしています。\n";
+      return "\t\t理由：ほかのプログラムがファイルをロックしています。\n";
     case FileFault::read_only:
       return "\t\t理由：ファイルが読み取り専用です。\n";
     case FileFault::denied:
@@ -125,6 +125,16 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：ファイルサイズの上限を超えます。\n";
     case FileFault::io_error:
       return "\t\t理由：入出力エラーが発生しました。\n";
+    case FileFault::immutable:
+      return "\t\t理由：ファイルに変更不可の属性が設定されています。\n";
+    case FileFault::folder_gone:
+      return "\t\t理由：ファイルのあったディレクトリが削除されています。\n";
+    case FileFault::owned_by_another:
+      return "\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n";
+    case FileFault::group_not_joined:
+      return "\t\t理由：setgid 先のグループに所属していません。\n";
+    case FileFault::capability_held:
+      return "\t\t理由：ケーパビリティは root しか設定し直せません。\n";
     default:
       return nullptr;
   }
@@ -440,13 +450,23 @@ OwnText file_reason(FileFault fault) {
     case FileFault::in_use:
       return {"in use by another program", "ほかのプログラムが使用中です"};
     case FileFault::locked:
-      return {"locked by another tamiro", "ほかの tamiro がロックしています"};
+      return {"locked by another program", "ほかのプログラムがロックしています"};
     case FileFault::no_space:
       return {"no space left on the disk", "ディスクの空き容量が不足しています"};
     case FileFault::too_large:
       return {"past the file-size limit", "ファイルサイズの上限を超えます"};
     case FileFault::io_error:
       return {"an I/O error", "入出力エラーが発生しました"};
+    case FileFault::immutable:
+      return {"the file is immutable", "ファイルに変更不可の属性が設定されています"};
+    case FileFault::folder_gone:
+      return {"its folder is gone", "ファイルのあったディレクトリが削除されています"};
+    case FileFault::owned_by_another:
+      return {"set-user-ID or set-group-ID for another user", "ほかのユーザーの setuid/setgid ファイルです"};
+    case FileFault::group_not_joined:
+      return {"set-group-ID to a group you are not in", "setgid 先のグループに所属していません"};
+    case FileFault::capability_held:
+      return {"a capability, which only root sets again", "ケーパビリティは root しか設定し直せません"};
     default:
       return {};
   }

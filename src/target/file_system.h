@@ -44,6 +44,11 @@ enum class FileFault {
   no_space,     // the disk or the quota is full
   too_large,    // past the file-size limit
   io_error,
+  immutable,         // the file takes no change at all (chattr +i or +a)
+  folder_gone,       // the folder that held the file was removed
+  owned_by_another,  // set-id bits of another user's, which a write clears and only the owner sets again
+  group_not_joined,  // a set-group-id bit for a group the user is not in
+  capability_held,   // a capability, which a write clears and only a privileged user sets again
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };
@@ -191,9 +196,10 @@ class SaveTarget {
   // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
   // Before and after a rewrite in place: the write clears set-id bits and a
-  // capability, so they must be set again after it. False before, when they
-  // could not be, so that nothing is written; after, those that were not.
-  virtual bool can_keep_privileges() const = 0;
+  // capability, so they must be set again after it. Before, why they could
+  // not be (none when they can), so that nothing is written; after, those
+  // that were not.
+  virtual FileFault why_privileges_cannot_be_kept() const = 0;
   virtual LostPrivileges restore_privileges() = 0;
 };
 

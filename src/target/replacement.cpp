@@ -49,6 +49,7 @@ SaveReport refusal_for(FileFault fault) {
     case FileFault::taken:
       return refused(SaveError::changed);
     case FileFault::read_only:
+    case FileFault::immutable:
     case FileFault::denied:
     case FileFault::in_use:
       return refused(SaveError::cannot_open, fault);
@@ -256,8 +257,9 @@ class Save {
     ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
     LostPrivileges lost;
     if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) {
-        return refused(SaveError::write_failed);
+      if (!target_->fits_size_limit(span.start + span.length)) return refused(SaveError::write_failed);
+      if (FileFault reason = target_->why_privileges_cannot_be_kept(); reason != FileFault::none) {
+        return refused(SaveError::write_failed, reason);
       }
       // The status read for the twin must still be the file's.
       std::optional<FileStamp> now = target_->stamp();
@@ -356,9 +358,12 @@ bool all_digits(std::string_view text) {
 }
 
 bool bears_name_for(std::string_view entry, std::string_view base) {
-  std::string start = "." + std::string(base) + ".tamiro-";
-  if (!entry.starts_with(start)) return false;
-  std::string_view numbers = entry.substr(start.size());
+  constexpr std::string_view middle = ".tamiro-";
+  if (entry.size() < 1 + base.size() + middle.size() || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+      entry.substr(1 + base.size(), middle.size()) != middle) {
+    return false;
+  }
+  std::string_view numbers = entry.substr(1 + base.size() + middle.size());
   std::size_t dash = numbers.find('-');
   return dash != std::string_view::npos && all_digits(numbers.substr(0, dash)) && all_digits(numbers.substr(dash + 1));
 }

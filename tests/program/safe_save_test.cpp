@@ -634,6 +634,39 @@ TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
   EXPECT_EQ(sandbox.target(), large_target());
 }
 
+// A file with the immutable flag takes no writing, even root's; its reason
+// says so. Its folder removed, a removed file cannot be made again there.
+TEST(RefusedStep, ImmutableFileAndRemovedFolderSayWhy) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root for chattr +i";
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    std::string path = sandbox.target_path().string();
+    if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no chattr +i on this filesystem";
+    }
+    RunResult result = sandbox.run(delete_and_save + "q\nY");
+    ASSERT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        expect::save_open + expect::reason::immutable + expect::cancelled + "\n" +
+                                        expect::prompt + expect::quit + "y\n");
+    EXPECT_EQ(sandbox.target(), large_target());
+  }
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  RunResult result = sandbox.run_after(
+      [&] {
+        fs::remove(sandbox.target_path());
+        fs::remove(sandbox.work());
+      },
+      delete_and_save + "q\nY");
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_write + expect::reason::folder_gone + expect::cancelled + "\n" +
+                                      expect::prompt + expect::quit + "y\n");
+  fs::create_directory(sandbox.work());
+}
+
 // Without locks (NFS without its lock daemon), the save goes on and says so.
 TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";

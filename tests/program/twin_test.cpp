@@ -91,6 +91,37 @@ TEST(Twin, SetUserIdBitIsKept) {
   }
 }
 
+// Privileges that a save by nobody could not set again after a write: the
+// save is refused before it writes, and says which.
+TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool capability;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"set_user_id_of_root", 04777, false, expect::reason::owned_by_another},
+                        Case{"capability", 0777, true, expect::reason::capability_held}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    fs::permissions(sandbox.work(), fs::perms::all);
+    ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
+    if (c.capability) {
+      SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+      if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
+        GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+      }
+    }
+    RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
+    EXPECT_NE(result.err.find(expect::save_write + c.reason + expect::cancelled), std::string::npos)
+        << c.name << result.err;
+    EXPECT_EQ(sandbox.target(), target) << c.name;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << c.name;
+  }
+}
+
 // Root's save through a sibling, which root's own file starts as: the owner,
 // the group alone where only it differs, and the mode with its set-id bits
 // after the owner, whose change would clear them. Each is the sibling's,
@@ -199,7 +230,7 @@ TEST(Twin, SetGroupIdBitThatCannotBeKeptIsRefused) {
   ASSERT_EQ(::chown(sandbox.work().c_str(), 0, daemon->gr_gid), 0);
   fs::permissions(sandbox.work(), fs::perms(02777));
   RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
-  EXPECT_NE(result.err.find(expect::save_write), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(expect::save_write + expect::reason::group_not_joined), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 02755u);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});

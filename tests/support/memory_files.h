@@ -26,7 +26,7 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
-  bool privileges_kept = true;                     // set-id bits and capabilities can be set again after a write
+  FileFault privileges_refusal = FileFault::none;  // why set-id bits or a capability could not be set again
   LostPrivileges privileges_lost_after_write;      // and those that were not, after all
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // the file could be opened for writing only
@@ -267,7 +267,7 @@ struct MemoryFiles final : public FileSystem {
       return true;
     }
     bool renamable() const override { return true; }
-    bool can_keep_privileges() const override { return files.privileges_kept; }
+    FileFault why_privileges_cannot_be_kept() const override { return files.privileges_refusal; }
     LostPrivileges restore_privileges() override { return files.privileges_lost_after_write; }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {

@@ -70,6 +70,11 @@ int remove_attribute(int fd, const std::string& name);
 // or a new owner clears; empty where the host has none.
 const char* capability_attribute();
 
+// True when the file at `name` in `folder` takes no change at all: the
+// immutable or append-only flag (chattr +i, +a); false where the host keeps
+// no such flags.
+bool takes_no_change(int folder, const char* name);
+
 // The inode flags (chattr) a user may change and a new file must carry,
 // less append-only and immutable, with which the file took no writing in
 // the first place; 0 where the file system or the host keeps none.

@@ -109,6 +109,11 @@ bool set_flags(int fd, unsigned long flags) {
 
 unsigned long copyable_flags(int fd) { return flags_of(fd) & kept_flags; }
 
+bool takes_no_change(int folder, const char* name) {
+  Descriptor file(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  return file.valid() && (flags_of(file.get()) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
 bool set_flags_before_data(int fd, unsigned long flags) {
   unsigned long wanted = flags & before_data_flags;
   if (wanted == 0) return true;

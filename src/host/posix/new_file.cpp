@@ -113,7 +113,10 @@ NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay
   Descriptor file = create_for(folder, name, way, naming, hidden);
   if (!file.valid()) {
     bool none_here = way == NewFileWay::unnamed_then_linked && no_unnamed_files(errno);
-    return {nullptr, none_here ? FileFault::unsupported : last_fault()};
+    FileFault fault = none_here ? FileFault::unsupported : last_fault();
+    struct stat status;
+    if (!none_here && ::fstat(folder, &status) == 0 && status.st_nlink == 0) fault = FileFault::folder_gone;
+    return {nullptr, fault};
   }
   return {std::make_unique<PosixNewFile>(folder, name, way, std::move(file), std::move(hidden)), FileFault::none};
 }

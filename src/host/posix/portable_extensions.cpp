@@ -85,6 +85,8 @@ int remove_attribute(int, const std::string&) {
 
 const char* capability_attribute() { return ""; }
 
+bool takes_no_change(int, const char*) { return false; }
+
 unsigned long copyable_flags(int) { return 0; }
 
 bool set_flags_before_data(int, unsigned long) { return true; }

@@ -293,7 +293,7 @@ class PosixSaveTarget final : public SaveTarget {
   FileFault flush() override { return flush_file(target_.get()) == 0 ? FileFault::none : last_fault(); }
 
   SiblingStart make_sibling() override;
-  bool can_keep_privileges() const override;
+  FileFault why_privileges_cannot_be_kept() const override;
   LostPrivileges restore_privileges() override;
 
  private:
@@ -310,12 +310,13 @@ class PosixSaveTarget final : public SaveTarget {
 // A write by anyone but a privileged process clears the set-id bits, and any
 // write clears a capability. Root sets both again; the owner sets the set-id
 // bits again, the group one only as a member of the group.
-bool PosixSaveTarget::can_keep_privileges() const {
+FileFault PosixSaveTarget::why_privileges_cannot_be_kept() const {
   bool set_id = (status_.st_mode & (S_ISUID | S_ISGID)) != 0;
-  if (!set_id && !capability_) return true;
-  if (::geteuid() == 0) return true;
-  if (capability_ || ::geteuid() != status_.st_uid) return false;
-  return (status_.st_mode & S_ISGID) == 0 || in_group(status_.st_gid);
+  if ((!set_id && !capability_) || ::geteuid() == 0) return FileFault::none;
+  if (capability_) return FileFault::capability_held;
+  if (::geteuid() != status_.st_uid) return FileFault::owned_by_another;
+  if ((status_.st_mode & S_ISGID) != 0 && !in_group(status_.st_gid)) return FileFault::group_not_joined;
+  return FileFault::none;
 }
 
 // Each is set again, then read back: what the file lacks after that is lost.
@@ -350,9 +351,11 @@ SiblingStart PosixSaveTarget::make_sibling() {
 }
 
 // Why the file could not be opened for writing: a file without a write
-// permission says read-only, whoever asked.
+// permission says read-only, whoever asked, and one with the immutable flag
+// says so.
 FileFault open_fault(int folder, const std::string& base) {
   FileFault fault = last_fault();
+  if (errno == EPERM && takes_no_change(folder, base.c_str())) return FileFault::immutable;
   struct stat status;
   if (fault == FileFault::denied && ::fstatat(folder, base.c_str(), &status, 0) == 0 && (status.st_mode & 0222) == 0) {
     return FileFault::read_only;

@@ -244,7 +244,7 @@ class WindowsSaveTarget final : public SaveTarget {
   }
   FileFault flush() override { return flushed(target_.get()); }
   // Windows keeps no set-id bits or capabilities that a write would clear.
-  bool can_keep_privileges() const override { return true; }
+  FileFault why_privileges_cannot_be_kept() const override { return FileFault::none; }
   LostPrivileges restore_privileges() override { return {}; }
 
   SiblingStart make_sibling() override {
