@@ -324,8 +324,10 @@ class FileSystem {
   // Opens the file for its status only, which needs no read right: none
   // when it is not there or cannot be examined.
   virtual TargetFileStart open_for_status(const TargetPlace& place) = 0;
-  // Opens the file at `place` for a save, its links followed; not_found when
-  // nothing is at the end of them.
+  // Opens the file at `place` for a save: for writing, and for reading where
+  // it may, never creating, never truncating, never blocking on a FIFO. Its
+  // links are followed only where the name was a link at load; a link where
+  // a file was is not_a_file. not_found only when nothing is at the end.
   virtual SaveTargetStart open_for_saving(const TargetPlace& place) = 0;
   // A new file in the place's own folder, to take the name of a target
   // that was removed; unsupported for a way this host or file system lacks.
@@ -335,7 +337,7 @@ class FileSystem {
   virtual std::vector<Leftover> leftovers(const TargetPlace& place) = 0;
   // Holds the ending signals (console events) for the length of a save.
   virtual std::unique_ptr<EndingHeld> hold_ending_signals() = 0;
-  // A short pause before another try at a lock.
+  // A short pause before another try at a lock: about 50 ms.
   virtual void pause_before_retry() = 0;
   // The whole of a file named by its path, as bytes, up to one byte past
   // most_text_bytes; empty when it cannot be read. For the list modes'

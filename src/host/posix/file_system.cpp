@@ -13,7 +13,7 @@
 #include "host/posix/ending_held.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
-#include "host/posix/new_file.h"
+#include "host/posix/file_made_again.h"
 #include "host/posix/place.h"
 #include "host/posix/replacement.h"
 #include "host/posix/stamp.h"

@@ -17,8 +17,9 @@
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
+#include "host/posix/flush.h"
 #include "host/posix/io.h"
-#include "host/posix/new_files.h"
+#include "host/posix/files_beside.h"
 #include "host/posix/stamp.h"
 #include "host/posix/twin.h"
 #include "target/replacement.h"

@@ -1,4 +1,4 @@
-#include "host/posix/new_file.h"
+#include "host/posix/file_made_again.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
+#include "host/posix/flush.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
 #include "host/posix/no_linux.h"
