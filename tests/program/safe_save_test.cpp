@@ -667,6 +667,38 @@ TEST(RefusedStep, ImmutableFileAndRemovedFolderSayWhy) {
   fs::create_directory(sandbox.work());
 }
 
+// The same refusals from a real file system: bindfs refuses every mode
+// change, or takes it without effect. The save rewrites in place where the
+// sibling cannot take the mode, and goes through the sibling where the mode
+// is already right.
+TEST(RefusedStep, OnBindfsThatRefusesModes) {
+  struct Case {
+    const char* options;
+    unsigned mode;
+    bool in_place;
+  };
+  for (const Case& c : {Case{"--chmod-deny", 0644, true}, Case{"--chmod-deny", 0600, false},
+                        Case{"--chmod-ignore", 0644, true}}) {
+    Sandbox sandbox;
+    fs::path lower = sandbox.work().parent_path() / "lower";
+    fs::create_directory(lower);
+    Bytes old_bytes = large_target();
+    write_file(lower / "kx.exe", std::string(old_bytes.begin(), old_bytes.end()));
+    fs::permissions(lower / "kx.exe", fs::perms(c.mode));
+    ino_t before = inode_of(lower / "kx.exe");
+    Mount fuse = Mount::bindfs(lower, sandbox.work(), c.options);
+    if (!fuse.mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    RunResult result = sandbox.run(delete_and_save);
+    std::string row = std::string(c.options) + " " + std::to_string(c.mode);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n") << row;
+    EXPECT_EQ(result.status, 0) << row;
+    EXPECT_EQ(read_file(lower / "kx.exe"), saved_bytes(old_bytes, delete_and_save)) << row;
+    EXPECT_EQ(inode_of(lower / "kx.exe") == before, c.in_place) << row;
+    EXPECT_EQ(mode_of(lower / "kx.exe"), c.mode) << row;
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
+  }
+}
+
 // Without locks (NFS without its lock daemon), the save goes on and says so.
 TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";

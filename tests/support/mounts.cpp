@@ -19,9 +19,9 @@ Mount Mount::bind(const fs::path& source, const fs::path& at) {
   return Mount(at);
 }
 
-Mount Mount::bindfs(const fs::path& source, const fs::path& at) {
+Mount Mount::bindfs(const fs::path& source, const fs::path& at, const std::string& options) {
   if (::access("/dev/fuse", R_OK | W_OK) != 0) return Mount(fs::path());
-  std::string command = "bindfs '" + source.string() + "' '" + at.string() + "' >/dev/null 2>&1";
+  std::string command = "bindfs " + options + " '" + source.string() + "' '" + at.string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return Mount(fs::path());
   return Mount(at);
 }

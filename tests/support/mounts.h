@@ -13,8 +13,10 @@ class Mount {
   // `source` bind-mounted over the file or folder `at`, as containers mount
   // single files.
   static Mount bind(const std::filesystem::path& source, const std::filesystem::path& at);
-  // A FUSE view of `source` (bindfs), which has no unnamed temporary files.
-  static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at);
+  // A FUSE view of `source` (bindfs), which has no unnamed temporary files,
+  // with bindfs's own options (--chmod-deny, --chmod-ignore).
+  static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at,
+                      const std::string& options = "");
 
   // An overlay at `at` of the read-only `lower` and the writable `upper`,
   // as containers and live systems have; `scratch` is its work folder.
