@@ -752,6 +752,34 @@ TEST(Leftovers, AreNamedAtLoadAndNeverRemoved) {
   }
 }
 
+// On exfat, which has no unnamed files and ignores case, a file listed as
+// KX.EXE is found through kx.exe and saved under the name the folder lists;
+// a save killed before its rename leaves its hidden sibling, which the next
+// load names.
+TEST(Leftovers, OnExfatTheListedNameIsKeptAndAKilledSaveIsNamed) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an exfat image";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Mount exfat = Mount::image("exfat", sandbox.work().parent_path() / "exfat.img", 64, sandbox.work());
+  if (!exfat.mounted()) GTEST_SKIP() << "cannot make and mount an exfat here (mkfs.exfat, a loop device)";
+  Bytes old_bytes = large_target();
+  write_file(sandbox.work() / "KX.EXE", std::string(old_bytes.begin(), old_bytes.end()));
+  RunResult killed = sandbox.run(delete_and_save, under_strace("renameat,renameat2:signal=KILL", strace_log(sandbox)));
+  EXPECT_EQ(killed.signal, SIGKILL);
+  std::vector<std::string> entries = sandbox.entries();
+  ASSERT_EQ(entries.size(), 2u) << "KX.EXE and the killed save's sibling";
+  EXPECT_EQ(entries.back(), "KX.EXE");
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_NE(result.err.find(expect::sj("\t\t不要なら削除してください：rm -- '") + entries.front() + "'\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.status, 0);
+  entries = sandbox.entries();
+  EXPECT_EQ(entries.size(), 2u) << "the leftover is never removed";
+  EXPECT_EQ(entries.back(), "KX.EXE") << "the name as the folder lists it";
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), saved_bytes(old_bytes, delete_and_save));
+}
+
 // The list modes name them too, in tamiro's own voice, with the path as
 // the user gave it.
 TEST(Leftovers, AreNamedByTheListModes) {

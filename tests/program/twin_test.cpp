@@ -279,6 +279,53 @@ TEST(Twin, InodeFlagIsKept) {
   EXPECT_TRUE(run_quietly("lsattr -d '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*d'"));
 }
 
+// btrfs's no copy-on-write (C), which a file takes only while it is empty,
+// and no compression (m): both outside the flags chattr lets most file
+// systems change, and both kept by a save through a sibling.
+TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount a btrfs image";
+  Sandbox sandbox;
+  Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
+  if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
+  write_file(sandbox.target_path(), "");
+  ASSERT_TRUE(run_quietly("chattr +C '" + sandbox.target_path().string() + "'"));
+  Bytes target = small_target();
+  write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+  ASSERT_TRUE(run_quietly("chattr +m '" + sandbox.target_path().string() + "'"));
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(target));
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+  for (const char* flag : {"C", "m"}) {
+    EXPECT_TRUE(run_quietly("lsattr '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*" + flag + "'")) << flag;
+  }
+}
+
+// xfs's extent size hint, which a file takes only while it is empty, and
+// its project id: kept by a save through a sibling.
+TEST(Twin, XfsExtentSizeAndProjectAreKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
+  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "no xfs_io here";
+  Sandbox sandbox;
+  Mount xfs = Mount::image("xfs", sandbox.work().parent_path() / "xfs.img", 320, sandbox.work());
+  if (!xfs.mounted()) GTEST_SKIP() << "cannot make and mount an xfs here (mkfs.xfs, a loop device)";
+  std::string path = "'" + sandbox.target_path().string() + "'";
+  write_file(sandbox.target_path(), "");
+  ASSERT_TRUE(run_quietly("xfs_io -c 'extsize 1m' -c 'chproj 42' " + path));
+  Bytes target = small_target();
+  write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(target));
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+  EXPECT_TRUE(run_quietly("xfs_io -c 'extsize' " + path + " | grep -q '^\\[1048576\\]'"));
+  EXPECT_TRUE(run_quietly("xfs_io -c 'lsproj' " + path + " | grep -q 'projid = 42'"));
+}
+
 // As containers mount single files: no rename reaches a mount point.
 TEST(Twin, BindMountedFileIsSavedInPlace) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";

@@ -32,6 +32,14 @@ Mount Mount::overlay(const fs::path& lower, const fs::path& upper, const fs::pat
   return Mount(at);
 }
 
+Mount Mount::image(const std::string& type, const fs::path& image, int megabytes, const fs::path& at) {
+  std::string command = "command -v mkfs." + type + " >/dev/null && truncate -s " + std::to_string(megabytes) + "M '" +
+                        image.string() + "' && mkfs." + type + " '" + image.string() + "' >/dev/null 2>&1 && mount -o loop '" +
+                        image.string() + "' '" + at.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return Mount(fs::path());
+  return Mount(at);
+}
+
 Mount::~Mount() {
   if (at_.empty()) return;
   if (::umount2(at_.c_str(), MNT_DETACH) != 0) {

@@ -23,6 +23,12 @@ class Mount {
   static Mount overlay(const std::filesystem::path& lower, const std::filesystem::path& upper,
                        const std::filesystem::path& scratch, const std::filesystem::path& at);
 
+  // A file system of `type` (btrfs, xfs, exfat) made in a sparse image of
+  // `megabytes` at `image` and loop-mounted at `at`; not mounted where
+  // mkfs.TYPE or a loop device is missing.
+  static Mount image(const std::string& type, const std::filesystem::path& image, int megabytes,
+                     const std::filesystem::path& at);
+
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
   Mount& operator=(Mount&&) = delete;
   ~Mount();

@@ -87,11 +87,11 @@ const char* capability_attribute() { return ""; }
 
 bool takes_no_change(int, const char*) { return false; }
 
-unsigned long copyable_flags(int) { return 0; }
+InodeFlags copyable_flags(int) { return {}; }
 
-bool set_flags_before_data(int, unsigned long) { return true; }
+bool set_flags_before_data(int, const InodeFlags&) { return true; }
 
-bool set_flags_after_data(int, unsigned long) { return true; }
+bool set_flags_after_data(int, const InodeFlags&) { return true; }
 
 // mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
 // one is free.

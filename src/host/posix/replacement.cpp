@@ -218,7 +218,7 @@ class PosixSibling final : public Sibling {
   struct stat old_;
   Descriptor file_;
   std::string name_;  // while the sibling has a name of its own
-  unsigned long flags_;  // the target's inode flags that the sibling must carry
+  InodeFlags flags_;  // the target's inode flags that the sibling must carry
   bool renamed_ = false;
   bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
 };
