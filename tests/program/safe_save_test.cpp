@@ -635,8 +635,9 @@ TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
 }
 
 // A file with the immutable flag takes no writing, even root's; its reason
-// says so. Its folder removed, a removed file cannot be made again there.
-TEST(RefusedStep, ImmutableFileAndRemovedFolderSayWhy) {
+// says so. An immutable folder takes no sibling, and its file is rewritten
+// in place. Its folder removed, a removed file cannot be made again there.
+TEST(RefusedStep, ImmutableFileOrFolderAndRemovedFolder) {
   if (!running_as_root()) GTEST_SKIP() << "needs root for chattr +i";
   SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
   {
@@ -652,6 +653,20 @@ TEST(RefusedStep, ImmutableFileAndRemovedFolderSayWhy) {
                                         expect::save_open + expect::reason::immutable + expect::cancelled + "\n" +
                                         expect::prompt + expect::quit + "y\n");
     EXPECT_EQ(sandbox.target(), large_target());
+  }
+  {
+    // An immutable folder takes no new file (EPERM): the file in it is
+    // rewritten in place.
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    ino_t before = inode_of(sandbox.target_path());
+    std::string folder = sandbox.work().string();
+    ASSERT_EQ(std::system(("chattr +i '" + folder + "'").c_str()), 0);
+    RunResult result = sandbox.run(delete_and_save);
+    ASSERT_EQ(std::system(("chattr -i '" + folder + "'").c_str()), 0);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+    EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+    EXPECT_EQ(inode_of(sandbox.target_path()), before);
   }
   Sandbox sandbox;
   sandbox.write_target(large_target());

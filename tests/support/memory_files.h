@@ -73,6 +73,7 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> moved;  // where kx.exe went, its bytes
   bool name_is_link = false;                       // kx.exe is a symbolic link now
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
+  bool swap_reaches_no_mount = false;              // a file mounted on its own place (EBUSY)
   int live_siblings = 0;                           // siblings made and not yet dropped
   bool save_target_open = false;                   // the file opened for a save, not yet closed
   bool sibling_dropped_badly = false;              // after the target it borrows from, or with no signal held
@@ -211,6 +212,7 @@ struct MemoryFiles final : public FileSystem {
     Exchange exchange() override {
       files.reach(Moment::before_swap);
       if (files.swap_refused) return {Exchanged::unsupported};
+      if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
       FileStamp at_name = files.current_stamp();
       std::swap(files.file, own_file);
       std::swap(files.name_is_link, own_is_link);

@@ -194,6 +194,17 @@ TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
   }
 }
 
+// A swap that reaches no mount (a file mounted on its own place) drops the
+// sibling and rewrites the file in place.
+TEST(SaveSequence, SwapThatReachesNoMountRewritesInPlace) {
+  Loaded loaded;
+  loaded.files.swap_reaches_no_mount = true;
+  ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  EXPECT_EQ(loaded.files.in_place_offsets, (std::vector<std::size_t>{10}));
+  EXPECT_EQ(loaded.files.live_siblings, 0);
+}
+
 // Without another program, the swap and the plain rename both put the new
 // bytes at the name and leave no sibling.
 TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
