@@ -135,6 +135,10 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：setgid 先のグループに所属していません。\n";
     case FileFault::capability_held:
       return "\t\t理由：ケーパビリティは root しか設定し直せません。\n";
+    case FileFault::path_not_found:
+      return "\t\t理由：パスの途中のフォルダーが見つかりません。\n";
+    case FileFault::a_folder:
+      return "\t\t理由：ファイルではなくフォルダーです。\n";
     default:
       return nullptr;
   }
@@ -467,6 +471,10 @@ OwnText file_reason(FileFault fault) {
       return {"set-group-ID to a group you are not in", "setgid 先のグループに所属していません"};
     case FileFault::capability_held:
       return {"a capability, which only root sets again", "ケーパビリティは root しか設定し直せません"};
+    case FileFault::path_not_found:
+      return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"};
+    case FileFault::a_folder:
+      return {"a folder, not a file", "ファイルではなくフォルダーです"};
     default:
       return {};
   }

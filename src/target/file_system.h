@@ -49,6 +49,8 @@ enum class FileFault {
   owned_by_another,  // set-id bits of another user's, which a write clears and only the owner sets again
   group_not_joined,  // a set-group-id bit for a group the user is not in
   capability_held,   // a capability, which a write clears and only a privileged user sets again
+  path_not_found,    // a folder on the way to the file is missing
+  a_folder,          // a folder where the file was
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };

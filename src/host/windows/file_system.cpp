@@ -73,6 +73,29 @@ class WindowsTargetFile final : public TargetFile {
   Handle file_;
 };
 
+// The path as Windows resolves it against the drive's current folder; as it
+// is where that fails.
+std::wstring full_path(const std::wstring& path) {
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  return full;
+}
+
+// Why the file at `path` could not be opened: a folder there is named so,
+// not taken for a file without the right to it.
+FileFault opening_fault(const std::wstring& path) {
+  DWORD error = GetLastError();
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return FileFault::a_folder;
+  }
+  return file_fault_of(error);
+}
+
 // The path with its last part as the folder lists it (KX.EXE for kx.exe),
 // and whether that entry is a link; the path as it is where nothing has it.
 TargetSearch place_at(const std::wstring& typed) {
@@ -117,10 +140,12 @@ std::vector<Leftover> leftovers_beside(const std::wstring& target) {
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  // Names ignore case here, so kx.exe is KX.EXE without a search.
+  // Names ignore case here, so kx.exe is KX.EXE without a search. A path is
+  // made full as Windows makes it: C:kx.exe in drive C's current folder, Z:
+  // that drive's current folder, not its root.
   TargetSearch find_target(std::string_view path) override {
     if (path.empty()) return place_at(L"kx.exe");
-    std::wstring wide = from_wtf8(path);
+    std::wstring wide = full_path(from_wtf8(path));
     std::optional<DWORD> attributes = followed_attributes(api_path(wide));
     if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -134,7 +159,7 @@ class WindowsFileSystem final : public FileSystem {
   TargetFileStart open_for_status(const TargetPlace& place) override {
     Handle file(CreateFileW(path_of(place).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-    if (!file.valid()) return {nullptr, file_fault_of(GetLastError())};
+    if (!file.valid()) return {nullptr, opening_fault(path_of(place))};
     return {std::make_unique<WindowsTargetFile>(std::move(file)), FileFault::none};
   }
 

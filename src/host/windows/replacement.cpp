@@ -322,6 +322,7 @@ FileFault file_fault_of(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
       return FileFault::not_found;
     case ERROR_PATH_NOT_FOUND:
+      return FileFault::path_not_found;
     case ERROR_DIRECTORY:
       return FileFault::not_a_file;
     case ERROR_FILE_EXISTS:
