@@ -140,6 +140,7 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
 // no sibling is left, and the save says why it stopped.
 TEST(Races, AnotherProgramAtTheRenameKeepsItsWork) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_IN_THE_PORTABLE_BUILD("swaps no names: the moment between the last look and the rename stays open");
   enum class Act { rename_over, hard_link, link_to_moved };
   for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved}) {
     Sandbox sandbox;

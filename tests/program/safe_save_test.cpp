@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(NamingFaults, InjectedFault,
 struct RefusalCase {
   const char* name;
   const char* injection;  // strace's -e inject= argument
-  bool in_the_folder;     // the injection counts only calls on the folder and its names
+  bool in_the_folder;     // at the sibling's open among the calls on the folder and its names
   unsigned mode;          // kx.exe's permission bits
   bool in_place;          // rewritten in place, else replaced by a sibling
   bool fires;             // the injected call is made at all
@@ -521,10 +521,12 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 // The seventh open in the folder makes the sibling: after two listings of
 // the folder (the name as it lists it, and what interrupted saves left),
 // kx.exe's status, its read, the folder for the save and kx.exe for writing.
+// Without the Linux extensions, kx.exe's status needs no open of its own.
+int sibling_open_in_the_folder() { return linux_extensions ? 7 : 6; }
 const RefusalCase refusal_cases[] = {
-    {"sibling_refused_EPERM", "openat:error=EPERM:when=7", true, 0644, true, true},
-    {"sibling_refused_ENOSYS", "openat:error=ENOSYS:when=7", true, 0644, true, true},
-    {"sibling_refused_EACCES", "openat:error=EACCES:when=7", true, 0644, true, true},
+    {"sibling_refused_EPERM", "openat:error=EPERM", true, 0644, true, true},
+    {"sibling_refused_ENOSYS", "openat:error=ENOSYS", true, 0644, true, true},
+    {"sibling_refused_EACCES", "openat:error=EACCES", true, 0644, true, true},
     {"mode_refused_ENOSYS", "fchmod:error=ENOSYS", false, 0644, true, true},
     {"mode_refused_EPERM", "fchmod:error=EPERM", false, 0644, true, true},
     {"mode_refused_EACCES", "fchmod:error=EACCES", false, 0644, true, true},
@@ -544,10 +546,12 @@ TEST_P(RefusedStep, TakesTheNextWay) {
   fs::permissions(sandbox.target_path(), fs::perms(c.mode));
   ino_t before = inode_of(sandbox.target_path());
   Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
-  RunOptions options = under_strace(c.injection, strace_log(sandbox), program);
+  std::string injection = c.injection;
+  if (c.in_the_folder) injection += ":when=" + std::to_string(sibling_open_in_the_folder());
+  RunOptions options = under_strace(injection, strace_log(sandbox), program);
   if (c.in_the_folder) options.wrapper.insert(options.wrapper.begin() + 5, {"-P", sandbox.work().string()});
   RunResult result = sandbox.run(delete_and_save, options);
-  EXPECT_EQ(fault_fired(strace_log(sandbox), c.injection), c.fires);
+  EXPECT_EQ(fault_fired(strace_log(sandbox), injection), c.fires);
   EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
