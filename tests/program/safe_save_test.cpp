@@ -602,6 +602,9 @@ TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
 // system is flushed instead, and a failure there is an unconfirmed save.
 TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody in a folder nobody may not read";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
+#endif
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   SKIP_IN_THE_PORTABLE_BUILD("flushes every file system with sync, which has no error to inject");
   Sandbox sandbox;

@@ -158,6 +158,9 @@ TEST(Twin, OwnerGroupAndModeAreTheSiblings) {
 // --load ends with status 3, as for an unconfirmed save.
 TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
+#endif
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   for (bool list_mode : {false, true}) {
     Sandbox sandbox;
