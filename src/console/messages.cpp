@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 
 #include "shift_jis/literal.h"
@@ -80,6 +81,41 @@ const char* const save_open_failed = "ＫＸのオープンに失敗しました
 const char* const save_write_failed = "ＫＸの書き出しに失敗しました。\n"_sjis;
 const char* const target_changed = "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
 const char* const target_changed_hint = "\t\tいったん q で中断し、tamiro を起動し直してください。\n"_sjis;
+const char* const target_changed_during_save =
+    "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
+const char* const saved_without_lock = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n"_sjis;
+const char* const saved_privileges_lost =
+    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n"_sjis;
+
+namespace {
+// A file's time as the user's clock shows it, to the minute.
+std::string local_minute(std::int64_t seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) return "?";
+  return text;
+}
+}  // namespace
+
+std::string leftover_line(const Leftover& leftover) {
+  return joined({"中断された保存のファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
+                 " バイト、"_sjis, local_minute(leftover.modified), "）。\n"_sjis});
+}
+const char* const leftover_removal = "\t\t不要なら削除してください："_sjis;
+
+std::string lost_privileges_line(const LostPrivileges& lost) {
+  std::string line = "\t\t失われた特権："_sjis;
+  const char* separator = "";
+  for (auto [gone, name] : {std::pair{lost.set_user_id, "setuid ビット"_sjis},
+                            std::pair{lost.set_group_id, "setgid ビット"_sjis},
+                            std::pair{lost.capability, "ケーパビリティ"_sjis}}) {
+    if (!gone) continue;
+    line = line + separator + name;
+    separator = "、"_sjis;
+  }
+  return line + "\n";
+}
 const char* const script_has_bom =
     "標準入力の先頭に UTF-8 の BOM があります。\n"
     "\t\tスクリプトはシフトＪＩＳで保存してください。\n"_sjis;
@@ -90,7 +126,7 @@ const char* const save_unconfirmed =
 const char* save_reason(FileFault fault) {
   switch (fault) {
     case FileFault::locked:
-      return "\t\t理由：ほかの tamiro がファイルをロックしています。\n"_sjis;
+      return "\t\t理由：ほかのプログラムがファイルをロックしています。\n"_sjis;
     case FileFault::read_only:
       return "\t\t理由：ファイルが読み取り専用です。\n"_sjis;
     case FileFault::denied:
@@ -103,6 +139,20 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：ファイルサイズの上限を超えます。\n"_sjis;
     case FileFault::io_error:
       return "\t\t理由：入出力エラーが発生しました。\n"_sjis;
+    case FileFault::immutable:
+      return "\t\t理由：ファイルに変更不可の属性が設定されています。\n"_sjis;
+    case FileFault::folder_gone:
+      return "\t\t理由：ファイルのあったディレクトリが削除されています。\n"_sjis;
+    case FileFault::owned_by_another:
+      return "\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n"_sjis;
+    case FileFault::group_not_joined:
+      return "\t\t理由：setgid 先のグループに所属していません。\n"_sjis;
+    case FileFault::capability_held:
+      return "\t\t理由：ケーパビリティは root しか設定し直せません。\n"_sjis;
+    case FileFault::path_not_found:
+      return "\t\t理由：パスの途中のフォルダーが見つかりません。\n"_sjis;
+    case FileFault::a_folder:
+      return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
     default:
       return nullptr;
   }
@@ -204,7 +254,8 @@ constexpr const char* usage_english_status[] = {
     "  0  done; in the list modes also when nothing changes, or when cancelled\n",
     "  1  kx.exe not loaded; input ended; a save failed or refused; editor failed\n",
     "  2  a command line or a text tamiro does not take; nothing is written\n",
-    "  3  done, but some output was lost or the disk did not confirm the save\n",
+    "  3  done, but some output was lost or the disk did not confirm the save,\n",
+    "     or a set-id bit or a capability was lost in a rewrite in place\n",
     "  A --edit that a signal ended ends by that signal.\n",
     "\n",
     "",
@@ -268,7 +319,8 @@ constexpr const char* usage_japanese_status[] = {
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"_sjis,
     "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了\n"_sjis,
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"_sjis,
-    "  3  完了。ただし出力の一部を書き込めなかったか、ディスクへの保存を確認できない\n"_sjis,
+    "  3  完了。ただし出力の一部を書き込めなかった、ディスクへの保存を確認できない、\n"_sjis,
+    "     または上書き保存で set-id ビットかケーパビリティを設定し直せなかった\n"_sjis,
     "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"_sjis,
     "\n",
     "",
@@ -439,13 +491,27 @@ OwnText file_reason(FileFault fault) {
     case FileFault::in_use:
       return {"in use by another program", "ほかのプログラムが使用中です"_sjis};
     case FileFault::locked:
-      return {"locked by another tamiro", "ほかの tamiro がロックしています"_sjis};
+      return {"locked by another program", "ほかのプログラムがロックしています"_sjis};
     case FileFault::no_space:
       return {"no space left on the disk", "ディスクの空き容量が不足しています"_sjis};
     case FileFault::too_large:
       return {"past the file-size limit", "ファイルサイズの上限を超えます"_sjis};
     case FileFault::io_error:
       return {"an I/O error", "入出力エラーが発生しました"_sjis};
+    case FileFault::immutable:
+      return {"the file is immutable", "ファイルに変更不可の属性が設定されています"_sjis};
+    case FileFault::folder_gone:
+      return {"its folder is gone", "ファイルのあったディレクトリが削除されています"_sjis};
+    case FileFault::owned_by_another:
+      return {"set-user-ID or set-group-ID for another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
+    case FileFault::group_not_joined:
+      return {"set-group-ID to a group you are not in", "setgid 先のグループに所属していません"_sjis};
+    case FileFault::capability_held:
+      return {"a capability, which only root sets again", "ケーパビリティは root しか設定し直せません"_sjis};
+    case FileFault::path_not_found:
+      return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
+    case FileFault::a_folder:
+      return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     default:
       return {};
   }
@@ -534,6 +600,34 @@ OwnText save_refused_as_changed() {
   return {"tamiro: another program changed \x01 after it was loaded; nothing is written\n",
           with_path(target_changed)};
 }
+OwnText save_refused_as_changed_during_save() {
+  return {"tamiro: \x01 was changed by another program during the save; nothing is written\n",
+          with_path(target_changed_during_save)};
+}
+OwnText save_went_on_without_lock() {
+  return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
+}
+OwnText save_lost_privileges(const LostPrivileges& lost) {
+  std::string english = "tamiro: \x01 is saved, but the write took what could not be set again:\n";
+  const char* separator = "";
+  for (auto [gone, name] : {std::pair{lost.set_user_id, "the set-user-ID bit"},
+                            std::pair{lost.set_group_id, "the set-group-ID bit"},
+                            std::pair{lost.capability, "the capability"}}) {
+    if (!gone) continue;
+    english = english + separator + name;
+    separator = ", ";
+  }
+  return {english + "\n", with_path(saved_privileges_lost, lost_privileges_line(lost))};
+}
+OwnText leftover_found(const Leftover& leftover) {
+  long long size = static_cast<long long>(leftover.size);
+  std::string time = local_minute(leftover.modified);
+  return {format("tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
+                 "if it is of no use, remove it: \x01\n",
+                 size, time.c_str()),
+          joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
+                  "）。\n不要なら削除してください：\x01\n"_sjis})};
+}
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -609,6 +703,10 @@ std::vector<OwnText> every_own_text() {
       editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
       candidates_way_out(), usage_synopsis()};
+  texts.push_back(save_refused_as_changed_during_save());
+  texts.push_back(save_went_on_without_lock());
+  texts.push_back(save_lost_privileges({true, true, true}));
+  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", "rm -- '.kx.exe.tamiro-4194304-99'", 60000, 0}));
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

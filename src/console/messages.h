@@ -41,6 +41,17 @@ extern const char* const save_open_failed;
 extern const char* const save_write_failed;
 extern const char* const target_changed;
 extern const char* const target_changed_hint;
+extern const char* const target_changed_during_save;
+// After a save on a file system without locks.
+extern const char* const saved_without_lock;
+// The file holds the new bytes, but privileges the write cleared are gone:
+// the message, then the line that names them.
+extern const char* const saved_privileges_lost;
+std::string lost_privileges_line(const LostPrivileges& lost);
+// At load, for each file an interrupted save left: its size and time, then
+// the line that says how to remove it, ending in the command.
+std::string leftover_line(const Leftover& leftover);
+extern const char* const leftover_removal;
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
@@ -130,6 +141,10 @@ OwnText block_of_another_version();
 OwnText block_count_wrong();
 OwnText save_unopened(FileFault fault);
 OwnText save_refused_as_changed();
+OwnText save_refused_as_changed_during_save();
+OwnText save_went_on_without_lock();
+OwnText save_lost_privileges(const LostPrivileges& lost);
+OwnText leftover_found(const Leftover& leftover);  // the command to remove it at the mark
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

@@ -3,7 +3,7 @@
 #include "console/messages.h"
 
 namespace {
-void print_save_error(Dialogue& dialogue, SaveError error) {
+void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image) {
   switch (error) {
     case SaveError::none:
       break;
@@ -14,11 +14,19 @@ void print_save_error(Dialogue& dialogue, SaveError error) {
       dialogue.to_errors(text::target_changed);
       dialogue.to_errors(text::target_changed_hint);
       break;
+    case SaveError::changed_during_save:
+      dialogue.to_errors(text::target_changed_during_save);
+      dialogue.to_errors(text::target_changed_hint);
+      break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
       break;
     case SaveError::unconfirmed:
       dialogue.to_errors(text::save_unconfirmed);
+      break;
+    case SaveError::privileges_lost:
+      dialogue.to_errors(text::saved_privileges_lost);
+      dialogue.to_errors(text::lost_privileges_line(image.last_save_lost_privileges()));
       break;
   }
 }
@@ -26,7 +34,9 @@ void print_save_error(Dialogue& dialogue, SaveError error) {
 
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
   SaveError error = image.save(files);
-  print_save_error(dialogue, error);
+  print_save_error(dialogue, error, image);
+  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
+  if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
   }

@@ -31,12 +31,24 @@ const char* load_message(LoadError error) {
   }
   return text::target_read_failed;
 }
+
+// Each file an interrupted save left beside the target, and how to remove it.
+void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInShiftJis& shown) {
+  for (const Leftover& leftover : image.leftovers()) {
+    dialogue.to_errors(text::leftover_line(leftover));
+    std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
+    dialogue.to_errors(text::leftover_removal + command + "\n");
+  }
+}
 }  // namespace
 
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
                  const NameInShiftJis& shown) {
   LoadError error = image.load(files, path);
-  if (error == LoadError::none) return true;
+  if (error == LoadError::none) {
+    tell_leftovers(dialogue, image, shown);
+    return true;
+  }
   dialogue.to_errors(load_message(error));
   if (error == LoadError::several_candidates) {
     dialogue.to_errors(several_candidates_lines(image.candidates(), shown));

@@ -83,6 +83,9 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
     voice.errors_as_is(said);
     return nullptr;
   }
+  for (const Leftover& leftover : loaded->image.leftovers()) {
+    voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+  }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
     if (located.error == LocateError::layout_mismatch) {
@@ -177,6 +180,8 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
   }
   SaveError error = target.image.save(host.files());
   FileFault fault = target.image.last_save_fault();
+  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
+  if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
   switch (error) {
     case SaveError::none:
       user.tell(text::list_saved(changed));
@@ -184,11 +189,17 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
     case SaveError::unconfirmed:
       user.tell(text::save_not_confirmed(), target.path);
       return 3;
+    case SaveError::privileges_lost:
+      user.tell(text::save_lost_privileges(target.image.last_save_lost_privileges()), target.path);
+      return 3;
     case SaveError::cannot_open:
       user.tell(text::save_unopened(fault), target.path);
       return 1;
     case SaveError::changed:
       user.tell(text::save_refused_as_changed(), target.path);
+      return 1;
+    case SaveError::changed_during_save:
+      user.tell(text::save_refused_as_changed_during_save(), target.path);
       return 1;
     case SaveError::write_failed:
       break;

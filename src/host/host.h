@@ -23,48 +23,10 @@
 //                  converter that substitutes a character has not
 //                  converted it. The rules for what does not convert are
 //                  written once above it.
-// The files (target/file_system.h):
-//   FileSystem     find_target(): the TargetPlace (the folder held open, the
-//                  name as the folder lists it, and whether it was a link),
-//                  ASCII case ignored by target/case_candidates where the
-//                  exact name is missing; open_for_status() at that place;
-//                  read_whole_file() for a list text. Each that fails says
-//                  why, as a FileFault, where the system said. For the save:
-//                  open_for_saving() follows the links from the place and
-//                  opens the file for writing (and reading, where it may),
-//                  never creating, never truncating, never blocking on a
-//                  FIFO; not_found only when nothing is at the end.
-//                  make_new_file() makes a file in the place's own folder
-//                  that has the name only after take_name(), which must
-//                  refuse a taken name (taken) and say unsupported where the
-//                  way does not work; dropped before that, it leaves nothing
-//                  (a file made at the name is removed while the name still
-//                  leads to it). hold_ending_signals() holds every signal or
-//                  console event that would end the program until it goes,
-//                  then lets it take its course. pause_before_retry() sleeps
-//                  about 50 ms.
-//   FileReader     read_some(): one read call; stamp(): FileStamp of the open
-//                  file (which file, its size, links, its last write and
-//                  change), from the descriptor that reads.
-//   TargetFile     the target held for its status only (no read right
-//                  needed): stamp(), then open_for_reading() of that file,
-//                  which reads nothing from what is no regular file.
-//   SaveTarget     one call or a few each: try_lock() (exclusive, never
-//                  waiting, held until it goes), stamp(), still_named() (the
-//                  name leads to this very file, which still has a name),
-//                  read_only(), readable(), read_at(), read_twin_source()
-//                  (once, after the byte check), renamable(),
-//                  fits_size_limit(), write_at() and flush() with the
-//                  FileFault of a failure, can_keep_privileges() and
-//                  restore_privileges() around a rewrite in place, and
-//                  make_sibling() in the same folder.
-//   Sibling        write() the new contents, commit(): become the target's
-//                  twin (owner, attributes, flags, mode, each checked),
-//                  flush, check that the target's status did not change
-//                  since (else make the twin again, once), rename over the
-//                  target, flush the folder; removed when dropped before the
-//                  rename. Its names come from try_sibling_names
-//                  (target/replacement.h).
+// The files (target/file_system.h, where each interface says what it must
+// guarantee, once): FileSystem, TargetPlace, TargetFile, FileReader,
+// SaveTarget, Sibling, NewFile and EndingHeld; the names a sibling takes
+// come from try_sibling_names (target/replacement.h).
 // The session (below):
 //   Host           the Console over those streams, the FileSystem, the
 //                  user's language for the options' messages, the command

@@ -44,6 +44,13 @@ enum class FileFault {
   no_space,     // the disk or the quota is full
   too_large,    // past the file-size limit
   io_error,
+  immutable,         // the file takes no change at all (chattr +i or +a)
+  folder_gone,       // the folder that held the file was removed
+  owned_by_another,  // set-id bits of another user's, which a write clears and only the owner sets again
+  group_not_joined,  // a set-group-id bit for a group the user is not in
+  capability_held,   // a capability, which a write clears and only a privileged user sets again
+  path_not_found,    // a folder on the way to the file is missing
+  a_folder,          // a folder where the file was
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };
@@ -63,7 +70,7 @@ class FileReader {
   virtual long read_some(std::uint8_t* buffer, std::size_t count) = 0;
 };
 
-// How a sibling's commit ended.
+// How a step of a sibling's commit ended.
 enum class CommitOutcome {
   done,
   unconfirmed,       // in the target's place, but the folder's flush failed
@@ -76,20 +83,48 @@ struct Committed {
   FileFault fault = FileFault::none;  // why, when it failed
 };
 
+// How a try at swapping the sibling's name and the target's ended.
+enum class Exchanged {
+  swapped,           // each name now leads to the other's file
+  unsupported,       // the file system has no such swap: a plain rename must do
+  rewrite_in_place,  // no rename reaches the target's place (a bind-mounted file)
+  failed,
+};
+
+struct Exchange {
+  Exchanged outcome = Exchanged::failed;
+  FileFault fault = FileFault::none;  // why, when it failed
+};
+
 // New contents beside the target, written from the start and put in the
-// target's place in one step by commit(). Removed when dropped before that.
+// target's place by the steps below, in their order. Removed when dropped
+// before it took the place.
 class Sibling {
  public:
   virtual ~Sibling() = default;
   // Appends all bytes, or says why not.
   virtual FileFault write(const std::uint8_t* bytes, std::size_t count) = 0;
-  // Makes the sibling the target's twin (owner, attributes, mode, in the
-  // order that keeps each, from what read_twin_source() read), flushes it
-  // to disk, checks that the target's status did not change since (else
-  // makes the twin again, once), and renames it over the target, then
-  // flushes the folder. A twin that cannot be made, or a place that takes
-  // no rename (a bind-mounted file), asks for a rewrite in place instead.
-  virtual Committed commit() = 0;
+  // Makes the sibling the target's twin (owner, attributes, flags, mode, in
+  // the order that keeps each, from what read_twin_source() read), flushes
+  // it to disk, gives it a name of its own, and checks that the target's
+  // status did not change since (else makes the twin again, once). A twin
+  // that cannot be made asks for a rewrite in place.
+  virtual Committed prepare() = 0;
+  // Swaps the sibling's name and the target's in one step. Called again
+  // after a swap, it swaps them back.
+  virtual Exchange exchange() = 0;
+  // The stamp of what is at the sibling's own name now, not followed if it
+  // is a link; empty when it is no regular file or not there. After a swap,
+  // this is what had the target's name.
+  virtual std::optional<FileStamp> stamp_at_own_name() const = 0;
+  // Where no swap can be made: renames the sibling over the target's name.
+  virtual Committed rename_over() = 0;
+  // Once in the target's place: removes what a swap left at the sibling's
+  // name (the old file) and flushes the folder: done, or unconfirmed.
+  virtual Committed settle() = 0;
+  // After a swap that could not be undone: the sibling's name now holds
+  // another program's file, which is left there, never removed.
+  virtual void leave_own_name() = 0;
   // The stamp of the file now at the target's name, once the sibling is
   // there (even when making that durable failed); empty before.
   virtual std::optional<FileStamp> stamp_in_place() const = 0;
@@ -106,6 +141,16 @@ struct SiblingStart {
   std::unique_ptr<Sibling> sibling;  // set when made
   SiblingOutcome outcome = SiblingOutcome::failed;
   FileFault fault = FileFault::none;  // why, when it failed
+};
+
+// The privileges a write clears (set-id bits, a capability) that could not
+// be set again after a rewrite in place.
+struct LostPrivileges {
+  bool set_user_id = false;
+  bool set_group_id = false;
+  bool capability = false;
+  bool any() const { return set_user_id || set_group_id || capability; }
+  friend bool operator==(const LostPrivileges&, const LostPrivileges&) = default;
 };
 
 // What one try at the save's lock gave.
@@ -153,11 +198,11 @@ class SaveTarget {
   // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
   // Before and after a rewrite in place: the write clears set-id bits and a
-  // capability, so they must be set again after it. False before, when they
-  // could not be, so that nothing is written; false after, when they were
-  // not.
-  virtual bool can_keep_privileges() const = 0;
-  virtual bool restore_privileges() = 0;
+  // capability, so they must be set again after it. Before, why they could
+  // not be (none when they can), so that nothing is written; after, those
+  // that were not.
+  virtual FileFault why_privileges_cannot_be_kept() const = 0;
+  virtual LostPrivileges restore_privileges() = 0;
 };
 
 struct SaveTargetStart {
@@ -245,6 +290,17 @@ struct TargetSearch {
   FileFault fault = FileFault::not_found;  // without a place or candidates: why
 };
 
+// A file in the target's folder that bears the name a save gives its
+// sibling: what an interrupted save left, or, after an interrupted swap,
+// another program's file. Named at load, never removed: a process number
+// means nothing across a shared folder.
+struct Leftover {
+  std::string path;            // as the user would name it: the folder as given, then the name
+  std::string remove_command;  // the command of the host's shell that removes it
+  std::int64_t size = 0;
+  std::int64_t modified = 0;   // seconds since 1970, UTC
+};
+
 // The most a list text may hold: a full list with every byte escaped is far
 // below it. A reader of such a text stops one byte past it, so that no input
 // makes the program grow without bound.
@@ -270,15 +326,20 @@ class FileSystem {
   // Opens the file for its status only, which needs no read right: none
   // when it is not there or cannot be examined.
   virtual TargetFileStart open_for_status(const TargetPlace& place) = 0;
-  // Opens the file at `place` for a save, its links followed; not_found when
-  // nothing is at the end of them.
+  // Opens the file at `place` for a save: for writing, and for reading where
+  // it may, never creating, never truncating, never blocking on a FIFO. Its
+  // links are followed only where the name was a link at load; a link where
+  // a file was is not_a_file. not_found only when nothing is at the end.
   virtual SaveTargetStart open_for_saving(const TargetPlace& place) = 0;
   // A new file in the place's own folder, to take the name of a target
   // that was removed; unsupported for a way this host or file system lacks.
   virtual NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) = 0;
+  // The leftovers beside the target at `place`; empty when the folder
+  // cannot be listed.
+  virtual std::vector<Leftover> leftovers(const TargetPlace& place) = 0;
   // Holds the ending signals (console events) for the length of a save.
   virtual std::unique_ptr<EndingHeld> hold_ending_signals() = 0;
-  // A short pause before another try at a lock.
+  // A short pause before another try at a lock: about 50 ms.
   virtual void pause_before_retry() = 0;
   // The whole of a file named by its path, as bytes, up to one byte past
   // most_text_bytes; empty when it cannot be read. For the list modes'

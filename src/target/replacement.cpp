@@ -9,8 +9,12 @@
 //     │ ── differs ──> refused as changed
 //   read-only ──> refused; else read the twin's source
 //     │
-//   one name, renamable ──> sibling: write, commit (twin, flush, rename,
-//     │                     flush the folder); dropped on failure
+//   one name, renamable ──> sibling: write, make the twin and flush it;
+//     │                     the last look (still named, same links and
+//     │                     bytes), then swap the names and check what came
+//     │                     out, swapped back when it is not the file
+//     │                     checked (a rename where no swap is had); flush
+//     │                     the folder; dropped on failure
 //     │ else, or the sibling asks for it
 //   in place: one write over the changed span, old bytes back on failure
 //
@@ -29,16 +33,24 @@
 
 namespace {
 
-SaveReport refused(SaveError error, FileFault reason = FileFault::none) { return {error, reason}; }
+SaveReport refused(SaveError error, FileFault reason = FileFault::none) {
+  SaveReport report;
+  report.error = error;
+  report.reason = reason;
+  return report;
+}
+SaveReport succeeded() { return SaveReport{}; }
 
 // Why an open found no file to save over, as the save reports it.
 SaveReport refusal_for(FileFault fault) {
   switch (fault) {
     case FileFault::not_found:
     case FileFault::not_a_file:
+    case FileFault::a_folder:
     case FileFault::taken:
       return refused(SaveError::changed);
     case FileFault::read_only:
+    case FileFault::immutable:
     case FileFault::denied:
     case FileFault::in_use:
       return refused(SaveError::cannot_open, fault);
@@ -58,21 +70,14 @@ FileFault write_in_chunks(std::span<const std::uint8_t> bytes, Write write) {
 }
 
 // The lock, tried for a bounded while so that another session's save can
-// never hang this one.
-FileFault lock(FileSystem& files, SaveTarget& target) {
+// never hang this one: held_elsewhere when it is held still after that.
+LockTry lock(FileSystem& files, SaveTarget& target) {
   for (int attempt = 0; attempt < most_lock_tries; ++attempt) {
-    switch (target.try_lock()) {
-      case LockTry::locked:
-      case LockTry::no_locks:
-        return FileFault::none;
-      case LockTry::held_elsewhere:
-        files.pause_before_retry();
-        continue;
-      case LockTry::failed:
-        return FileFault::failed;
-    }
+    LockTry got = target.try_lock();
+    if (got != LockTry::held_elsewhere) return got;
+    files.pause_before_retry();
   }
-  return FileFault::locked;
+  return LockTry::held_elsewhere;
 }
 
 // True when the stamps show the same file in the same state but for its
@@ -116,18 +121,35 @@ void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const s
   known.unflushed.reset();
 }
 
-// One save over an existing file. Members in the order that keeps the
-// signals held until the sibling and the target are gone.
+// One save over an existing file.
 class Save {
  public:
   Save(FileSystem& files, KnownFile& known, std::span<const std::uint8_t> image)
       : files_(files), known_(known), image_(image) {}
+  // The sibling borrows the target's descriptors to remove itself, and both
+  // go while the ending signals are still held: in this order, whatever the
+  // order of the members.
+  ~Save() {
+    sibling_.reset();
+    target_.reset();
+    held_.reset();
+  }
+  Save(const Save&) = delete;
+  Save& operator=(const Save&) = delete;
 
   SaveReport run(std::unique_ptr<SaveTarget> target) {
     target_ = std::move(target);
-    if (FileFault fault = lock(files_, *target_); fault != FileFault::none) {
-      return refused(SaveError::write_failed, fault);
-    }
+    LockTry got = lock(files_, *target_);
+    if (got == LockTry::held_elsewhere) return refused(SaveError::write_failed, FileFault::locked);
+    if (got == LockTry::failed) return refused(SaveError::write_failed, FileFault::failed);
+    SaveReport report = locked_run();
+    report.without_lock = got == LockTry::no_locks;
+    return report;
+  }
+
+ private:
+  // The save once the lock is held, or known to be none.
+  SaveReport locked_run() {
     held_ = files_.hold_ending_signals();
     if (std::optional<SaveReport> refusal = check()) return *refusal;
     if (target_->renamable() && checked_.links <= 1) {
@@ -142,7 +164,6 @@ class Save {
     return in_place();
   }
 
- private:
   // Empty when the file at the name is the one known, holding its bytes;
   // else the refusal.
   std::optional<SaveReport> check() {
@@ -172,20 +193,60 @@ class Save {
         fault != FileFault::none) {
       return refused(SaveError::write_failed, fault);
     }
-    Committed committed = sibling_->commit();
-    switch (committed.outcome) {
+    Committed prepared = sibling_->prepare();
+    if (prepared.outcome == CommitOutcome::rewrite_in_place) return std::nullopt;
+    if (prepared.outcome != CommitOutcome::done) return refused(SaveError::write_failed, prepared.fault);
+    if (!last_look()) return refused(SaveError::changed_during_save);
+    Committed placed = take_place();
+    switch (placed.outcome) {
       case CommitOutcome::done:
-        return refused(SaveError::none);
-      case CommitOutcome::unconfirmed:
-        // The new bytes are at the name: the next save goes over them.
-        if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
-        return refused(SaveError::unconfirmed, committed.fault);
-      case CommitOutcome::failed:
-        return refused(SaveError::write_failed, committed.fault);
-      case CommitOutcome::rewrite_in_place:
         break;
+      case CommitOutcome::rewrite_in_place:
+        return std::nullopt;
+      case CommitOutcome::failed:
+      case CommitOutcome::unconfirmed:
+        if (placed.fault == FileFault::taken) return refused(SaveError::changed_during_save);
+        return refused(SaveError::write_failed, placed.fault);
     }
-    return std::nullopt;
+    Committed settled = sibling_->settle();
+    if (settled.outcome == CommitOutcome::done) return succeeded();
+    // The new bytes are at the name: the next save goes over them.
+    if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
+    return refused(SaveError::unconfirmed, settled.fault);
+  }
+
+  // Just before the name changes hands: it still leads to the file checked,
+  // with no new name and no new bytes since.
+  bool last_look() const {
+    std::optional<FileStamp> now = target_->stamp();
+    return now && target_->still_named() && same_but_for_status(*now, checked_);
+  }
+
+  // The sibling in the target's place. A swap leaves no moment in which
+  // another program's file at the name could be replaced unseen: what came
+  // out must be the file checked, else the swap is undone. Where the file
+  // system has no swap, a rename follows the last look. Fails with `taken`
+  // when the name held another file.
+  Committed take_place() {
+    Exchange exchange = sibling_->exchange();
+    switch (exchange.outcome) {
+      case Exchanged::swapped:
+        break;
+      case Exchanged::unsupported:
+        return sibling_->rename_over();
+      case Exchanged::rewrite_in_place:
+        return {CommitOutcome::rewrite_in_place};
+      case Exchanged::failed:
+        return {CommitOutcome::failed, exchange.fault};
+    }
+    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
+    if (came_out && same_but_for_status(*came_out, checked_)) return {CommitOutcome::done};
+    // Another program's file had the name: it gets it back, and our sibling
+    // its own, to be removed with it.
+    Exchange back = sibling_->exchange();
+    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, FileFault::taken};
+    sibling_->leave_own_name();  // another program's file has it now
+    return {CommitOutcome::failed, back.fault};
   }
 
   // One write goes from the first byte that differs from what the file
@@ -195,9 +256,11 @@ class Save {
   // old bytes back where it can.
   SaveReport in_place() {
     ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
+    LostPrivileges lost;
     if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length) || !target_->can_keep_privileges()) {
-        return refused(SaveError::write_failed);
+      if (!target_->fits_size_limit(span.start + span.length)) return refused(SaveError::write_failed);
+      if (FileFault reason = target_->why_privileges_cannot_be_kept(); reason != FileFault::none) {
+        return refused(SaveError::write_failed, reason);
       }
       // The status read for the twin must still be the file's.
       std::optional<FileStamp> now = target_->stamp();
@@ -207,17 +270,22 @@ class Save {
         put_old_bytes_back(span);
         return refused(SaveError::write_failed, fault);
       }
-      if (!target_->restore_privileges()) {
-        remember_in_place(std::nullopt);
-        return refused(SaveError::write_failed);
-      }
+      lost = target_->restore_privileges();
     }
     if (FileFault fault = target_->flush(); fault != FileFault::none) {
       if (span.length == 0) return refused(SaveError::write_failed, fault);
       remember_in_place(span);
       return refused(SaveError::unconfirmed, fault);
     }
-    return refused(SaveError::none);
+    if (lost.any()) {
+      // The bytes are new and on disk; what the write took is said, not hidden
+      // behind a failure.
+      remember_in_place(std::nullopt);
+      SaveReport report = refused(SaveError::privileges_lost);
+      report.lost = lost;
+      return report;
+    }
+    return succeeded();
   }
 
   void put_old_bytes_back(ByteRun span) {
@@ -270,7 +338,7 @@ std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& pl
   if (fault == FileFault::taken) return refused(SaveError::changed);
   if (fault != FileFault::none) return refused(SaveError::write_failed, fault);
   fault = file.flush_folder();
-  if (fault == FileFault::none) return refused(SaveError::none);
+  if (fault == FileFault::none) return succeeded();
   if (std::optional<FileStamp> stamp = file.stamp()) now_holds_image(known, *stamp, image);
   return refused(SaveError::unconfirmed, fault);
 }
@@ -285,7 +353,27 @@ SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& kn
   return refused(SaveError::write_failed);
 }
 
+// True when `text` is one or more decimal digits.
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool bears_name_for(std::string_view entry, std::string_view base) {
+  constexpr std::string_view middle = ".tamiro-";
+  if (entry.size() < 1 + base.size() + middle.size() || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+      entry.substr(1 + base.size(), middle.size()) != middle) {
+    return false;
+  }
+  std::string_view numbers = entry.substr(1 + base.size() + middle.size());
+  std::size_t dash = numbers.find('-');
+  return dash != std::string_view::npos && all_digits(numbers.substr(0, dash)) && all_digits(numbers.substr(dash + 1));
+}
+
 }  // namespace
+
+bool bears_sibling_name(std::string_view entry, std::string_view base) {
+  return bears_name_for(entry, base) || bears_name_for(entry, "kx");
+}
 
 SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& known,
                      std::span<const std::uint8_t> image) {

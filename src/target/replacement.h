@@ -20,13 +20,17 @@ enum class SaveError {
   none,
   cannot_open,   // the file takes no writing
   changed,       // the name no longer holds the file as it was loaded
+  changed_during_save,  // another program changed the name while the save ran: the file is as it left it
   write_failed,  // the file is as it was before the save
   unconfirmed,   // the file holds the new bytes, but the disk did not confirm them
+  privileges_lost,  // the file holds the new bytes, but a privilege the write cleared is not set again
 };
 
 struct SaveReport {
   SaveError error = SaveError::none;
   FileFault reason = FileFault::none;  // the host's, where it gave one
+  bool without_lock = false;           // the file system has no locks: the save went on without one
+  LostPrivileges lost;                 // with privileges_lost: which
 };
 
 // What the run knows of the file on disk: its stamp, and its bytes as the
@@ -66,6 +70,10 @@ std::basic_string<Char> sibling_name(std::basic_string_view<Char> base, unsigned
   name.append(suffix.begin(), suffix.end());
   return name;
 }
+
+// True when `entry` bears a sibling's name for `base`, of any process and
+// attempt, or the short one a folder of short names gets.
+bool bears_sibling_name(std::string_view entry, std::string_view base);
 
 // What one try at a name gave.
 enum class NameTry { taken, done, too_long, failed };

@@ -140,7 +140,8 @@ const Case cases[] = {
     {0, "done", "完了"},           {0, "cancelled", "取りやめ"},   {1, "kx.exe", "kx.exe"},
     {1, "input", "入力"},      {1, "save", "保存"},            {1, "editor", "エディター"},
     {2, "command line", "コマンドライン"}, {2, "text", "テキスト"}, {2, "nothing", "何も"},
-    {3, "output", "出力"},         {3, "confirm", "確認"},         {-1, "signal", "シグナル"},
+    {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "ケーパビリティ"},
+    {-1, "signal", "シグナル"},
 };
 
 TEST(ExitStatus, EveryTableAndTheHelpNameTheSameCases) {

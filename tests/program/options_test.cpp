@@ -32,7 +32,8 @@ const std::string usage_english =
     "  0  done; in the list modes also when nothing changes, or when cancelled\n"
     "  1  kx.exe not loaded; input ended; a save failed or refused; editor failed\n"
     "  2  a command line or a text tamiro does not take; nothing is written\n"
-    "  3  done, but some output was lost or the disk did not confirm the save\n"
+    "  3  done, but some output was lost or the disk did not confirm the save,\n"
+    "     or a set-id bit or a capability was lost in a rewrite in place\n"
     "  A --edit that a signal ended ends by that signal.\n"
     "\n"
     "For details, see man tamiro.\n";
@@ -68,7 +69,8 @@ const std::string usage_japanese = (
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"
     "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了\n"
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"
-    "  3  完了。ただし出力の一部を書き込めなかったか、ディスクへの保存を確認できない\n"
+    "  3  完了。ただし出力の一部を書き込めなかった、ディスクへの保存を確認できない、\n"
+    "     または上書き保存で set-id ビットかケーパビリティを設定し直せなかった\n"
     "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");

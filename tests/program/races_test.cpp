@@ -133,4 +133,68 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
       << "one definition deleted, not two";
 }
 
+// Another program acts while the save is held: in the flush of its new file,
+// before its last look; or just before its names change hands, after it.
+// It renames its own file over kx.exe, gives kx.exe a second name, or moves
+// it away and leaves a link. The last look sees it, or the swap of names
+// shows what came out and is undone: the other program's work stays whole,
+// no sibling is left, and the save says why it stopped.
+TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  enum class Act { rename_over, hard_link, link_to_moved };
+  RunOptions in_the_flush;
+  in_the_flush.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                          "-e", "inject=fsync:delay_enter=1500000:when=1"};
+  std::vector<RunOptions> holds = {in_the_flush};
+  // Without the Linux extensions no names are swapped: the moment between
+  // the last look and the rename stays open there.
+  if (linux_extensions) holds.push_back(held_at("renameat,renameat2:delay_enter=1500000:when=1"));
+  for (const RunOptions& hold : holds) {
+    for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved}) {
+      Sandbox sandbox;
+      Bytes target = sized_target(60000);
+      sandbox.write_target(target);
+      Bytes theirs(30000, 'T');
+      fs::path elsewhere = sandbox.work().parent_path() / "moved.exe";
+      RunResult result;
+      {
+        Meanwhile meddle([&] {
+          switch (act) {
+            case Act::rename_over:
+              replace_with(sandbox, theirs);
+              break;
+            case Act::hard_link:
+              fs::create_hard_link(sandbox.target_path(), sandbox.work() / "copy.exe");
+              break;
+            case Act::link_to_moved:
+              fs::rename(sandbox.target_path(), elsewhere);
+              fs::create_symlink(elsewhere, sandbox.target_path());
+              break;
+          }
+        });
+        result = without_strace_notice(sandbox.run("d0\nYe\nYq\nY", hold));
+      }
+      std::string row = std::to_string(static_cast<int>(act)) + " " + hold.wrapper.back();
+      EXPECT_EQ(result.status, 0) << row << ": q ends the session after the refusal";
+      EXPECT_NE(result.err.find(expect::target_changed_during_save), std::string::npos) << row << result.err;
+      switch (act) {
+        case Act::rename_over:
+          EXPECT_EQ(sandbox.target(), theirs) << row;
+          EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
+          break;
+        case Act::hard_link:
+          EXPECT_EQ(sandbox.target(), target) << row;
+          EXPECT_EQ(fs::hard_link_count(sandbox.target_path()), 2u) << row;
+          EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"copy.exe", "kx.exe"})) << row;
+          break;
+        case Act::link_to_moved:
+          EXPECT_TRUE(fs::is_symlink(sandbox.target_path())) << row;
+          EXPECT_EQ(read_file(elsewhere), target) << row;
+          EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
+          break;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -99,6 +99,26 @@ INSTANTIATE_TEST_SUITE_P(Limits, SizeLimit, testing::Combine(testing::ValuesIn(s
                                   (std::get<1>(info.param) ? "_signal_ignored" : "_signal_default");
                          });
 
+// The limit exactly at the end of the changed span lets the write in place
+// through; one byte less refuses it before it starts.
+TEST(SizeLimit, AtTheEndOfTheChangedSpanIsEnough) {
+  Bytes old_bytes = large_target();
+  Bytes new_bytes = saved_bytes(old_bytes, delete_and_save);
+  std::size_t end = old_bytes.size();
+  while (end > 0 && old_bytes[end - 1] == new_bytes[end - 1]) --end;
+  ASSERT_GT(end, 0u);
+  for (bool enough : {true, false}) {
+    Sandbox sandbox;
+    sandbox.write_target(old_bytes);
+    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    RunOptions options;
+    options.file_size_limit = enough ? end : end - 1;
+    RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+    EXPECT_EQ(sandbox.target(), enough ? new_bytes : old_bytes) << enough;
+    EXPECT_EQ(result.err.find(expect::save_write) == std::string::npos, enough) << enough;
+  }
+}
+
 TEST(SafeSave, FailedSaveCanBeRepeatedOrLeft) {
   Bytes old_bytes = large_target();
   Sandbox sandbox;
@@ -241,6 +261,13 @@ const ChangeCase change_cases[] = {
        file.put('!');
        file.close();
        fs::last_write_time(s.target_path(), loaded);
+     }},
+    // The file itself moved to another folder, and a link to it left in its
+    // place: the save follows no link the name did not have at load.
+    {"moved_away_and_linked",
+     [](Sandbox& s) {
+       fs::rename(s.target_path(), s.work().parent_path() / "victim.exe");
+       fs::create_symlink("../victim.exe", s.target_path());
      }},
     {"replaced_by_a_folder",
      [](Sandbox& s) {
@@ -391,21 +418,22 @@ const FaultCase fault_cases[] = {
     {"kill_at_write", "write:signal=KILL:when=1", Outcome::old_bytes, Report::none},
     {"kill_at_flush", "fsync:signal=KILL:when=1", Outcome::old_bytes, Report::none},
     {"kill_at_mode", "fchmod:signal=KILL", Outcome::old_bytes, Report::none},
-    {"kill_at_rename", "renameat:signal=KILL", Outcome::old_bytes, Report::none},
+    {"kill_at_rename", "renameat,renameat2:signal=KILL", Outcome::old_bytes, Report::none},
     {"kill_at_folder_flush", "fsync:signal=KILL:when=2", Outcome::new_bytes, Report::none},
     {"write_fails", "write:error=ENOSPC:when=1", Outcome::old_bytes, Report::write_failed_no_space},
     {"flush_fails", "fsync:error=EIO:when=1", Outcome::old_bytes, Report::write_failed_io_error},
     {"mode_fails", "fchmod:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
-    {"rename_fails", "renameat:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
+    {"rename_fails", "renameat,renameat2:error=EIO", Outcome::old_bytes, Report::write_failed_io_error},
     // A file mounted on its own place (a bind mount) takes no rename: the
     // sibling goes, and the file is rewritten in place.
-    {"rename_refused_by_a_mount_rewrites_in_place", "renameat:error=EBUSY", Outcome::new_bytes, Report::none},
-    {"rename_across_mounts_rewrites_in_place", "renameat:error=EXDEV", Outcome::new_bytes, Report::none},
+    {"rename_refused_by_a_mount_rewrites_in_place", "renameat,renameat2:error=EBUSY", Outcome::new_bytes, Report::none},
+    {"rename_across_mounts_rewrites_in_place", "renameat,renameat2:error=EXDEV", Outcome::new_bytes, Report::none},
     // The rename is done: the new bytes are in place, but not known to be
     // durable, which the save says in place of a failure.
     {"folder_flush_fails", "fsync:error=EIO:when=2", Outcome::new_bytes, Report::unconfirmed_io_error},
     {"interrupted_write_is_retried", "write:error=EINTR:when=1", Outcome::new_bytes, Report::none},
-    {"terminate_at_rename_waits_for_the_save", "renameat:signal=TERM", Outcome::new_bytes, Report::none},
+    {"terminate_at_rename_waits_for_the_save", "renameat,renameat2:signal=TERM", Outcome::new_bytes, Report::none},
+    {"hangup_at_rename_waits_for_the_save", "renameat,renameat2:signal=HUP", Outcome::new_bytes, Report::none},
     {"interrupt_at_flush_waits_for_the_save", "fsync:signal=INT:when=1", Outcome::new_bytes, Report::none},
     // Every signal that ends the program waits too, not only the usual few.
     {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none},
@@ -472,6 +500,326 @@ INSTANTIATE_TEST_SUITE_P(NamingFaults, InjectedFault,
                            return std::string(strategy_name(std::get<0>(info.param))) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// --- file systems that refuse a step ------------------------------------------
+
+// A step that the file system refuses whatever the file (an immutable folder,
+// bindfs --chmod-deny or --chmod-ignore, fusefat) sends the save to its next
+// way, a rewrite in place, and never fails it. A mode already right is not
+// set again, so such a file system still gets a sibling there.
+struct RefusalCase {
+  const char* name;
+  const char* injection;  // strace's -e inject= argument
+  bool in_the_folder;     // at the sibling's open among the calls on the folder and its names
+  unsigned mode;          // kx.exe's permission bits
+  bool in_place;          // rewritten in place, else replaced by a sibling
+  bool fires;             // the injected call is made at all
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// The seventh open in the folder makes the sibling: after two listings of
+// the folder (the name as it lists it, and what interrupted saves left),
+// kx.exe's status, its read, the folder for the save and kx.exe for writing.
+// Without the Linux extensions, kx.exe's status needs no open of its own.
+int sibling_open_in_the_folder() { return linux_extensions ? 7 : 6; }
+const RefusalCase refusal_cases[] = {
+    {"sibling_refused_EPERM", "openat:error=EPERM", true, 0644, true, true},
+    {"sibling_refused_ENOSYS", "openat:error=ENOSYS", true, 0644, true, true},
+    {"sibling_refused_EACCES", "openat:error=EACCES", true, 0644, true, true},
+    {"mode_refused_ENOSYS", "fchmod:error=ENOSYS", false, 0644, true, true},
+    {"mode_refused_EPERM", "fchmod:error=EPERM", false, 0644, true, true},
+    {"mode_refused_EACCES", "fchmod:error=EACCES", false, 0644, true, true},
+    {"mode_ignored", "fchmod:retval=0", false, 0644, true, true},
+    {"mode_already_so_is_not_set", "fchmod:error=ENOSYS", false, 0600, false, false},
+};
+
+class RefusedStep : public testing::TestWithParam<std::tuple<Strategy, RefusalCase>> {};
+
+TEST_P(RefusedStep, TakesTheNextWay) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  const auto& [strategy, c] = GetParam();
+  if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
+  Sandbox sandbox;
+  Bytes old_bytes = large_target();
+  sandbox.write_target(old_bytes);
+  fs::permissions(sandbox.target_path(), fs::perms(c.mode));
+  ino_t before = inode_of(sandbox.target_path());
+  Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
+  std::string injection = c.injection;
+  if (c.in_the_folder) injection += ":when=" + std::to_string(sibling_open_in_the_folder());
+  RunOptions options = under_strace(injection, strace_log(sandbox), program);
+  if (c.in_the_folder) options.wrapper.insert(options.wrapper.begin() + 5, {"-P", sandbox.work().string()});
+  RunResult result = sandbox.run(delete_and_save, options);
+  EXPECT_EQ(fault_fired(strace_log(sandbox), injection), c.fires);
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
+  EXPECT_EQ(inode_of(sandbox.target_path()) == before, c.in_place);
+  EXPECT_EQ(mode_of(sandbox.target_path()), c.mode);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStep,
+                         testing::Combine(testing::Values(Strategy::unnamed, Strategy::named_build),
+                                          testing::ValuesIn(refusal_cases)),
+                         [](const auto& info) {
+                           return std::string(strategy_name(std::get<0>(info.param))) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A removed kx.exe made again must take the loaded mode: where the file
+// system takes a mode without effect, no way can give it, and no file is
+// left at the name; a mode already right is not set, so a file system that
+// refuses every mode change still gets its 0600 file back.
+TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  struct Case {
+    const char* injection;
+    unsigned mode;
+    bool made;
+  };
+  for (const Case& c : {Case{"fchmod:retval=0", 0644, false}, Case{"fchmod:error=ENOSYS", 0600, true}}) {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    fs::permissions(sandbox.target_path(), fs::perms(c.mode));
+    RunResult result = sandbox.run_after([&] { fs::remove(sandbox.target_path()); }, delete_and_save,
+                                         under_strace(c.injection, strace_log(sandbox)));
+    EXPECT_EQ(fault_fired(strace_log(sandbox), c.injection), !c.made) << c.injection;
+    if (c.made) {
+      EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+      EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+      EXPECT_EQ(mode_of(sandbox.target_path()), c.mode);
+      EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+    } else {
+      EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed(""));
+      EXPECT_TRUE(sandbox.entries().empty()) << c.injection;
+    }
+  }
+}
+
+// A folder that may not be read cannot be opened to be flushed: its file
+// system is flushed instead, and a failure there is an unconfirmed save.
+TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody in a folder nobody may not read";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
+#endif
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_IN_THE_PORTABLE_BUILD("flushes every file system with sync, which has no error to inject");
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+  fs::permissions(sandbox.work(), fs::perms(0333));
+  fs::path log = sandbox.work() / "strace.log";  // where nobody may write
+  RunOptions options = as_nobody();
+  const char* injection = "syncfs:error=EIO";
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", std::string("inject=") + injection};
+  RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+  fs::permissions(sandbox.work(), fs::perms(0755));
+  EXPECT_TRUE(fault_fired(log, injection));
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
+                                      "\n" + expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
+// A save that changes nothing still flushes the file, and says when that
+// fails: the disk may not hold what an earlier save wrote.
+TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  const char* injection = "fsync:error=EIO";
+  RunResult result = sandbox.run("e\nYq\nY", under_strace(injection, strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
+  EXPECT_EQ(after_banner(result), expect::prompt + expect::write_back + "y\n" + expect::save_write +
+                                      expect::reason::io_error + expect::cancelled + "\n" + expect::prompt +
+                                      expect::quit + "y\n");
+  EXPECT_EQ(sandbox.target(), large_target());
+}
+
+// A file with the immutable flag takes no writing, even root's; its reason
+// says so. An immutable folder takes no sibling, and its file is rewritten
+// in place. Its folder removed, a removed file cannot be made again there.
+TEST(RefusedStep, ImmutableFileOrFolderAndRemovedFolder) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root for chattr +i";
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  {
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    std::string path = sandbox.target_path().string();
+    if (std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no chattr +i on this filesystem";
+    }
+    RunResult result = sandbox.run(delete_and_save + "q\nY");
+    ASSERT_EQ(std::system(("chattr -i '" + path + "'").c_str()), 0);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                        expect::save_open + expect::reason::immutable + expect::cancelled + "\n" +
+                                        expect::prompt + expect::quit + "y\n");
+    EXPECT_EQ(sandbox.target(), large_target());
+  }
+  {
+    // An immutable folder takes no new file (EPERM): the file in it is
+    // rewritten in place.
+    Sandbox sandbox;
+    sandbox.write_target(large_target());
+    ino_t before = inode_of(sandbox.target_path());
+    std::string folder = sandbox.work().string();
+    ASSERT_EQ(std::system(("chattr +i '" + folder + "'").c_str()), 0);
+    RunResult result = sandbox.run(delete_and_save);
+    ASSERT_EQ(std::system(("chattr -i '" + folder + "'").c_str()), 0);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
+    EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+    EXPECT_EQ(inode_of(sandbox.target_path()), before);
+  }
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  RunResult result = sandbox.run_after(
+      [&] {
+        fs::remove(sandbox.target_path());
+        fs::remove(sandbox.work());
+      },
+      delete_and_save + "q\nY");
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_write + expect::reason::folder_gone + expect::cancelled + "\n" +
+                                      expect::prompt + expect::quit + "y\n");
+  fs::create_directory(sandbox.work());
+}
+
+// The same refusals from a real file system: bindfs refuses every mode
+// change, or takes it without effect. The save rewrites in place where the
+// sibling cannot take the mode, and goes through the sibling where the mode
+// is already right.
+TEST(RefusedStep, OnBindfsThatRefusesModes) {
+  struct Case {
+    const char* options;
+    unsigned mode;
+    bool in_place;
+  };
+  for (const Case& c : {Case{"--chmod-deny", 0644, true}, Case{"--chmod-deny", 0600, false},
+                        Case{"--chmod-ignore", 0644, true}}) {
+    Sandbox sandbox;
+    fs::path lower = sandbox.work().parent_path() / "lower";
+    fs::create_directory(lower);
+    Bytes old_bytes = large_target();
+    write_file(lower / "kx.exe", std::string(old_bytes.begin(), old_bytes.end()));
+    fs::permissions(lower / "kx.exe", fs::perms(c.mode));
+    ino_t before = inode_of(lower / "kx.exe");
+    Mount fuse = Mount::bindfs(lower, sandbox.work(), c.options);
+    if (!fuse.mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    RunResult result = sandbox.run(delete_and_save);
+    std::string row = std::string(c.options) + " " + std::to_string(c.mode);
+    EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n") << row;
+    EXPECT_EQ(result.status, 0) << row;
+    EXPECT_EQ(read_file(lower / "kx.exe"), saved_bytes(old_bytes, delete_and_save)) << row;
+    EXPECT_EQ(inode_of(lower / "kx.exe") == before, c.in_place) << row;
+    EXPECT_EQ(mode_of(lower / "kx.exe"), c.mode) << row;
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
+  }
+}
+
+// Without locks (NFS without its lock daemon), the save goes on and says so.
+TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  const char* injection = "flock:error=ENOLCK";
+  RunResult result = sandbox.run(delete_and_save, under_strace(injection, strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
+  EXPECT_EQ(after_banner(result),
+            delete_dialogue() + expect::prompt + expect::write_back + "y\n" + expect::saved_without_lock);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
+}
+
+// --- what interrupted saves left --------------------------------------------------
+
+// A shell that leaves a stale file under the very name this run's first
+// sibling would take, its process number being the shell's, then becomes
+// the program: 70000 bytes of its own, written at 2026-01-02 03:04 UTC.
+RunOptions with_stale_sibling(Program program) {
+  RunOptions options;
+  options.program = program;
+  options.environment = {"TZ=UTC"};
+  options.wrapper = {"sh", "-c",
+                     "stale=.kx.exe.tamiro-$$-0; head -c 70000 /dev/zero > $stale && "
+                     "touch -d '2026-01-02 03:04:00Z' $stale && exec \"$@\"",
+                     "sh"};
+  return options;
+}
+
+// Files that bear a sibling's name are named at load, with their size, time
+// and the command that removes them, and are never removed; one under the
+// name this run's save would take is passed over, never opened.
+TEST(Leftovers, AreNamedAtLoadAndNeverRemoved) {
+  for (Program program : {Program::usual, Program::named_sibling_only}) {
+    Sandbox sandbox;
+    Bytes old_bytes = large_target();
+    sandbox.write_target(old_bytes);
+    RunResult result = sandbox.run(delete_and_save, with_stale_sibling(program));
+    std::vector<std::string> entries = sandbox.entries();
+    ASSERT_EQ(entries.size(), 2u) << "kx.exe and the stale file";
+    const std::string& stale = entries.front();
+    EXPECT_TRUE(stale.starts_with(".kx.exe.tamiro-")) << stale;
+    EXPECT_EQ(read_file(sandbox.work() / stale), Bytes(70000, 0)) << "the stale file is as it was";
+    EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save)) << "no byte of the stale file in it";
+    std::string named = expect::sj("中断された保存のファイルがあります（70000 バイト、2026-01-02 03:04）。\n"
+                                   "\t\t不要なら削除してください：rm -- '") +
+                        stale + "'\n";
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// On exfat, which has no unnamed files and ignores case, a file listed as
+// KX.EXE is found through kx.exe and saved under the name the folder lists;
+// a save killed before its rename leaves its hidden sibling, which the next
+// load names.
+TEST(Leftovers, OnExfatTheListedNameIsKeptAndAKilledSaveIsNamed) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an exfat image";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Mount exfat = Mount::image("exfat", sandbox.work().parent_path() / "exfat.img", 64, sandbox.work());
+  if (!exfat.mounted()) GTEST_SKIP() << "cannot make and mount an exfat here (mkfs.exfat, a loop device)";
+  Bytes old_bytes = large_target();
+  write_file(sandbox.work() / "KX.EXE", std::string(old_bytes.begin(), old_bytes.end()));
+  RunResult killed = sandbox.run(delete_and_save, under_strace("renameat,renameat2:signal=KILL", strace_log(sandbox)));
+  EXPECT_EQ(killed.signal, SIGKILL);
+  std::vector<std::string> entries = sandbox.entries();
+  ASSERT_EQ(entries.size(), 2u) << "KX.EXE and the killed save's sibling";
+  EXPECT_EQ(entries.back(), "KX.EXE");
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_NE(result.err.find(expect::sj("\t\t不要なら削除してください：rm -- '") + entries.front() + "'\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.status, 0);
+  entries = sandbox.entries();
+  EXPECT_EQ(entries.size(), 2u) << "the leftover is never removed";
+  EXPECT_EQ(entries.back(), "KX.EXE") << "the name as the folder lists it";
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), saved_bytes(old_bytes, delete_and_save));
+}
+
+// The list modes name them too, in tamiro's own voice, with the path as
+// the user gave it.
+TEST(Leftovers, AreNamedByTheListModes) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::path leftover = sandbox.work() / ".kx.exe.tamiro-12-0";
+  write_file(leftover, "partial");
+  ASSERT_EQ(std::system(("touch -d '2026-01-02 03:04:00Z' '" + leftover.string() + "'").c_str()), 0);
+  RunOptions options;
+  options.arguments = {"--dump", sandbox.work().string()};
+  options.environment = {"TZ=UTC", "LC_ALL=C.UTF-8"};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(expect::with_names_joined(result.err),
+            "tamiro: a save that was cut short left a file (7 bytes, 2026-01-02 03:04);\n"
+            "if it is of no use, remove it: rm -- '" + sandbox.work().string() + "/.kx.exe.tamiro-12-0'\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fs::exists(leftover));
+}
 
 // A save of ours that failed after it changed the file does not make the
 // file count as changed by someone else: 'e' again finishes the job.

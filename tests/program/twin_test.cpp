@@ -91,6 +91,114 @@ TEST(Twin, SetUserIdBitIsKept) {
   }
 }
 
+// Privileges that a save by nobody could not set again after a write: the
+// save is refused before it writes, and says which.
+TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool capability;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"set_user_id_of_root", 04777, false, expect::reason::owned_by_another},
+                        Case{"capability", 0777, true, expect::reason::capability_held}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    fs::permissions(sandbox.work(), fs::perms::all);
+    ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
+    if (c.capability) {
+      SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+      if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
+        GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+      }
+    }
+    RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
+    EXPECT_NE(result.err.find(expect::save_write + c.reason + expect::cancelled), std::string::npos)
+        << c.name << result.err;
+    EXPECT_EQ(sandbox.target(), target) << c.name;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << c.name;
+  }
+}
+
+// Root's save through a sibling, which root's own file starts as: the owner,
+// the group alone where only it differs, and the mode with its set-id bits
+// after the owner, whose change would clear them. Each is the sibling's,
+// not a rewrite in place's.
+TEST(Twin, OwnerGroupAndModeAreTheSiblings) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to give a file another owner";
+  group* daemon = ::getgrnam("daemon");
+  if (daemon == nullptr) GTEST_SKIP() << "no daemon group";
+  struct Case {
+    uid_t owner;
+    gid_t group;
+    unsigned mode;
+  };
+  for (const Case& c : {Case{0, daemon->gr_gid, 0644}, Case{65534, 65534, 04755}, Case{0, daemon->gr_gid, 02755}}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    ASSERT_EQ(::chown(sandbox.target_path().c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat now = status_of(sandbox.target_path());
+    EXPECT_NE(now.st_ino, before) << c.mode << ": through a sibling";
+    EXPECT_EQ(now.st_uid, c.owner) << c.mode;
+    EXPECT_EQ(now.st_gid, c.group) << c.mode;
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(sandbox.target(), saved(small_target())) << c.mode;
+  }
+}
+
+// A rewrite in place whose set-user-id bit cannot be set again after the
+// write (the file system refuses the mode): the bytes are new, and the save
+// says so and names what went, never "cannot save". The dialogue goes on;
+// --load ends with status 3, as for an unconfirmed save.
+TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
+#endif
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  for (bool list_mode : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_target());
+    ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+    fs::permissions(sandbox.target_path(), fs::perms(04755));
+    fs::permissions(sandbox.work(), fs::perms::all);
+    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    fs::path log = sandbox.work() / "strace.log";  // where nobody may write
+    RunOptions options = as_nobody();
+    options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                       "-e", "inject=fchmod:error=EPERM"};
+    std::string input = delete_and_save + "q\nY";
+    if (list_mode) {
+      options.arguments = {"--load", "-"};
+      options.environment = {"LC_ALL=C.UTF-8"};
+      input = "nickname\tJIRO\n";
+    }
+    RunResult result = sandbox.run(input, options);
+    Bytes record = read_file(log);
+    EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos) << list_mode;
+    EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0755u) << list_mode << ": the write took the bit";
+    if (list_mode) {
+      EXPECT_EQ(result.status, 3);
+      EXPECT_EQ(result.err,
+                "tamiro: kx.exe is saved, but the write took what could not be set again:\nthe set-user-ID bit\n");
+      EXPECT_NE(sandbox.target(), small_target());
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_NE(result.err.find(expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n") +
+                                expect::cancelled),
+                std::string::npos)
+          << result.err;
+      EXPECT_EQ(sandbox.target(), saved(small_target()));
+    }
+  }
+}
+
 TEST(Twin, CapabilityIsKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
@@ -125,7 +233,7 @@ TEST(Twin, SetGroupIdBitThatCannotBeKeptIsRefused) {
   ASSERT_EQ(::chown(sandbox.work().c_str(), 0, daemon->gr_gid), 0);
   fs::permissions(sandbox.work(), fs::perms(02777));
   RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
-  EXPECT_NE(result.err.find(expect::save_write), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(expect::save_write + expect::reason::group_not_joined), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 02755u);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
@@ -172,6 +280,53 @@ TEST(Twin, InodeFlagIsKept) {
   EXPECT_EQ(sandbox.target(), saved(small_target()));
   EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
   EXPECT_TRUE(run_quietly("lsattr -d '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*d'"));
+}
+
+// btrfs's no copy-on-write (C), which a file takes only while it is empty,
+// and no compression (m): both outside the flags chattr lets most file
+// systems change, and both kept by a save through a sibling.
+TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount a btrfs image";
+  Sandbox sandbox;
+  Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
+  if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
+  write_file(sandbox.target_path(), "");
+  ASSERT_TRUE(run_quietly("chattr +C '" + sandbox.target_path().string() + "'"));
+  Bytes target = small_target();
+  write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+  ASSERT_TRUE(run_quietly("chattr +m '" + sandbox.target_path().string() + "'"));
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(target));
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+  for (const char* flag : {"C", "m"}) {
+    EXPECT_TRUE(run_quietly("lsattr '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*" + flag + "'")) << flag;
+  }
+}
+
+// xfs's extent size hint, which a file takes only while it is empty, and
+// its project id: kept by a save through a sibling.
+TEST(Twin, XfsExtentSizeAndProjectAreKept) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
+  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "no xfs_io here";
+  Sandbox sandbox;
+  Mount xfs = Mount::image("xfs", sandbox.work().parent_path() / "xfs.img", 320, sandbox.work());
+  if (!xfs.mounted()) GTEST_SKIP() << "cannot make and mount an xfs here (mkfs.xfs, a loop device)";
+  std::string path = "'" + sandbox.target_path().string() + "'";
+  write_file(sandbox.target_path(), "");
+  ASSERT_TRUE(run_quietly("xfs_io -c 'extsize 1m' -c 'chproj 42' " + path));
+  Bytes target = small_target();
+  write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(sandbox.target(), saved(target));
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+  EXPECT_TRUE(run_quietly("xfs_io -c 'extsize' " + path + " | grep -q '^\\[1048576\\]'"));
+  EXPECT_TRUE(run_quietly("xfs_io -c 'lsproj' " + path + " | grep -q 'projid = 42'"));
 }
 
 // As containers mount single files: no rename reaches a mount point.

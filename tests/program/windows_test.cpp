@@ -151,6 +151,43 @@ TEST_F(OnWindows, FullPathWithSpacesAndJapaneseFolders) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no sibling left";
 }
 
+// A drive with no folder after it is that drive's current folder, as
+// Windows resolves it, not its root; a name after it is in that folder.
+TEST_F(OnWindows, DriveRelativePathsAreInTheDrivesCurrentFolder) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  for (const char* path : {"Z:", "Z:."}) {
+    RunResult result = sandbox.run("q\nY", under_wine_with({path}));
+    EXPECT_EQ(result.err, with_crlf(expect::banner + expect::prompt + expect::quit + "y\n")) << path;
+    EXPECT_EQ(result.status, 0) << path;
+  }
+  RunResult saved = sandbox.run("d0\nYe\nY", under_wine_with({"Z:kx.exe"}));
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// A folder on the way that is missing, and a folder where kx.exe should be,
+// each say so, and nothing is made.
+TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
+  Sandbox sandbox;
+  std::string missing = wine_path_of(sandbox.work() / "missing" / "kx.exe");
+  RunOptions dump = under_wine_with({"--dump", missing});
+  dump.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult result = sandbox.run("", dump);
+  EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：" + missing +
+                                  "\n\t\t理由：パスの途中のフォルダーが見つかりません。\n"));
+  EXPECT_EQ(result.status, 1);
+  fs::create_directory(sandbox.target_path());
+  RunOptions here = under_wine_with({"--dump"});
+  here.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  result = sandbox.run("", here);
+  EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n"
+                                  "\t\t理由：ファイルではなくフォルダーです。\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
 // Past MAX_PATH (260) the long-path form is used. Wine ignores the limit, so
 // this shows that such a path works, not that the prefix was needed.
 TEST_F(OnWindows, PathLongerThan260Characters) {

@@ -50,17 +50,29 @@ inline const std::string save_unconfirmed = sj(
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n");
 // The line after a failed save's message that says why.
 namespace reason {
-inline const std::string locked = sj("\t\t理由：ほかの tamiro がファイルをロックしています。\n");
+inline const std::string locked = sj("\t\t理由：ほかのプログラムがファイルをロックしています。\n");
 inline const std::string read_only = sj("\t\t理由：ファイルが読み取り専用です。\n");
 inline const std::string denied = sj("\t\t理由：アクセス権限がありません。\n");
 inline const std::string in_use = sj("\t\t理由：ほかのプログラムがファイルを使用中です。\n");
 inline const std::string no_space = sj("\t\t理由：ディスクの空き容量が不足しています。\n");
 inline const std::string too_large = sj("\t\t理由：ファイルサイズの上限を超えます。\n");
 inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
+inline const std::string immutable = sj("\t\t理由：ファイルに変更不可の属性が設定されています。\n");
+inline const std::string folder_gone = sj("\t\t理由：ファイルのあったディレクトリが削除されています。\n");
+inline const std::string owned_by_another = sj("\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n");
+inline const std::string group_not_joined = sj("\t\t理由：setgid 先のグループに所属していません。\n");
+inline const std::string capability_held = sj("\t\t理由：ケーパビリティは root しか設定し直せません。\n");
 }  // namespace reason
 inline const std::string target_changed = sj(
     "起動後にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
     "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
+inline const std::string target_changed_during_save = sj(
+    "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
+    "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
+inline const std::string saved_privileges_lost =
+    sj("ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n");
+inline const std::string saved_without_lock =
+    sj("ロックを使えないファイルシステムのため、ロックせずに保存しました。\n");
 
 inline const std::string no_signature = sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n");
 inline const std::string no_marker = sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n");

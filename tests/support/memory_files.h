@@ -26,7 +26,8 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
-  bool privileges_kept = true;                     // set-id bits and capabilities survive a rewrite in place
+  FileFault privileges_refusal = FileFault::none;  // why set-id bits or a capability could not be set again
+  LostPrivileges privileges_lost_after_write;      // and those that were not, after all
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // the file could be opened for writing only
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
@@ -35,6 +36,7 @@ struct MemoryFiles final : public FileSystem {
   // The lock: held by another session for so many tries, or failing.
   int lock_held_for = 0;
   bool lock_fails = false;
+  bool no_locks = false;                           // the file system has none
   int pauses = 0;
   // The checks at the save.
   bool named_elsewhere = false;                    // the name leads to another file now
@@ -56,6 +58,48 @@ struct MemoryFiles final : public FileSystem {
   // Ending signals held: how deep now, and whether a write ever came while none were.
   int held = 0;
   bool write_while_not_held = false;
+
+  // Another program acting on the name at one moment of a save, as the
+  // save's calls reach that moment.
+  enum class Moment { never, opening, locked, checked, sibling_made, prepared, before_swap };
+  enum class Act {
+    rename_over,       // its own file renamed over kx.exe
+    hard_link,         // a new name for kx.exe (copy.exe)
+    link_to_moved,     // kx.exe moved to another folder, a symbolic link to it in its place
+  };
+  Moment act_at = Moment::never;
+  Act act = Act::rename_over;
+  std::vector<std::uint8_t> others_file;            // what the other program renames over kx.exe
+  std::optional<std::vector<std::uint8_t>> moved;  // where kx.exe went, its bytes
+  bool name_is_link = false;                       // kx.exe is a symbolic link now
+  bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
+  bool swap_reaches_no_mount = false;              // a file mounted on its own place (EBUSY)
+  int live_siblings = 0;                           // siblings made and not yet dropped
+  bool save_target_open = false;                   // the file opened for a save, not yet closed
+  bool sibling_dropped_badly = false;              // after the target it borrows from, or with no signal held
+
+  void reach(Moment moment) {
+    if (moment != act_at) return;
+    act_at = Moment::never;
+    switch (act) {
+      case Act::rename_over:
+        file = others_file;
+        stamp.file_id = 500;
+        named_elsewhere = true;
+        break;
+      case Act::hard_link:
+        ++stamp.links;
+        break;
+      case Act::link_to_moved:
+        moved = file;
+        name_is_link = true;
+        named_elsewhere = true;
+        break;
+    }
+  }
+
+  std::vector<Leftover> leftover_files;            // what interrupted saves left beside kx.exe
+  std::vector<Leftover> leftovers(const TargetPlace&) override { return leftover_files; }
 
   std::vector<std::string> candidates;             // several names answer: none is taken
   std::string last_path;                           // what the last search was given
@@ -131,27 +175,69 @@ struct MemoryFiles final : public FileSystem {
     return fail_write_call == call ? write_fault : FileFault::none;
   }
 
+  // The sibling, and what is at its own name: its bytes until a swap, then
+  // what had kx.exe's name.
   struct Sibling final : ::Sibling {
     MemoryFiles& files;
-    explicit Sibling(MemoryFiles& f) : files(f) { files.written.clear(); }
+    std::optional<std::vector<std::uint8_t>> own_file;
+    FileStamp own_stamp;
+    bool own_is_link = false;
+    explicit Sibling(MemoryFiles& f) : files(f), own_stamp(f.current_stamp()) {
+      files.written.clear();
+      own_stamp.file_id += 100;  // the sibling's own identity
+      own_stamp.links = 1;
+      ++files.live_siblings;
+    }
+    ~Sibling() override {
+      --files.live_siblings;
+      if (!files.save_target_open || files.held == 0) files.sibling_dropped_badly = true;
+    }
     FileFault write(const std::uint8_t* bytes, std::size_t count) override {
       if (FileFault fault = files.write_fails(count); fault != FileFault::none) return fault;
       files.written.insert(files.written.end(), bytes, bytes + count);
       return FileFault::none;
     }
-    Committed commit() override {
+    Committed prepare() override {
+      own_file = files.written;
+      own_stamp.size = static_cast<std::int64_t>(files.written.size());
       switch (files.commit_outcome) {
-        case CommitOutcome::done:
-        case CommitOutcome::unconfirmed:
-          files.committed = true;
-          files.file = files.written;
-          files.stamp.file_id += 100;  // the sibling's own identity
-          return {files.commit_outcome, files.commit_outcome == CommitOutcome::done ? FileFault::none
-                                                                                    : FileFault::io_error};
-        default:
+        case CommitOutcome::failed:
+        case CommitOutcome::rewrite_in_place:
           return {files.commit_outcome, FileFault::io_error};
+        default:
+          files.reach(Moment::prepared);
+          return {CommitOutcome::done};
       }
     }
+    Exchange exchange() override {
+      files.reach(Moment::before_swap);
+      if (files.swap_refused) return {Exchanged::unsupported};
+      if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
+      FileStamp at_name = files.current_stamp();
+      std::swap(files.file, own_file);
+      std::swap(files.name_is_link, own_is_link);
+      files.stamp = own_stamp;
+      own_stamp = at_name;
+      files.named_elsewhere = false;
+      return {Exchanged::swapped};
+    }
+    std::optional<FileStamp> stamp_at_own_name() const override {
+      if (!own_file || own_is_link) return std::nullopt;
+      return own_stamp;
+    }
+    Committed rename_over() override {
+      files.file = own_file;
+      files.stamp = own_stamp;
+      files.name_is_link = false;
+      files.named_elsewhere = false;
+      return {CommitOutcome::done};
+    }
+    Committed settle() override {
+      files.committed = true;
+      if (files.commit_outcome == CommitOutcome::unconfirmed) return {CommitOutcome::unconfirmed, FileFault::io_error};
+      return {CommitOutcome::done};
+    }
+    void leave_own_name() override {}
     std::optional<FileStamp> stamp_in_place() const override {
       if (!files.committed) return std::nullopt;
       return files.current_stamp();
@@ -160,13 +246,16 @@ struct MemoryFiles final : public FileSystem {
 
   struct SaveTarget final : ::SaveTarget {
     MemoryFiles& files;
-    explicit SaveTarget(MemoryFiles& f) : files(f) {}
+    explicit SaveTarget(MemoryFiles& f) : files(f) { files.save_target_open = true; }
+    ~SaveTarget() override { files.save_target_open = false; }
     LockTry try_lock() override {
       if (files.lock_fails) return LockTry::failed;
+      if (files.no_locks) return LockTry::no_locks;
       if (files.lock_held_for > 0) {
         --files.lock_held_for;
         return LockTry::held_elsewhere;
       }
+      files.reach(Moment::locked);
       return LockTry::locked;
     }
     std::optional<FileStamp> stamp() const override { return files.current_stamp(); }
@@ -176,11 +265,12 @@ struct MemoryFiles final : public FileSystem {
     bool read_twin_source() override {
       files.twin_source_read = true;
       if (files.stamp_before_write) files.stamp = *files.stamp_before_write;
+      files.reach(Moment::checked);
       return true;
     }
     bool renamable() const override { return true; }
-    bool can_keep_privileges() const override { return files.privileges_kept; }
-    bool restore_privileges() override { return files.privileges_kept; }
+    FileFault why_privileges_cannot_be_kept() const override { return files.privileges_refusal; }
+    LostPrivileges restore_privileges() override { return files.privileges_lost_after_write; }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
       if (files.on_disk_unreadable || offset + count > files.file->size()) return false;
@@ -204,14 +294,18 @@ struct MemoryFiles final : public FileSystem {
     }
     SiblingStart make_sibling() override {
       if (files.sibling_outcome != SiblingOutcome::made) return {nullptr, files.sibling_outcome, FileFault::no_space};
-      return {std::make_unique<Sibling>(files), SiblingOutcome::made};
+      auto sibling = std::make_unique<Sibling>(files);
+      files.reach(Moment::sibling_made);
+      return {std::move(sibling), SiblingOutcome::made};
     }
   };
   TextRead read_whole_file(std::string_view) override { return {std::nullopt, FileFault::not_found}; }
 
   SaveTargetStart open_for_saving(const TargetPlace&) override {
+    reach(Moment::opening);
     if (refuse_opening) return {nullptr, *refuse_opening};
     if (!file) return {nullptr, FileFault::not_found};
+    if (name_is_link && !through_link) return {nullptr, FileFault::not_a_file};
     if (!changed_by_another.empty()) *file = changed_by_another;
     if (stamp_at_save) stamp = *stamp_at_save;
     return {std::make_unique<SaveTarget>(*this)};
@@ -239,6 +333,7 @@ struct MemoryFiles final : public FileSystem {
       if (FileFault fault = step(Step::take_name); fault != FileFault::none) return fault;
       if (files.name_taken_meanwhile || files.file) return FileFault::taken;
       files.file = bytes;
+      files.stamp = *stamp();
       files.written = bytes;
       return FileFault::none;
     }

@@ -13,13 +13,21 @@ class Mount {
   // `source` bind-mounted over the file or folder `at`, as containers mount
   // single files.
   static Mount bind(const std::filesystem::path& source, const std::filesystem::path& at);
-  // A FUSE view of `source` (bindfs), which has no unnamed temporary files.
-  static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at);
+  // A FUSE view of `source` (bindfs), which has no unnamed temporary files,
+  // with bindfs's own options (--chmod-deny, --chmod-ignore).
+  static Mount bindfs(const std::filesystem::path& source, const std::filesystem::path& at,
+                      const std::string& options = "");
 
   // An overlay at `at` of the read-only `lower` and the writable `upper`,
   // as containers and live systems have; `scratch` is its work folder.
   static Mount overlay(const std::filesystem::path& lower, const std::filesystem::path& upper,
                        const std::filesystem::path& scratch, const std::filesystem::path& at);
+
+  // A file system of `type` (btrfs, xfs, exfat) made in a sparse image of
+  // `megabytes` at `image` and loop-mounted at `at`; not mounted where
+  // mkfs.TYPE or a loop device is missing.
+  static Mount image(const std::string& type, const std::filesystem::path& image, int megabytes,
+                     const std::filesystem::path& at);
 
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
   Mount& operator=(Mount&&) = delete;

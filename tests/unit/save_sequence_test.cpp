@@ -46,6 +46,18 @@ TEST(SaveSequence, LockHeldElsewhereIsTriedAgainForABoundedWhile) {
   }
 }
 
+// A file system without locks is no failure: the save goes on, and its
+// report says that it went on without one.
+TEST(SaveSequence, NoLocksIsSavedAndSaidSo) {
+  for (bool no_locks : {false, true}) {
+    Loaded loaded;
+    loaded.files.no_locks = no_locks;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none) << no_locks;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << no_locks;
+    EXPECT_EQ(loaded.image.last_save_without_lock(), no_locks);
+  }
+}
+
 TEST(SaveSequence, LockThatFailsWritesNothing) {
   Loaded loaded;
   loaded.files.lock_fails = true;
@@ -108,6 +120,18 @@ TEST(SaveSequence, StatusChangedBeforeAWriteInPlaceIsRefused) {
   EXPECT_TRUE(loaded.files.write_calls.empty());
 }
 
+// A sibling removes itself through the target's folder: it goes before the
+// target does, and while the signals are still held, however the save ends.
+TEST(SaveSequence, SiblingGoesBeforeTheTargetWhileSignalsAreHeld) {
+  for (CommitOutcome outcome : {CommitOutcome::failed, CommitOutcome::rewrite_in_place, CommitOutcome::done}) {
+    Loaded loaded;
+    loaded.files.commit_outcome = outcome;
+    loaded.image.save(loaded.files);
+    EXPECT_EQ(loaded.files.live_siblings, 0) << static_cast<int>(outcome);
+    EXPECT_FALSE(loaded.files.sibling_dropped_badly) << static_cast<int>(outcome);
+  }
+}
+
 TEST(SaveSequence, EveryWriteComesWhileTheEndingSignalsAreHeld) {
   for (std::uint32_t links : {1u, 2u}) {
     Loaded loaded(links);
@@ -120,6 +144,93 @@ TEST(SaveSequence, EveryWriteComesWhileTheEndingSignalsAreHeld) {
   removed.files.file.reset();
   ASSERT_EQ(removed.image.save(removed.files), SaveError::none);
   EXPECT_FALSE(removed.files.write_while_not_held);
+}
+
+// --- another program, during the save --------------------------------------------
+
+using Moment = MemoryFiles::Moment;
+using Act = MemoryFiles::Act;
+
+// Another program renames its file over kx.exe, gives it a new name, or
+// moves it away and leaves a link, at each moment of a save through a
+// sibling, on a file system with a swap of names and on one without: its
+// work stays, the sibling goes, and nothing is written over it. Before the
+// check, it is a change since the load; after it, one during the save.
+TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
+  for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved}) {
+    for (Moment moment : {Moment::opening, Moment::locked, Moment::checked, Moment::sibling_made, Moment::prepared,
+                          Moment::before_swap}) {
+      for (bool swap_refused : {false, true}) {
+        // Where no swap is had, the rename right after the last look is the
+        // moment left open (the README says so).
+        if (swap_refused && moment == Moment::before_swap) continue;
+        std::string row = std::to_string(static_cast<int>(act)) + "/" + std::to_string(static_cast<int>(moment)) +
+                          (swap_refused ? " without a swap" : " with a swap");
+        Loaded loaded;
+        loaded.files.others_file = std::vector<std::uint8_t>(900, 'T');
+        loaded.files.act = act;
+        loaded.files.act_at = moment;
+        loaded.files.swap_refused = swap_refused;
+        SaveError expected = moment == Moment::opening || moment == Moment::locked ? SaveError::changed
+                                                                                   : SaveError::changed_during_save;
+        EXPECT_EQ(loaded.image.save(loaded.files), expected) << row;
+        EXPECT_EQ(loaded.files.act_at, Moment::never) << row << ": the act took place";
+        EXPECT_EQ(loaded.files.live_siblings, 0) << row;
+        switch (act) {
+          case Act::rename_over:
+            EXPECT_EQ(loaded.files.file, loaded.files.others_file) << row;
+            break;
+          case Act::hard_link:
+            EXPECT_EQ(loaded.files.file, pattern(1000)) << row;
+            EXPECT_EQ(loaded.files.stamp.links, 2u) << row;
+            break;
+          case Act::link_to_moved:
+            EXPECT_TRUE(loaded.files.name_is_link) << row;
+            EXPECT_EQ(loaded.files.moved, pattern(1000)) << row;
+            break;
+        }
+      }
+    }
+  }
+}
+
+// A swap that reaches no mount (a file mounted on its own place) drops the
+// sibling and rewrites the file in place.
+TEST(SaveSequence, SwapThatReachesNoMountRewritesInPlace) {
+  Loaded loaded;
+  loaded.files.swap_reaches_no_mount = true;
+  ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  EXPECT_EQ(loaded.files.in_place_offsets, (std::vector<std::size_t>{10}));
+  EXPECT_EQ(loaded.files.live_siblings, 0);
+}
+
+// Without another program, the swap and the plain rename both put the new
+// bytes at the name and leave no sibling.
+TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
+  for (bool swap_refused : {false, true}) {
+    Loaded loaded;
+    loaded.files.swap_refused = swap_refused;
+    ASSERT_EQ(loaded.image.save(loaded.files), SaveError::none) << swap_refused;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << swap_refused;
+    EXPECT_EQ(loaded.files.live_siblings, 0) << swap_refused;
+    EXPECT_FALSE(loaded.files.name_is_link) << swap_refused;
+  }
+}
+
+// A privilege that the write cleared and that could not be set again: the
+// bytes are new, the save says which went, and the next save goes over them.
+TEST(SaveSequence, PrivilegeLostInPlaceIsSaidAndTheFileIsKnownNew) {
+  Loaded loaded(2, 04755);
+  loaded.files.privileges_lost_after_write.set_user_id = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (LostPrivileges{true, false, false}));
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  EXPECT_TRUE(loaded.files.committed) << "flushed";
+  loaded.files.privileges_lost_after_write = {};
+  loaded.image.bytes()[20] ^= 1;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
 }
 
 // --- the file made again -------------------------------------------------------
@@ -211,6 +322,21 @@ TEST(SaveSequence, UnconfirmedSaveIsSaidAndTheNextOneGoesOverIt) {
   made_again.files.failing_step = Step::flush_folder;
   EXPECT_EQ(made_again.image.save(made_again.files), SaveError::unconfirmed);
   EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+  made_again.files.failing_way.reset();
+  made_again.image.bytes()[20] ^= 1;
+  EXPECT_EQ(made_again.image.save(made_again.files), SaveError::none) << "the file made again is the one known";
+  EXPECT_EQ(made_again.files.file, image_of(made_again.image));
+}
+
+// A save that changes no byte still flushes the file in place, and a flush
+// that fails is no success.
+TEST(SaveSequence, UnchangedFileWhoseFlushFailsIsAFailure) {
+  Loaded loaded(2);
+  loaded.image.bytes()[10] ^= 1;  // as loaded again
+  loaded.files.flush_fault = FileFault::io_error;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed);
+  EXPECT_EQ(loaded.image.last_save_fault(), FileFault::io_error);
+  EXPECT_TRUE(loaded.files.write_calls.empty());
 }
 
 }  // namespace
@@ -245,6 +371,32 @@ TEST(SaveSequence, LocatedBlockIsTheOnlyReferenceKeptAndChangesAnywhereAreSeen) 
   located.block.nickname().assign("edited");
   ASSERT_EQ(image.save(files), SaveError::none);
   EXPECT_EQ(files.file, image_of(image));
+}
+
+}  // namespace
+
+namespace {
+
+// The names an interrupted save may leave, of any process and attempt, and
+// the short form; nothing else is taken for one.
+TEST(SaveSequence, LeftoverNamesAreTheSiblingsOwn) {
+  struct Case {
+    const char* entry;
+    bool leftover;
+  };
+  for (const Case& c : std::vector<Case>{{".kx.exe.tamiro-123-0", true},
+                                         {".kx.exe.tamiro-4194304-99", true},
+                                         {".kx.tamiro-7-1", true},
+                                         {"kx.exe.tamiro-123-0", false},
+                                         {".kx.exe.tamiro-123", false},
+                                         {".kx.exe.tamiro--0", false},
+                                         {".kx.exe.tamiro-12a-0", false},
+                                         {".kx.exe.tamiro-1-0.bak", false},
+                                         {".KX.EXE.tamiro-1-0", false},
+                                         {".other.exe.tamiro-1-0", false}}) {
+    EXPECT_EQ(bears_sibling_name(c.entry, "kx.exe"), c.leftover) << c.entry;
+  }
+  EXPECT_EQ(bears_sibling_name(sibling_name<char>("KX.EXE", 55, 3), "KX.EXE"), true);
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ int link_unnamed_file(int fd, int folder, const char* name);
 // host or the file system has no such rename.
 int rename_if_free(int folder, const char* from, const char* to);
 
+// Swaps the names `a` and `b` in `folder` in one step (renameat2 with
+// RENAME_EXCHANGE; renameatx_np with RENAME_SWAP on Darwin): -1 with EINVAL
+// where the host or the file system has no such swap.
+int exchange_names(int folder, const char* a, const char* b);
+
 // Flushes all of the file system that holds `fd`, for a folder that cannot
 // be opened to be flushed itself (syncfs; else sync).
 int flush_file_system(int fd);
@@ -65,15 +70,33 @@ int remove_attribute(int fd, const std::string& name);
 // or a new owner clears; empty where the host has none.
 const char* capability_attribute();
 
-// The inode flags (chattr) a user may change and a new file must carry,
-// less append-only and immutable, with which the file took no writing in
-// the first place; 0 where the file system or the host keeps none.
-unsigned long copyable_flags(int fd);
-// No copy-on-write and compression, which btrfs takes only on an empty
-// file: given to the sibling before its data.
-bool set_flags_before_data(int fd, unsigned long flags);
-// The rest, after the data; false when one did not take.
-bool set_flags_after_data(int fd, unsigned long flags);
+// True when the file at `name` in `folder` takes no change at all: the
+// immutable or append-only flag (chattr +i, +a); false where the host keeps
+// no such flags.
+bool takes_no_change(int folder, const char* name);
+
+// What a new file must carry of the old one's inode flags: those a user may
+// change with chattr, btrfs's no copy-on-write (C) and no compression (m)
+// among them, less append-only and immutable, with which the file took no
+// writing in the first place; and xfs's own (FS_IOC_FSGETXATTR): its flags
+// that chattr has no letter for, the extent size hints and the project.
+// All 0 where the file system or the host keeps none.
+struct InodeFlags {
+  unsigned long flags = 0;
+  unsigned int xfs_flags = 0;
+  unsigned int extent_size = 0;
+  unsigned int cow_extent_size = 0;
+  unsigned int project = 0;
+  friend bool operator==(const InodeFlags&, const InodeFlags&) = default;
+};
+InodeFlags copyable_flags(int fd);
+// No copy-on-write, compression, the real-time flag and the extent size
+// hint, which a file takes only while it is empty: given to the sibling
+// before its data.
+bool set_flags_before_data(int fd, const InodeFlags& flags);
+// The rest, after the data, then all of them checked; false when one did
+// not take.
+bool set_flags_after_data(int fd, const InodeFlags& flags);
 
 // A new file at `pattern`, whose last `suffix_length` characters follow six
 // X's that are replaced to make the name unique (mkstemps; else mkstemp's

@@ -42,6 +42,11 @@ inline FileFault file_fault_of(int error) {
 // The fault of the call that just failed.
 inline FileFault last_fault() { return file_fault_of(errno); }
 
+// True when a file system refuses a step outright (bindfs --chmod-deny,
+// fusefat, an immutable folder), whatever the file: the save takes its
+// next way rather than fail.
+inline bool refused_by_file_system(int error) { return error == ENOSYS || error == EPERM || error == EACCES; }
+
 // Of a call that gave the name a new file: the errors that say this way
 // does not work on this file system, so that the next one is tried.
 inline FileFault naming_fault_of(int error) {

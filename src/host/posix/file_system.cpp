@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -12,10 +13,11 @@
 #include "host/posix/ending_held.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
-#include "host/posix/new_file.h"
+#include "host/posix/file_made_again.h"
 #include "host/posix/place.h"
 #include "host/posix/replacement.h"
 #include "host/posix/stamp.h"
+#include "target/replacement.h"
 #include "host/posix/extensions.h"
 #include "host/posix/no_linux.h"
 
@@ -64,6 +66,31 @@ class PosixTargetFile final : public TargetFile {
   StatusHold status_;
 };
 
+// A word the shell takes as the text itself: in single quotes, each quote in
+// it as '\''.
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The regular files beside the target that bear a sibling's name, sorted.
+std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
+  std::vector<Leftover> found;
+  for (const std::string& name : entry_names(place.folder.get())) {
+    struct stat status;
+    if (!bears_sibling_name(name, place.name) ||
+        ::fstatat(place.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    std::string path = place.folder_as_given + name;
+    found.push_back({path, "rm -- " + shell_quoted(path), static_cast<std::int64_t>(status.st_size),
+                     static_cast<std::int64_t>(status.st_mtim.tv_sec)});
+  }
+  std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
+  return found;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(SiblingNaming naming) : naming_(naming) {}
@@ -84,13 +111,15 @@ class PosixFileSystem final : public FileSystem {
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    return open_posix_save_target(at.folder.get(), at.name, naming_);
+    return open_posix_save_target(at.folder.get(), at.name, at.link, naming_);
   }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
     const PosixPlace& at = posix_place(place);
     return make_posix_new_file(at.folder.get(), at.name, way, naming_);
   }
+
+  std::vector<Leftover> leftovers(const TargetPlace& place) override { return leftovers_beside(posix_place(place)); }
 
   std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_posix_ending_signals(); }
 

@@ -41,6 +41,10 @@ int rename_if_free(int folder, const char* from, const char* to) {
   return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
 }
 
+int exchange_names(int folder, const char* a, const char* b) {
+  return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
+}
+
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
 bool is_mount_root(int folder, const char* name) {
@@ -88,8 +92,12 @@ const char* capability_attribute() { return "security.capability"; }
 
 namespace {
 constexpr unsigned long kept_flags =
-    FS_FL_USER_MODIFIABLE & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+    (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL) & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
 constexpr unsigned long before_data_flags = FS_NOCOW_FL | FS_COMPR_FL;
+// xfs's flags that FS_IOC_SETFLAGS has no word for; the others it shares.
+constexpr unsigned int xfs_only_flags =
+    FS_XFLAG_REALTIME | FS_XFLAG_EXTSIZE | FS_XFLAG_NODEFRAG | FS_XFLAG_FILESTREAM | FS_XFLAG_COWEXTSIZE;
+constexpr unsigned int xfs_before_data_flags = FS_XFLAG_REALTIME | FS_XFLAG_EXTSIZE;
 
 unsigned long flags_of(int fd) {
   int flags = 0;
@@ -101,9 +109,60 @@ bool set_flags(int fd, unsigned long flags) {
   int value = static_cast<int>(flags);
   return ::ioctl(fd, FS_IOC_SETFLAGS, &value) == 0;
 }
+
+std::optional<struct fsxattr> xfs_attributes_of(int fd) {
+  struct fsxattr attributes {};
+  if (::ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return std::nullopt;
+  return attributes;
+}
+
+// What `attributes` give of the flags a new file must carry; the sizes
+// count only where their flag is set.
+void take_xfs(const struct fsxattr& attributes, InodeFlags& flags) {
+  flags.xfs_flags = attributes.fsx_xflags & xfs_only_flags;
+  flags.extent_size = (flags.xfs_flags & FS_XFLAG_EXTSIZE) != 0 ? attributes.fsx_extsize : 0;
+  flags.cow_extent_size = (flags.xfs_flags & FS_XFLAG_COWEXTSIZE) != 0 ? attributes.fsx_cowextsize : 0;
+  flags.project = attributes.fsx_projid;
+}
+
+// Gives the file xfs's flags of `which` and the fields that go with them.
+bool set_xfs(int fd, const InodeFlags& flags, unsigned int which, bool project) {
+  std::optional<struct fsxattr> attributes = xfs_attributes_of(fd);
+  if (!attributes) return false;
+  attributes->fsx_xflags = (attributes->fsx_xflags & ~which) | (flags.xfs_flags & which);
+  if ((which & FS_XFLAG_EXTSIZE) != 0) attributes->fsx_extsize = flags.extent_size;
+  if ((which & FS_XFLAG_COWEXTSIZE) != 0) attributes->fsx_cowextsize = flags.cow_extent_size;
+  if (project) attributes->fsx_projid = flags.project;
+  return ::ioctl(fd, FS_IOC_FSSETXATTR, &*attributes) == 0;
+}
 }  // namespace
 
-unsigned long copyable_flags(int fd) { return flags_of(fd) & kept_flags; }
+InodeFlags copyable_flags(int fd) {
+  InodeFlags flags;
+  flags.flags = flags_of(fd) & kept_flags;
+  if (std::optional<struct fsxattr> attributes = xfs_attributes_of(fd)) take_xfs(*attributes, flags);
+  return flags;
+}
+
+bool set_flags_before_data(int fd, const InodeFlags& flags) {
+  unsigned long wanted = flags.flags & before_data_flags;
+  if (wanted != 0 && !set_flags(fd, flags_of(fd) | wanted)) return false;
+  if ((flags.xfs_flags & xfs_before_data_flags) == 0) return true;
+  return set_xfs(fd, flags, xfs_before_data_flags, false);
+}
+
+bool set_flags_after_data(int fd, const InodeFlags& flags) {
+  unsigned long now = flags_of(fd);
+  if ((now & kept_flags) != flags.flags && !set_flags(fd, (now & ~kept_flags) | flags.flags)) return false;
+  if (copyable_flags(fd) == flags) return true;
+  // The folder's project, or xfs's own flags, differ: given, then checked.
+  return set_xfs(fd, flags, xfs_only_flags, true) && copyable_flags(fd) == flags;
+}
+
+bool takes_no_change(int folder, const char* name) {
+  Descriptor file(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  return file.valid() && (flags_of(file.get()) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
 
 bool set_flags_before_data(int fd, unsigned long flags) {
   unsigned long wanted = flags & before_data_flags;

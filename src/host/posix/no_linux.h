@@ -9,9 +9,12 @@
 #undef O_PATH
 #undef O_TMPFILE
 #undef RENAME_NOREPLACE
+#undef RENAME_EXCHANGE
 #undef FS_IOC_GETFLAGS
 #undef FS_IOC_SETFLAGS
-#pragma GCC poison O_PATH O_TMPFILE RENAME_NOREPLACE FS_IOC_GETFLAGS FS_IOC_SETFLAGS
+#undef FS_IOC_FSGETXATTR
+#undef FS_IOC_FSSETXATTR
+#pragma GCC poison O_PATH O_TMPFILE RENAME_NOREPLACE RENAME_EXCHANGE FS_IOC_GETFLAGS FS_IOC_SETFLAGS FS_IOC_FSGETXATTR FS_IOC_FSSETXATTR
 #pragma GCC poison syncfs statx renameat2 mkstemps usleep
 #pragma GCC poison flistxattr fgetxattr fsetxattr fremovexattr listxattr getxattr setxattr removexattr
 #endif

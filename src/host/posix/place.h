@@ -14,6 +14,7 @@ struct PosixPlace final : TargetPlace {
   Descriptor folder;  // O_PATH: needs no read right
   std::string name;
   bool link;  // the name was a symbolic link when it was found
+  std::string folder_as_given;  // the folder as the user named it, ending in a slash; empty for the current one
 };
 
 inline const PosixPlace& posix_place(const TargetPlace& place) { return static_cast<const PosixPlace&>(place); }

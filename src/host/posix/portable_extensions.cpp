@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__APPLE__)
+#include <stdio.h>  // renameatx_np
+#endif
 
 #include <cerrno>
 #include <ctime>
@@ -43,6 +46,18 @@ int rename_if_free(int, const char*, const char*) {
   return -1;
 }
 
+int exchange_names(int folder, const char* a, const char* b) {
+#if defined(__APPLE__) && defined(RENAME_SWAP)
+  return ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+#else
+  (void)folder;
+  (void)a;
+  (void)b;
+  errno = EINVAL;
+  return -1;
+#endif
+}
+
 // sync() schedules every file system's writes; it is the most POSIX gives.
 int flush_file_system(int) {
   ::sync();
@@ -70,11 +85,13 @@ int remove_attribute(int, const std::string&) {
 
 const char* capability_attribute() { return ""; }
 
-unsigned long copyable_flags(int) { return 0; }
+bool takes_no_change(int, const char*) { return false; }
 
-bool set_flags_before_data(int, unsigned long) { return true; }
+InodeFlags copyable_flags(int) { return {}; }
 
-bool set_flags_after_data(int, unsigned long) { return true; }
+bool set_flags_before_data(int, const InodeFlags&) { return true; }
+
+bool set_flags_after_data(int, const InodeFlags&) { return true; }
 
 // mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
 // one is free.

@@ -17,8 +17,9 @@
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
+#include "host/posix/flush.h"
 #include "host/posix/io.h"
-#include "host/posix/new_files.h"
+#include "host/posix/files_beside.h"
 #include "host/posix/stamp.h"
 #include "host/posix/twin.h"
 #include "target/replacement.h"
@@ -50,8 +51,9 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
 
 // Follows the links one hop at a time, holding each folder as a descriptor
 // that needs no read right, so no path has to fit in PATH_MAX. Empty, with
-// errno set, when a folder on the way cannot be reached.
-std::optional<Resolved> resolve(int start, const std::string& name) {
+// errno set, when a folder on the way cannot be reached, or when `name` is
+// a link and links are not to be followed (ELOOP).
+std::optional<Resolved> resolve(int start, const std::string& name, bool follow_links) {
   Resolved at{open_folder_for_lookup(start, "."), name};
   if (!at.folder.valid()) return std::nullopt;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
@@ -70,6 +72,10 @@ std::optional<Resolved> resolve(int start, const std::string& name) {
     if (!link) {
       // Not a link (or not there): the open that follows tells which.
       if (errno == EINVAL || errno == ENOENT) return at;
+      return std::nullopt;
+    }
+    if (!follow_links) {
+      errno = ELOOP;
       return std::nullopt;
     }
     at.base = std::move(*link);
@@ -104,11 +110,33 @@ class PosixSibling final : public Sibling {
     return write_all(file_.get(), bytes, count) ? FileFault::none : last_fault();
   }
 
-  Committed commit() override {
+  Committed prepare() override {
     if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return {twin, last_fault()};
     if (flush_file(file_.get()) != 0) return {CommitOutcome::failed, last_fault()};
     if (name_.empty() && !link_name()) return {CommitOutcome::failed, last_fault()};
     if (CommitOutcome still = twin_still_holds(); still != CommitOutcome::done) return {still, last_fault()};
+    return {CommitOutcome::done};
+  }
+
+  Exchange exchange() override {
+    if (exchange_names(folder_, name_.c_str(), base_.c_str()) == 0) {
+      swapped_ = !swapped_;
+      return {Exchanged::swapped};
+    }
+    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return {Exchanged::unsupported};
+    if (!swapped_ && (errno == EBUSY || errno == EXDEV)) return {Exchanged::rewrite_in_place};
+    return {Exchanged::failed, last_fault()};
+  }
+
+  std::optional<FileStamp> stamp_at_own_name() const override {
+    struct stat status;
+    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+      return std::nullopt;
+    }
+    return stamp_of(status);
+  }
+
+  Committed rename_over() override {
     if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
       // A file mounted on its own, or over a mount: no rename reaches it.
       if (errno == EBUSY || errno == EXDEV) return {CommitOutcome::rewrite_in_place};
@@ -116,9 +144,20 @@ class PosixSibling final : public Sibling {
     }
     name_.clear();  // it is the target now
     renamed_ = true;
+    return {CommitOutcome::done};
+  }
+
+  Committed settle() override {
+    if (swapped_) {
+      ::unlinkat(folder_, name_.c_str(), 0);  // the old file, checked to be the one loaded
+      name_.clear();
+      renamed_ = true;
+    }
     if (flush_folder(folder_, file_.get()) != 0) return {CommitOutcome::unconfirmed, last_fault()};
     return {CommitOutcome::done};
   }
+
+  void leave_own_name() override { name_.clear(); }
 
   std::optional<FileStamp> stamp_in_place() const override {
     struct stat status;
@@ -141,8 +180,13 @@ class PosixSibling final : public Sibling {
     if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
     if (!set_flags_after_data(file_.get(), flags_)) return CommitOutcome::rewrite_in_place;
     // A change of mode keeps a capability (only a new owner or a write
-    // clears it); the check below would see one that went.
-    if (::fchmod(file_.get(), old_.st_mode & 07777) != 0) return CommitOutcome::failed;
+    // clears it); the check below would see one that went. Some file systems
+    // refuse any fchmod, even one that changes nothing: none is made then.
+    // The mode is read again, as the new owner may have cleared set-id bits.
+    if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
+    if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
+      return refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
+    }
     return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
   }
 
@@ -174,8 +218,9 @@ class PosixSibling final : public Sibling {
   struct stat old_;
   Descriptor file_;
   std::string name_;  // while the sibling has a name of its own
-  unsigned long flags_;  // the target's inode flags that the sibling must carry
+  InodeFlags flags_;  // the target's inode flags that the sibling must carry
   bool renamed_ = false;
+  bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
 };
 
 // True when the effective user is in the group.
@@ -249,8 +294,8 @@ class PosixSaveTarget final : public SaveTarget {
   FileFault flush() override { return flush_file(target_.get()) == 0 ? FileFault::none : last_fault(); }
 
   SiblingStart make_sibling() override;
-  bool can_keep_privileges() const override;
-  bool restore_privileges() override;
+  FileFault why_privileges_cannot_be_kept() const override;
+  LostPrivileges restore_privileges() override;
 
  private:
   SiblingNaming naming_;
@@ -266,22 +311,30 @@ class PosixSaveTarget final : public SaveTarget {
 // A write by anyone but a privileged process clears the set-id bits, and any
 // write clears a capability. Root sets both again; the owner sets the set-id
 // bits again, the group one only as a member of the group.
-bool PosixSaveTarget::can_keep_privileges() const {
+FileFault PosixSaveTarget::why_privileges_cannot_be_kept() const {
   bool set_id = (status_.st_mode & (S_ISUID | S_ISGID)) != 0;
-  if (!set_id && !capability_) return true;
-  if (::geteuid() == 0) return true;
-  if (capability_ || ::geteuid() != status_.st_uid) return false;
-  return (status_.st_mode & S_ISGID) == 0 || in_group(status_.st_gid);
+  if ((!set_id && !capability_) || ::geteuid() == 0) return FileFault::none;
+  if (capability_) return FileFault::capability_held;
+  if (::geteuid() != status_.st_uid) return FileFault::owned_by_another;
+  if ((status_.st_mode & S_ISGID) != 0 && !in_group(status_.st_gid)) return FileFault::group_not_joined;
+  return FileFault::none;
 }
 
-bool PosixSaveTarget::restore_privileges() {
-  if ((status_.st_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(target_.get(), status_.st_mode & 07777) != 0) {
-    return false;
-  }
-  if (capability_ && set_attribute(target_.get(), capability_attribute(), *capability_) != 0) return false;
+// Each is set again, then read back: what the file lacks after that is lost.
+LostPrivileges PosixSaveTarget::restore_privileges() {
   struct stat now;
-  if (::fstat(target_.get(), &now) != 0 || (now.st_mode & 07777) != (status_.st_mode & 07777)) return false;
-  return !capability_ || attribute_value(target_.get(), capability_attribute()) == capability_;
+  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != (status_.st_mode & 07777)) {
+    ::fchmod(target_.get(), status_.st_mode & 07777);
+  }
+  if (capability_ && attribute_value(target_.get(), capability_attribute()) != capability_) {
+    set_attribute(target_.get(), capability_attribute(), *capability_);
+  }
+  bool read = ::fstat(target_.get(), &now) == 0;
+  LostPrivileges lost;
+  lost.set_user_id = (status_.st_mode & S_ISUID) != 0 && (!read || (now.st_mode & S_ISUID) == 0);
+  lost.set_group_id = (status_.st_mode & S_ISGID) != 0 && (!read || (now.st_mode & S_ISGID) == 0);
+  lost.capability = capability_ && attribute_value(target_.get(), capability_attribute()) != capability_;
+  return lost;
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {
@@ -289,7 +342,7 @@ SiblingStart PosixSaveTarget::make_sibling() {
   Descriptor file = create_unnamed(folder_.get(), naming_);
   if (!file.valid() && no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
   if (!file.valid()) {
-    bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+    bool refused = refused_by_file_system(errno) || errno == EROFS;
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling =
@@ -299,9 +352,11 @@ SiblingStart PosixSaveTarget::make_sibling() {
 }
 
 // Why the file could not be opened for writing: a file without a write
-// permission says read-only, whoever asked.
+// permission says read-only, whoever asked, and one with the immutable flag
+// says so.
 FileFault open_fault(int folder, const std::string& base) {
   FileFault fault = last_fault();
+  if (errno == EPERM && takes_no_change(folder, base.c_str())) return FileFault::immutable;
   struct stat status;
   if (fault == FileFault::denied && ::fstatat(folder, base.c_str(), &status, 0) == 0 && (status.st_mode & 0222) == 0) {
     return FileFault::read_only;
@@ -311,8 +366,11 @@ FileFault open_fault(int folder, const std::string& base) {
 
 }  // namespace
 
-SaveTargetStart open_posix_save_target(int folder, const std::string& name, SiblingNaming naming) {
-  std::optional<Resolved> resolved = resolve(folder, name);
+SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
+                                       SiblingNaming naming) {
+  // A name that was the file itself at load and is a link now is a change:
+  // the save makes nothing outside the folder held since.
+  std::optional<Resolved> resolved = resolve(folder, name, through_link);
   if (!resolved) return {nullptr, last_fault()};
   // Opening for writing does not truncate; it proves the file takes writing,
   // though a rename would get past a read-only file. Reading as well lets a

@@ -3,8 +3,10 @@
 
 #include <string>
 
-#include "host/posix/new_files.h"
+#include "host/posix/files_beside.h"
 #include "target/file_system.h"
 
-// Opens `name` in `folder` for a save, its links followed from there.
-SaveTargetStart open_posix_save_target(int folder, const std::string& name, SiblingNaming naming);
+// Opens `name` in `folder` for a save: its links followed from there when it
+// was a link at load (`through_link`), else refused as not_a_file if it is one.
+SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
+                                       SiblingNaming naming);

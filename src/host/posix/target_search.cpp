@@ -31,25 +31,41 @@ std::vector<FolderEntry> entries_like(int folder, const std::string& wanted) {
   return entries;
 }
 
-// `wanted` in the folder: the exact name when anything has it, else the one
-// entry that answers to it by case.
-TargetSearch place_at(Descriptor folder, const std::string& name, const struct stat& own) {
-  bool link = S_ISLNK(own.st_mode);
-  return {std::make_unique<PosixPlace>(std::move(folder), name, link), {}};
+// The name as the folder lists it: on a file system that ignores case, the
+// exact name finds a file listed as KX.EXE, which keeps that name. The
+// listed entry must be the file found; where the folder cannot be listed,
+// or lists the name as asked, the name stays.
+std::string listed_name(int folder, const std::string& wanted, const struct stat& found) {
+  std::vector<std::string> names = entry_names(folder);
+  if (std::find(names.begin(), names.end(), wanted) != names.end()) return wanted;
+  for (std::string& name : names) {
+    struct stat status;
+    if (same_but_for_ascii_case(name, wanted) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        status.st_dev == found.st_dev && status.st_ino == found.st_ino) {
+      return std::move(name);
+    }
+  }
+  return wanted;
 }
 
-TargetSearch find_in(Descriptor folder, const std::string& wanted) {
+// `wanted` in the folder: the exact name when anything has it, else the one
+// entry that answers to it by case. The user named the folder `given`
+// (ending in a slash, or empty for the current folder).
+TargetSearch find_in(Descriptor folder, const std::string& wanted, const std::string& given) {
   if (!folder.valid()) return {nullptr, {}, last_fault()};
   struct stat status;
+  std::string name;
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return place_at(std::move(folder), wanted, status);
+    name = listed_name(folder.get(), wanted, status);
+  } else {
+    std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), wanted), wanted);
+    if (candidates.size() != 1) return {nullptr, std::move(candidates)};
+    if (::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    name = std::move(candidates.front());
   }
-  std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), wanted), wanted);
-  if (candidates.size() == 1 && ::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return place_at(std::move(folder), candidates.front(), status);
-  }
-  if (candidates.empty()) return {};
-  return {nullptr, std::move(candidates)};
+  auto place = std::make_unique<PosixPlace>(std::move(folder), std::move(name), S_ISLNK(status.st_mode));
+  place->folder_as_given = given;
+  return {std::move(place), {}};
 }
 
 Descriptor open_folder(const std::string& path) { return open_folder_for_lookup(AT_FDCWD, path.c_str()); }
@@ -57,11 +73,13 @@ Descriptor open_folder(const std::string& path) { return open_folder_for_lookup(
 }  // namespace
 
 TargetSearch find_posix_target(std::string_view path_view) {
-  if (path_view.empty()) return find_in(open_folder("."), target_file_name);
+  if (path_view.empty()) return find_in(open_folder("."), target_file_name, "");
   std::string path(path_view);
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return find_in(open_folder(path), target_file_name);
+    if (S_ISDIR(status.st_mode)) {
+      return find_in(open_folder(path), target_file_name, path.ends_with('/') ? path : path + "/");
+    }
     if (!S_ISREG(status.st_mode)) return {nullptr, {}, FileFault::not_a_file};
   } else if (errno != ENOENT) {
     return {nullptr, {}, last_fault()};
@@ -72,5 +90,5 @@ TargetSearch find_posix_target(std::string_view path_view) {
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return {};
-  return find_in(open_folder(folder), base);
+  return find_in(open_folder(folder), base, slash == std::string::npos ? "" : path.substr(0, slash + 1));
 }

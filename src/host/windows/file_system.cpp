@@ -1,11 +1,13 @@
 // Windows files for the target image, named relative to the current folder.
 #include "host/windows/file_system.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
+#include "target/replacement.h"
 
 namespace {
 
@@ -71,6 +73,29 @@ class WindowsTargetFile final : public TargetFile {
   Handle file_;
 };
 
+// The path as Windows resolves it against the drive's current folder; as it
+// is where that fails.
+std::wstring full_path(const std::wstring& path) {
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  return full;
+}
+
+// Why the file at `path` could not be opened: a folder there is named so,
+// not taken for a file without the right to it.
+FileFault opening_fault(const std::wstring& path) {
+  DWORD error = GetLastError();
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return FileFault::a_folder;
+  }
+  return file_fault_of(error);
+}
+
 // The path with its last part as the folder lists it (KX.EXE for kx.exe),
 // and whether that entry is a link; the path as it is where nothing has it.
 TargetSearch place_at(const std::wstring& typed) {
@@ -85,12 +110,42 @@ TargetSearch place_at(const std::wstring& typed) {
   return {std::make_unique<WindowsPlace>(listed, link), {}};
 }
 
+// Seconds since 1970 of a file time (100-nanosecond ticks since 1601).
+std::int64_t unix_seconds(const FILETIME& time) {
+  constexpr std::int64_t ticks_from_1601_to_1970 = 116444736000000000;
+  std::int64_t ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return (ticks - ticks_from_1601_to_1970) / 10000000;
+}
+
+// The files beside the target that bear a sibling's name, sorted.
+std::vector<Leftover> leftovers_beside(const std::wstring& target) {
+  std::size_t last = target.find_last_of(L"\\/");
+  std::wstring folder = last == std::wstring::npos ? std::wstring() : target.substr(0, last + 1);
+  std::string base = to_wtf8(target.substr(folder.size()));
+  std::vector<Leftover> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L".*.tamiro-*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    std::string name = to_wtf8(entry.cFileName);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !bears_sibling_name(name, base)) continue;
+    std::string path = to_wtf8(folder) + name;
+    std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    found.push_back({path, "del /a:h \"" + path + "\"", size, unix_seconds(entry.ftLastWriteTime)});
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
+  return found;
+}
+
 class WindowsFileSystem final : public FileSystem {
  public:
-  // Names ignore case here, so kx.exe is KX.EXE without a search.
+  // Names ignore case here, so kx.exe is KX.EXE without a search. A path is
+  // made full as Windows makes it: C:kx.exe in drive C's current folder, Z:
+  // that drive's current folder, not its root.
   TargetSearch find_target(std::string_view path) override {
     if (path.empty()) return place_at(L"kx.exe");
-    std::wstring wide = from_wtf8(path);
+    std::wstring wide = full_path(from_wtf8(path));
     std::optional<DWORD> attributes = followed_attributes(api_path(wide));
     if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -104,7 +159,7 @@ class WindowsFileSystem final : public FileSystem {
   TargetFileStart open_for_status(const TargetPlace& place) override {
     Handle file(CreateFileW(path_of(place).c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-    if (!file.valid()) return {nullptr, file_fault_of(GetLastError())};
+    if (!file.valid()) return {nullptr, opening_fault(path_of(place))};
     return {std::make_unique<WindowsTargetFile>(std::move(file)), FileFault::none};
   }
 
@@ -118,6 +173,8 @@ class WindowsFileSystem final : public FileSystem {
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
     return make_windows_new_file(path_of(place), way);
   }
+
+  std::vector<Leftover> leftovers(const TargetPlace& place) override { return leftovers_beside(path_of(place)); }
 
   std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_windows_console_events(); }
 

@@ -147,8 +147,16 @@ class WindowsSibling final : public Sibling {
     return fault;
   }
 
-  Committed commit() override {
+  Committed prepare() override {
     if (FileFault fault = flushed(file_.get()); fault != FileFault::none) return {CommitOutcome::failed, fault};
+    return {CommitOutcome::done};
+  }
+
+  // Windows swaps no two names in one step.
+  Exchange exchange() override { return {Exchanged::unsupported}; }
+  std::optional<FileStamp> stamp_at_own_name() const override { return std::nullopt; }
+
+  Committed rename_over() override {
     file_.reset();
     target_.reset();
     SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
@@ -158,6 +166,10 @@ class WindowsSibling final : public Sibling {
     if (!replaced_) return {CommitOutcome::failed, last_fault()};
     return {CommitOutcome::done};
   }
+
+  // MOVEFILE_WRITE_THROUGH made the new name durable.
+  Committed settle() override { return {CommitOutcome::done}; }
+  void leave_own_name() override { replaced_ = true; }
 
   // Once replaced, nothing is left to fail.
   std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
@@ -232,8 +244,8 @@ class WindowsSaveTarget final : public SaveTarget {
   }
   FileFault flush() override { return flushed(target_.get()); }
   // Windows keeps no set-id bits or capabilities that a write would clear.
-  bool can_keep_privileges() const override { return true; }
-  bool restore_privileges() override { return true; }
+  FileFault why_privileges_cannot_be_kept() const override { return FileFault::none; }
+  LostPrivileges restore_privileges() override { return {}; }
 
   SiblingStart make_sibling() override {
     std::wstring name;
@@ -310,6 +322,7 @@ FileFault file_fault_of(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
       return FileFault::not_found;
     case ERROR_PATH_NOT_FOUND:
+      return FileFault::path_not_found;
     case ERROR_DIRECTORY:
       return FileFault::not_a_file;
     case ERROR_FILE_EXISTS:

@@ -1,4 +1,4 @@
-#include "host/posix/new_file.h"
+#include "host/posix/file_made_again.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
+#include "host/posix/flush.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
 #include "host/posix/no_linux.h"
@@ -34,8 +35,18 @@ class PosixNewFile final : public NewFile {
     return fault_unless(write_all(file_.get(), bytes, count));
   }
 
+  // A mode the file system refuses, or takes without effect, asks for the
+  // next way; one already so is not set again.
   FileFault finish(std::uint32_t permissions) override {
-    if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) return last_fault();
+    struct stat status;
+    if (::fstat(file_.get(), &status) != 0) return last_fault();
+    if ((status.st_mode & 07777) != permissions) {
+      if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) {
+        return refused_by_file_system(errno) ? FileFault::unsupported : last_fault();
+      }
+      if (::fstat(file_.get(), &status) != 0) return last_fault();
+      if ((status.st_mode & 07777) != permissions) return FileFault::unsupported;
+    }
     return fault_unless(flush_file(file_.get()) == 0);
   }
 
@@ -103,7 +114,10 @@ NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay
   Descriptor file = create_for(folder, name, way, naming, hidden);
   if (!file.valid()) {
     bool none_here = way == NewFileWay::unnamed_then_linked && no_unnamed_files(errno);
-    return {nullptr, none_here ? FileFault::unsupported : last_fault()};
+    FileFault fault = none_here ? FileFault::unsupported : last_fault();
+    struct stat status;
+    if (!none_here && ::fstat(folder, &status) == 0 && status.st_nlink == 0) fault = FileFault::folder_gone;
+    return {nullptr, fault};
   }
   return {std::make_unique<PosixNewFile>(folder, name, way, std::move(file), std::move(hidden)), FileFault::none};
 }

@@ -1,4 +1,4 @@
-#include "host/posix/new_files.h"
+#include "host/posix/files_beside.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,15 +30,4 @@ Descriptor create_hidden(int folder, const std::string& base, std::string& name)
     return made.valid() ? NameTry::done : name_try_of(errno);
   });
   return made;
-}
-
-int flush_folder(int folder, int file) {
-  Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (readable.valid()) return flush_file(readable.get());
-  return flush_file_system(file);
-}
-
-int flush_file(int fd) {
-  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
-  return -1;
 }

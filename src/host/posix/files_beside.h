@@ -1,5 +1,5 @@
 // New files in the target's folder, unnamed or hidden, for a sibling and for
-// a removed target made again.
+// a removed target made again, and the names they take.
 #pragma once
 
 #include <unistd.h>
@@ -40,10 +40,3 @@ bool no_unnamed_files(int error);
 // A hidden file beside `base` in `folder`, made exclusively under a name of
 // its own, which `name` receives; invalid with errno when none can be made.
 Descriptor create_hidden(int folder, const std::string& base, std::string& name);
-// Flushes the folder, which makes a rename or a new name durable. A folder
-// we may not read cannot be opened for fsync; syncing the file system of
-// `file` does the same there. 0, or -1 with errno.
-int flush_folder(int folder, int file);
-// Flushes a file's data; pipes and some special files cannot be synced, and
-// lose nothing there. 0, or -1 with errno.
-int flush_file(int fd);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/posix/new_files.h"
+#include "host/posix/files_beside.h"
 #include "target/file_system.h"
 
 // A new file for `name` in `folder`, made the given way.

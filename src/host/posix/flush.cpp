@@ -1,0 +1,21 @@
+#include "host/posix/flush.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/posix/descriptor.h"
+#include "host/posix/extensions.h"
+#include "host/posix/no_linux.h"
+
+int flush_folder(int folder, int file) {
+  Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.valid()) return flush_file(readable.get());
+  return flush_file_system(file);
+}
+
+int flush_file(int fd) {
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return -1;
+}
