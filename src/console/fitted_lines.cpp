@@ -1,6 +1,7 @@
 #include "console/fitted_lines.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "console/character_length.h"
 
@@ -68,6 +69,12 @@ std::size_t held_to_the_name(std::string_view after, bool shift_jis) {
   return particle != 0 ? held + space + particle : held;
 }
 
+std::string concatenated(std::initializer_list<std::string_view> pieces) {
+  std::string whole;
+  for (std::string_view piece : pieces) whole.append(piece);
+  return whole;
+}
+
 std::string_view trimmed_end(std::string_view text) {
   while (text.ends_with(' ')) text.remove_suffix(1);
   return text;
@@ -96,28 +103,26 @@ std::string with_name_fitted(std::string_view message, std::size_t at, std::stri
   if (line_end == std::string_view::npos) line_end = message.size();
   std::string_view before = message.substr(line_start, at - line_start);
   std::string_view after = message.substr(at, line_end - at);
-  std::string whole = std::string(message.substr(0, at)) + std::string(name) + std::string(message.substr(at));
-  if (columns_of(std::string(before) + std::string(name) + std::string(after), shift_jis) <= width) return whole;
+  if (columns_of(concatenated({before, name, after}), shift_jis) <= width) {
+    return concatenated({message.substr(0, at), name, message.substr(at)});
+  }
   std::size_t held = held_to_the_name(after, shift_jis);
   std::size_t opening = opening_before(before, shift_jis);
-  std::string fitted(message.substr(0, line_start));
-  fitted += std::string(trimmed_end(before.substr(0, before.size() - opening))) + "\n";
-  fitted += std::string(name_indent) + std::string(before.substr(before.size() - opening)) + std::string(name) +
-            std::string(after.substr(0, held));
   std::string_view rest = trimmed_start(after.substr(held));
-  if (!rest.empty()) fitted += "\n" + std::string(name_indent) + std::string(rest);
-  return fitted + std::string(message.substr(line_end));
+  return concatenated({message.substr(0, line_start), trimmed_end(before.substr(0, before.size() - opening)), "\n",
+                       name_indent, before.substr(before.size() - opening), name, after.substr(0, held),
+                       rest.empty() ? "" : "\n", rest.empty() ? "" : name_indent, rest, message.substr(line_end)});
 }
 
 std::string fitted_diagnostic(std::string_view where, std::string_view message, bool shift_jis, std::size_t width) {
   std::string_view first_line = message.substr(0, message.find('\n'));
-  if (columns_of(std::string(where) + " " + std::string(first_line), shift_jis) <= width) {
-    return std::string(where) + " " + std::string(message) + "\n";
+  if (columns_of(concatenated({where, " ", first_line}), shift_jis) <= width) {
+    return concatenated({where, " ", message, "\n"});
   }
-  std::string fitted = std::string(where) + "\n";
+  std::string fitted = concatenated({where, "\n"});
   while (!message.empty()) {
     std::size_t newline = message.find('\n');
-    fitted += std::string(diagnostic_indent) + std::string(message.substr(0, newline)) + "\n";
+    fitted += concatenated({diagnostic_indent, message.substr(0, newline), "\n"});
     message.remove_prefix(newline == std::string_view::npos ? message.size() : newline + 1);
   }
   return fitted;

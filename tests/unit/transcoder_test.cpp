@@ -84,7 +84,8 @@ TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
     // ASCII goes over eight bytes at a time: the byte in each place of a word.
     for (std::size_t before : {0, 2, 7, 8, 9, 15, 16}) {
       std::string ascii_before(before, 'a');
-      std::string ascii_after = " " + std::string(12, 'z');
+      std::string ascii_after(13, 'z');
+      ascii_after[0] = ' ';
       std::string text = ascii_before + std::string(1, static_cast<char>(byte)) + ascii_after;
       EXPECT_EQ(to_utf8_->convert_for_display(text), ascii_before + shown + ascii_after) << byte << " after " << before;
     }
