@@ -511,8 +511,28 @@ OwnText editor_failed(int status) {
                  "kx.exe には書き込みません。\n",
                  status)};
 }
-OwnText editor_not_started() {
-  return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"};
+OwnText editor_not_started(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  return {english_with_reason("tamiro: cannot start the editor (\x01)", fault),
+          reason.empty() ? "tamiro: エディター（\x01）を起動できません。\n"
+                         : "tamiro: エディター（\x01）を起動できません（" + reason + "）。\n"};
+}
+OwnText editor_still_running(long process) {
+  return {format("tamiro: the editor (\x01) is still running, as process %ld\n", process),
+          format("tamiro: エディター（\x01）はまだ動作しています（プロセス ID %ld）。\n", process)};
+}
+OwnText text_gone() {
+  return {"tamiro: the editor removed \x01; kx.exe is left as it is\n",
+          "tamiro: エディターが \x01 を削除したため、kx.exe には書き込みません。\n"};
+}
+OwnText text_not_kept() {
+  return {"tamiro: your text could not be kept elsewhere; it is still in \x01\n",
+          "tamiro: 編集したテキストを別の場所に残せませんでした。\n"
+          "テキストは \x01 にあります。\n"};
+}
+OwnText folder_left() {
+  return {"tamiro: your text and the editor's own files are left in \x01\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"};
 }
 OwnText no_editor() {
   return {"tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n",
@@ -530,8 +550,10 @@ OwnText edit_saved(int changed) {
           format("tamiro: 保存しました（変更した項目: %d 件）。\n", changed)};
 }
 OwnText folder_kept() {
-  return {"tamiro: your text and the editor's own files are kept in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に保存しました。\n"};
+  return {"tamiro: your text and the editor's own files are kept in \x01\n"
+          "tamiro: to save the text: tamiro --load \x01/kx.txt\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"
+          "テキストを保存するには tamiro --load \x01/kx.txt を実行してください。\n"};
 }
 OwnText no_private_folder() {
 #ifdef _WIN32
@@ -552,7 +574,10 @@ OwnText quick_return() {
 }
 OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"}; }
 OwnText text_kept() {
-  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"};
+  return {"tamiro: your text is kept in \x01\n"
+          "tamiro: to save it: tamiro --load \x01\n",
+          "tamiro: 編集したテキストを \x01 に残しました。\n"
+          "保存するには tamiro --load \x01 を実行してください。\n"};
 }
 
 std::vector<OwnText> every_own_text() {
@@ -562,7 +587,8 @@ std::vector<OwnText> every_own_text() {
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
-      editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
+      editor_not_started(FileFault::none), editor_not_started(FileFault::not_found), editor_still_running(99999),
+      text_gone(), text_not_kept(), folder_left(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));

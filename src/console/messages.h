@@ -128,11 +128,18 @@ OwnText save_refused_as_changed();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 
-// --edit; the editor's command, or the kept text's path, at the mark.
+// --edit; the editor's command, or the kept text's path, at the marks.
 OwnText editor_waiting();
 // The editor's own status, or 128 and the signal that ended it.
 OwnText editor_failed(int status);
-OwnText editor_not_started();
+// With the reason, where the host gave one.
+OwnText editor_not_started(FileFault fault);
+// After the grace period that followed an ending signal; its process id.
+OwnText editor_still_running(long process);
+OwnText text_gone();
+// The text, or the folder, left where the editor had it.
+OwnText text_not_kept();
+OwnText folder_left();
 OwnText no_editor();
 OwnText no_private_folder();
 OwnText text_emptied();

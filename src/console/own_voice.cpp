@@ -8,8 +8,11 @@ std::string OwnVoice::said(const OwnText& text, std::string_view user_text) cons
   // Every text of tamiro's converts; the display's form is only a guard that
   // keeps the stream in one encoding whatever a host's converter lacks.
   std::string message = from_shift_jis_ ? from_shift_jis_->convert_for_display(sjis) : sjis;
-  std::size_t at = message.find(user_text_mark);
-  if (at != std::string::npos) message.replace(at, 1, shown(user_text));
+  std::string user = shown(user_text);
+  for (std::size_t at = message.find(user_text_mark); at != std::string::npos;
+       at = message.find(user_text_mark, at + user.size())) {
+    message.replace(at, 1, user);
+  }
   return message;
 }
 

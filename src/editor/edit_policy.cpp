@@ -24,8 +24,10 @@ std::optional<std::string> private_folder_parent(const Host& host) {
 
 std::vector<std::string> kept_text_folders(const Host& host) {
   std::vector<std::string> folders;
-  for (std::string folder : {host.home_folder(), host.temporary_folder()}) {
-    if (!folder.empty()) folders.push_back(std::move(folder));
+  if (std::string home = host.home_folder(); !home.empty()) folders.push_back(std::move(home));
+  for (const std::string& folder : host.temporary_folders()) {
+    std::optional<FolderSafety> safety = host.folder_safety(folder);
+    if (safety && safe_for_a_private_folder(*safety)) folders.push_back(folder);
   }
   return folders;
 }

@@ -11,7 +11,8 @@
 // $VISUAL, else $EDITOR, else the host's own editor; empty when none can run.
 std::optional<EditorCommand> choose_editor(const Host& host);
 
-// The user's own folder first, then the temporary one.
+// The user's own folder first, then the temporary ones that are safe
+// ($TMPDIR, then /tmp).
 std::vector<std::string> kept_text_folders(const Host& host);
 
 // True when nobody but the user (or the administrator) can rename or replace

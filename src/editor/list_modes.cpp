@@ -241,7 +241,9 @@ bool has_entries(std::string_view text) {
   return false;
 }
 
-// One --edit, from the dump in the private folder to the save.
+// One --edit, from the dump in the private folder to the save. However it
+// ends, a text the user changed is not lost: it is kept, with the editor's
+// own files where it left some, or said to be where it still is.
 class Edit {
  public:
   Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session)
@@ -255,7 +257,7 @@ class Edit {
     int status = edit_until_done();
     // A signal that came meanwhile (held back by the save, if one ran) ends
     // the run once what would be lost is kept.
-    if (session_.ending_signal() != 0 && status != 0) keep_on_signal();
+    if (session_.ending_signal() != 0 && status != 0) keep_the_work();
     return status;
   }
 
@@ -276,16 +278,34 @@ class Edit {
     }
   }
 
-  // The folder, where the editor left more in it than the text; else the
-  // text, where it differs from the dump.
-  void keep_on_signal() {
+  // What the editor left that is the user's work, kept once: the whole
+  // folder where the editor left its own files in it (a swap file holds
+  // what was never saved), else the text where it differs from the dump.
+  // Where no folder takes it, the private folder stays, and the user is
+  // told where.
+  void keep_the_work() {
     if (kept_) return;
-    if (std::optional<std::string> folder = session_.keep_folder(kept_text_folders(host_))) {
-      user_.tell(text::folder_kept(), *folder);
-      return;
+    kept_ = true;
+    std::vector<std::string> folders = kept_text_folders(host_);
+    if (session_.holds_more_than_the_text()) {
+      if (std::optional<std::string> folder = session_.keep_folder(folders)) {
+        user_.tell(text::folder_kept(), *folder);
+        return;
+      }
+      return leave_in_place();
     }
     std::optional<std::string> text = session_.read();
-    if (text && *text != dumped_) keep_and_end(1);
+    if (!text || *text == dumped_) return;
+    if (std::optional<std::string> kept = session_.keep(folders)) {
+      user_.tell(text::text_kept(), *kept);
+      return;
+    }
+    leave_in_place();
+  }
+
+  void leave_in_place() {
+    session_.leave_in_place();
+    user_.tell(text::text_not_kept(), session_.text_path());
   }
 
   // Runs the editor once: the text it left, or empty with status_ set.
@@ -293,35 +313,64 @@ class Edit {
     std::optional<EditorCommand> editor = choose_editor(host_);
     if (!editor) return end(1, text::no_editor());
     editor_name_ = editor->command;
+    // `:` is git's editor that changes nothing.
+    if (editor_name_ == ":") return end(0, text::list_unchanged());
     // At a terminal the line goes once the editor is back, as git's does.
     bool at_terminal = host_.console().errors_at_terminal();
     user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
+    host_.console().flush();
     auto started = std::chrono::steady_clock::now();
-    std::optional<int> status = session_.run_editor(*editor);
+    EditorEnd ran = session_.run_editor(*editor);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
-    if (!status) {
-      user_.tell(text::editor_not_started(), editor_name_);
+    if (ran.way == EditorEnd::Way::not_started) {
+      user_.tell(text::editor_not_started(ran.reason), editor_name_);
+      return end(1);
+    }
+    if (ran.way == EditorEnd::Way::still_running) {
+      user_.tell(text::editor_still_running(ran.process), editor_name_);
+      session_.leave_in_place();
+      kept_ = true;
+      user_.tell(text::folder_left(), folder_of(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
     if (!edited && !session_.text_is_a_file()) {
       user_.tell(text::text_not_a_file(), text_name());
+      keep_the_work();
       return end(1);
     }
-    if (*status != 0 || !edited) {
-      user_.tell(text::editor_failed(*status), editor_name_);
-      if (edited && *edited != dumped_) keep_and_end(1);
+    if (ran.status != 0 || !edited) {
+      if (ran.status == 0) {
+        user_.tell(text::text_gone(), text_name());
+      } else {
+        user_.tell(text::editor_failed(ran.status), editor_name_);
+      }
+      keep_the_work();
       return end(1);
     }
     if (*edited == dumped_ && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
       // A GUI editor that hands the file to a running instance, or code
       // without --wait, returns before the user has even seen the text.
-      if (ask(text::quick_return())) edited = session_.read();
+      // Whatever the answer, the text is read again: an N after the
+      // editor saved a change keeps that change.
+      bool saved = ask(text::quick_return());
+      if (session_.ending_signal() != 0) return end(1);
+      edited = session_.read();
       if (!edited) return end(1);
+      if (!saved) {
+        if (*edited == dumped_) return end(0, text::list_unchanged());
+        keep_the_work();
+        return end(0);
+      }
     }
     if (*edited == dumped_) return end(0, text::list_unchanged());
     if (!has_entries(*edited)) return end(0, text::text_emptied());
     return edited;
+  }
+
+  static std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(0, slash);
   }
 
   int save(const DefinitionList& list) {
@@ -343,10 +392,7 @@ class Edit {
   }
 
   int keep_and_end(int status) {
-    if (std::optional<std::string> kept = session_.keep(kept_text_folders(host_))) {
-      user_.tell(text::text_kept(), *kept);
-    }
-    kept_ = true;
+    keep_the_work();
     return status;
   }
 
@@ -362,9 +408,11 @@ class Edit {
   }
 
   // A question in tamiro's voice, answered by one key as the dialogue's are;
-  // the echo of the answer is plain ASCII in every encoding.
+  // the echo of the answer is plain ASCII in every encoding. All that waits
+  // in the console goes out first, on a terminal or not.
   bool ask(const OwnText& question) {
     user_.tell(question);
+    host_.console().flush();
     return host_.dialogue().ask_yes_no();
   }
 

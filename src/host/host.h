@@ -103,8 +103,18 @@ struct FolderSafety {
   bool sticky = false;  // others may write, but not rename or remove what is not theirs
 };
 
+// How a run of the editor ended.
+struct EditorEnd {
+  enum class Way { exited, not_started, still_running };
+  Way way = Way::exited;
+  int status = 0;                       // exited: its status, or 128 and the signal that ended it
+  long process = 0;                     // still_running: its process id
+  FileFault reason = FileFault::none;   // not_started: why, where the host said
+};
+
 // A private folder, only the user's, that holds the text the user edits. It
-// goes with all that the editor left in it (swap files, backups).
+// goes with all that the editor left in it (swap files, backups), unless it
+// was left in place.
 class EditSession {
  public:
   virtual ~EditSession() = default;
@@ -118,16 +128,22 @@ class EditSession {
   // FIFO, a link, a folder the editor left).
   virtual bool text_is_a_file() = 0;
   // Runs the editor on the file and waits for it, the terminal in the
-  // user's own mode and the interrupt keys the editor's alone: its exit
-  // status, or empty when it could not start.
-  virtual std::optional<int> run_editor(const EditorCommand& editor) = 0;
-  // Keeps the text in the first of `folders` that takes it, under a new
-  // name of its own: its path, or empty.
+  // user's own mode and the interrupt keys the editor's alone.
+  virtual EditorEnd run_editor(const EditorCommand& editor) = 0;
+  // Keeps the whole text, however large, in the first of `folders` that
+  // takes it, under a new name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;
-  // Where the private folder holds more than the text (an editor's swap or
-  // backup file, where unsaved edits live), moves all of it into the first
-  // of `folders` that takes it: its new path, or empty.
+  // True when the private folder holds more than the text: an editor's swap
+  // or backup file, where unsaved edits live.
+  virtual bool holds_more_than_the_text() = 0;
+  // Moves all the folder holds into a new folder in the first of `folders`
+  // that takes it, by a copy where a rename cannot: its new path, or empty.
   virtual std::optional<std::string> keep_folder(const std::vector<std::string>& folders) = 0;
+  // The text's own path, where the editor opens it.
+  virtual std::string text_path() const = 0;
+  // The folder stays, with all it holds, when the session goes: for a text
+  // that could not be kept elsewhere, or an editor that is still running.
+  virtual void leave_in_place() = 0;
   // The first signal that would have ended the program while the session
   // lived (the editor got the same, and was waited for a few seconds), or 0.
   virtual int ending_signal() const = 0;

@@ -79,6 +79,7 @@ class PosixHost final : public Host {
   }
   [[noreturn]] void end_by_signal(int signal) override {
     console_.flush();
+    terminal_mode_.hand_back();
     ::end_by_signal(signal);
   }
   // A terminal outlives the program; nothing to wait for.
