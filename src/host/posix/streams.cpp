@@ -16,7 +16,7 @@ long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
     if (EndingCaught::ending()) return -1;
     ssize_t got = ::read(fd_, buffer, capacity);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR || EndingCaught::ending()) return -1;
+    if (errno != EINTR) return -1;
   }
 }
 
