@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <sstream>
+
+#include <termios.h>
 
 #include "program/program_test.h"
 #include "support/pty_session.h"
@@ -158,26 +161,29 @@ TEST_F(EditMode, DefaultViNeedsATerminal) {
   EXPECT_TRUE(temporary_is_empty());
 }
 
-// Ctrl-C while the editor runs is the editor's key: tamiro goes on.
+// Ctrl-C while the editor runs is the editor's key: tamiro goes on, and so
+// does a shell between them.
 TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
-  sandbox.write_target(small_spec());
   std::string editor = script("keys.sh",
                               "trap 'echo editor-got-ctrl-c' INT\n"
                               "echo editor-ready\n"
                               "until read line; do :; done\n"
                               "sed -i s/TARO/JIRO/ \"$1\"\n");
-  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
-                                      "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
-                                      "HOME=" + home().string()},
-                     nullptr, {program_folder().string() + "/tamiro", "--edit"});
-  ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
-  session.type("\x03");
-  ASSERT_TRUE(session.wait_for("editor-got-ctrl-c")) << session.screen();
-  session.type("done\n");
-  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
-  TargetSpec renamed = small_spec();
-  renamed.nickname = "JIRO";
-  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+  for (const std::string& command : {editor, "FOO=1 " + editor}) {
+    sandbox.write_target(small_spec());
+    PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                        "EDITOR=" + command, "TMPDIR=" + temporary().string(),
+                                        "HOME=" + home().string()},
+                       nullptr, {program_folder().string() + "/tamiro", "--edit"});
+    ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
+    session.type("\x03");
+    ASSERT_TRUE(session.wait_for("editor-got-ctrl-c")) << session.screen();
+    session.type("done\n");
+    EXPECT_EQ(session.wait_exit(), 0) << command << "\n" << session.screen();
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << command;
+  }
 }
 
 // $VISUAL and $EDITOR are shell text, as git takes them: a quoted path with
@@ -392,6 +398,144 @@ TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
                            : "tamiro: saved; 2 entries changed\n";
     EXPECT_TRUE(result.err.ends_with(said)) << result.err;
   }
+}
+
+// The signal sent on reaches the editor's own process however the command
+// runs it: directly, through /bin/sh as one command (exec'd past an
+// assignment), or through /bin/sh as a list (the editor's process group);
+// no editor process outlives tamiro.
+TEST_F(EditMode, ForwardedSignalReachesTheEditorThroughAnyShell) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  fs::path ended = sandbox.work().parent_path() / "ended";
+  std::string editor = script("waits.sh", "trap 'echo $$ > " + ended.string() + "; exit 0' TERM\n"
+                                          "echo $$ > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  for (const std::string& command : {editor, "FOO=1 " + editor, "true; " + editor}) {
+    fs::remove(started);
+    fs::remove(ended);
+    std::thread sender([&] {
+      for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      // tamiro is the editor's parent, or the shell's.
+      std::string pid = read_text(started);
+      std::ifstream status("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+      std::string self, name, state;
+      pid_t parent = 0;
+      status >> self >> name >> state >> parent;
+      std::ifstream parent_status("/proc/" + std::to_string(parent) + "/comm");
+      std::string parent_name;
+      parent_status >> parent_name;
+      if (parent_name != "tamiro") {
+        std::ifstream shell("/proc/" + std::to_string(parent) + "/stat");
+        shell >> self >> name >> state >> parent;
+      }
+      ::kill(parent, SIGTERM);
+    });
+    RunResult result = edit(command);
+    sender.join();
+    EXPECT_EQ(result.signal, SIGTERM) << command << "\n" << result.err;
+    ASSERT_TRUE(fs::exists(ended)) << command << ": the editor itself got the signal\n" << result.err;
+    std::ifstream editor_status("/proc/" + std::to_string(std::stoi(read_text(ended))) + "/stat");
+    std::string self, name, state;
+    editor_status >> self >> name >> state;
+    EXPECT_TRUE(!editor_status || state == "Z") << command << ": no editor outlives tamiro";
+  }
+}
+
+// An editor that ignores the signal is named as still running, with its
+// process id, and its folder stays; it is never "cannot start".
+TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  std::string editor = script("stays.sh", "trap '' TERM\nsed -i s/TARO/JIRO/ \"$1\"\n"
+                                          "echo $PPID $$ > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  pid_t editor_pid = 0;
+  std::thread sender([&] {
+    for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::istringstream pids(read_text(started));
+    pid_t tamiro = 0;
+    pids >> tamiro >> editor_pid;
+    ::kill(tamiro, SIGTERM);
+  });
+  RunResult result = edit(editor);
+  sender.join();
+  ::kill(-editor_pid, SIGKILL);
+  EXPECT_EQ(result.signal, SIGTERM) << result.err;
+  EXPECT_NE(result.err.find(") is still running, as process " + std::to_string(editor_pid) + "\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("cannot start"), std::string::npos) << result.err;
+  EXPECT_FALSE(temporary_is_empty()) << "the running editor's folder stays";
+  EXPECT_NE(result.err.find("tamiro: your text and the editor's own files are left in " + temporary().string() +
+                            "/tamiro-"),
+            std::string::npos)
+      << result.err;
+}
+
+// What the editor's run says when it did not edit: the reason it could not
+// start, directly or through the shell; `:`, git's editor that changes
+// nothing; a text the editor removed.
+TEST_F(EditMode, EditorThatDidNotEditIsToldApart) {
+  struct Case {
+    std::string editor;
+    int status;
+    std::string said;
+  };
+  Bytes target = sandbox.write_target(small_spec());
+  for (const Case& c : std::vector<Case>{
+           {"/no/such/editor", 1, "tamiro: cannot start the editor (/no/such/editor): not found\n"},
+           {"/no/such/editor -f", 1, "tamiro: cannot start the editor (/no/such/editor -f): not found\n"},
+           {":", 0, "tamiro: nothing to change; kx.exe is left as it is\n"},
+           {script("removes.sh", "rm \"$1\"\n"), 1, "tamiro: the editor removed kx.txt; kx.exe is left as it is\n"}}) {
+    RunResult result = edit(c.editor);
+    EXPECT_EQ(result.status, c.status) << c.editor << "\n" << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.said)) << c.editor << "\n" << result.err;
+    EXPECT_EQ(sandbox.target(), target);
+    EXPECT_TRUE(temporary_is_empty()) << c.editor;
+    EXPECT_TRUE(kept().empty()) << c.editor;
+  }
+}
+
+// Standard error a file: the waiting line is there while the editor runs,
+// and the question before the answer is read.
+TEST_F(EditMode, LinesAreWrittenOutBeforeTheWait) {
+  sandbox.write_target(small_spec());
+  fs::path seen = sandbox.work().parent_path() / "seen";
+  fs::path pid = sandbox.work().parent_path() / "pid";
+  std::string editor = script("looks.sh", "echo $PPID > " + pid.string() + "\ncat /proc/$PPID/fd/2 > " +
+                                              seen.string() + "\nsed -i 's/^nickname\\t.*/nickname/' \"$1\"\n");
+  std::string before_the_answer;
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                         "HOME=" + home().string()};
+  RunResult result = sandbox.run_after(
+      [&] { before_the_answer = read_text("/proc/" + std::to_string(std::stoi(read_text(pid))) + "/fd/2"); }, "n",
+      options);
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(read_text(seen), waiting + editor + ") to close the file\n");
+  EXPECT_TRUE(before_the_answer.ends_with("tamiro: edit the text again? (Y/N):")) << before_the_answer;
+}
+
+// An editor that leaves the terminal raw, or dies in it: the user's own
+// settings come back, for the lines that follow and after the end.
+TEST_F(EditMode, TerminalSettingsComeBackAfterTheEditor) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("raw.sh", "stty raw -echo\nsed -i s/TARO/JIRO/ \"$1\"\nsleep 1.1\n");
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                      "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                      "HOME=" + home().string()},
+                     nullptr, {program_folder().string() + "/tamiro", "--edit"});
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  termios after = session.settings();
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_NE(session.screen().find("tamiro: saved; 1 entry changed\n"), std::string::npos) << session.screen();
 }
 
 }  // namespace

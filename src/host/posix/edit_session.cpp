@@ -287,6 +287,11 @@ EditorEnd PosixEditSession::wait_for(pid_t child) {
         if (!ended) pause_a_little(50);
       }
       if (!ended) return {EditorEnd::Way::still_running, 0, child};
+      // A shell that ended on the signal leaves the editor it started to
+      // end on it too, in the same group: it gets the rest of the while.
+      for (int waited = 0; waited < most_waits_for_the_editor && ::kill(-child, 0) == 0; ++waited) {
+        pause_a_little(50);
+      }
       break;
     }
     pid_t ended = ::waitpid(child, &status, WNOHANG | WUNTRACED);
