@@ -262,11 +262,18 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
   return parsed;
 }
 
+// CR LF is one line end; a CR alone is one too (a text saved with the line
+// ends of old Macs): the dump escapes every CR inside a field, and neither
+// byte is ever part of a Shift_JIS character.
 std::string_view next_line(std::string_view& rest) {
-  std::size_t end = rest.find('\n');
+  std::size_t end = rest.find_first_of("\r\n");
   std::string_view line = rest.substr(0, end);
-  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (end == std::string_view::npos) {
+    rest.remove_prefix(rest.size());
+    return line;
+  }
+  bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+  rest.remove_prefix(end + (crlf ? 2 : 1));
   return line;
 }
 

@@ -310,6 +310,46 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
   }
 }
 
+// The bound itself: a text of exactly 1 MiB loads; input that never ends,
+// from a pipe or a device, is cut past the bound and refused.
+TEST(ListModes, TextOfExactlyTheLimitLoadsAndEndlessInputIsRefused) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  std::string text = dump_of(sandbox);
+  std::string line = "#" + std::string(62, '-') + "\n";
+  while (text.size() + line.size() <= 1024 * 1024) text += line;
+  text += "#" + std::string(1024 * 1024 - text.size() - 2, '-') + "\n";
+  ASSERT_EQ(text.size(), 1024u * 1024u);
+  RunResult exact = load(sandbox, text);
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.err, "tamiro: nothing to change; kx.exe is left as it is\n");
+  RunOptions from_yes = with({"--load", "-"});
+  from_yes.wrapper = {"sh", "-c", "yes '#' | \"$0\" \"$@\""};
+  RunResult endless_pipe = sandbox.run("", from_yes);
+  EXPECT_EQ(endless_pipe.status, 2) << endless_pipe.err;
+  EXPECT_EQ(endless_pipe.err, "tamiro: - is larger than 1 MiB, far more than any list text\n");
+  RunResult endless_device = sandbox.run("", with({"--load", "/dev/zero"}));
+  EXPECT_EQ(endless_device.status, 2) << endless_device.err;
+  EXPECT_EQ(endless_device.err, "tamiro: /dev/zero is larger than 1 MiB, far more than any list text\n");
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+// A text saved with CR line ends alone (vim's ff=mac) loads as the dump does.
+TEST(ListModes, TextWithCarriageReturnsAloneLoads) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  std::string text = dump_of(sandbox);
+  for (char& c : text) c = c == '\n' ? '\r' : c;
+  std::size_t nickname = text.find("nickname\tTARO");
+  ASSERT_NE(nickname, std::string::npos);
+  text.replace(nickname, 13, "nickname\tJIRO");
+  RunResult result = load(sandbox, text);
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
 }  // namespace
 
 namespace {

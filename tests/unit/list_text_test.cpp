@@ -107,6 +107,25 @@ TEST_F(ListText, Utf16WithABomAndCrLfLoads) {
   EXPECT_EQ(parse("\xEF\xBB\xBF" + utf8).list.nickname, "TARO") << "a UTF-8 BOM is no part of the nickname";
 }
 
+// The line ends of every editor: LF, CR LF, CR alone, and a mix of them.
+TEST_F(ListText, EveryLineEndReadsTheSameList) {
+  DefinitionList list{"TARO", {{sj("雑談"), "CHAT.TXT"}, {"A\rB", "F"}}};
+  std::string dumped = dump_list(list, 10, TextEncoding::utf8, codec);
+  auto with_ends = [&](const std::string& end) {
+    std::string text;
+    for (char c : dumped) text += c == '\n' ? end : std::string(1, c);
+    return text;
+  };
+  for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("\r")}) {
+    ParsedList back = parse(with_ends(end));
+    EXPECT_TRUE(back.problems.empty()) << testing::PrintToString(end);
+    EXPECT_EQ(back.list, list) << testing::PrintToString(end);
+  }
+  ParsedList mixed = parse("nickname\tTARO\rdefinition\tA\tF\r\ndefinition\tB\tG\n");
+  EXPECT_TRUE(mixed.problems.empty());
+  EXPECT_EQ(mixed.list, (DefinitionList{"TARO", {{"A", "F"}, {"B", "G"}}}));
+}
+
 struct BadText {
   const char* name;
   std::string text;
@@ -139,7 +158,8 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"bad_escape", nick + "definition\t\\q\tF\n", {{2, ListError::bad_escape}}},
       {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
       {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},
-      {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::control_character}}},
+      // A lone CR ends a line, as old Macs' texts have it.
+      {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::missing_field}, {3, ListError::unknown_keyword}}},
       {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_utf8}}},
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},

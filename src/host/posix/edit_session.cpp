@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -81,10 +80,7 @@ void without_stopping(Call call) {
 // where this process has it, and taken back when it goes.
 class TerminalHandedOn {
  public:
-  explicit TerminalHandedOn(pid_t group) : group_(group) {
-    handed_ = ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp();
-    give();
-  }
+  TerminalHandedOn(pid_t group, bool foreground) : group_(group), handed_(foreground) { give(); }
   ~TerminalHandedOn() { take(); }
   TerminalHandedOn(const TerminalHandedOn&) = delete;
   TerminalHandedOn& operator=(const TerminalHandedOn&) = delete;
@@ -156,6 +152,59 @@ std::string with_exec(const std::string& command) {
   return command.substr(0, at) + "exec " + command.substr(at);
 }
 
+// Starts the editor in a process group of its own, which has the terminal
+// before the editor runs (where this process had it), so that no key the
+// user types goes to the wrong group; with default signal dispositions and
+// the user's own signal mask. The child's process id, or empty with errno
+// set to why it could not start.
+std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool search_path, bool foreground) {
+  int report[2];
+  if (::pipe(report) != 0) return std::nullopt;
+  ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
+  sigset_t user_mask;
+  sigprocmask(SIG_SETMASK, nullptr, &user_mask);
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);  // no handler of this process runs in the child
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::setpgid(0, 0);
+    if (foreground) ::tcsetpgrp(0, ::getpgrp());  // SIGTTOU is blocked here
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &by_default, nullptr);
+    sigprocmask(SIG_SETMASK, &user_mask, nullptr);
+    if (search_path) {
+      ::execvp(arguments[0], arguments.data());
+    } else {
+      ::execv(arguments[0], arguments.data());
+    }
+    int error = errno;
+    (void)!::write(report[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  int fork_error = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ::close(report[1]);
+  if (child < 0) {
+    ::close(report[0]);
+    errno = fork_error;
+    return std::nullopt;
+  }
+  ::setpgid(child, child);  // whichever of the two comes first
+  int error = 0;
+  ssize_t got = retry_interrupted([&] { return ::read(report[0], &error, sizeof error); });
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    ::waitpid(child, nullptr, 0);
+    errno = error;
+    return std::nullopt;
+  }
+  return child;
+}
+
 // The private folder, held by its descriptor from its creation to its
 // removal, and everything in it reached through that descriptor. Only the
 // editor gets a path, an absolute one.
@@ -215,7 +264,7 @@ class PosixEditSession final : public EditSession {
   // Runs the program the first word names (looked up in PATH when asked)
   // with the words as its arguments, and waits for it.
   EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path);
-  EditorEnd wait_for(pid_t child);
+  EditorEnd wait_for(pid_t child, bool foreground);
   static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
   EndingCaught caught_;  // first: caught until the folder is gone
@@ -240,27 +289,15 @@ EditorEnd PosixEditSession::run_editor(const EditorCommand& editor) {
 }
 
 EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path) {
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  sigset_t user_mask;
-  sigprocmask(SIG_SETMASK, nullptr, &user_mask);
-  posix_spawnattr_setsigmask(&attributes, &user_mask);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   TerminalHandedBack handed_back(terminal_);
   InterruptsIgnored ignored;
-  pid_t child = -1;
-  auto spawn = search_path ? posix_spawnp : posix_spawn;
-  int error = spawn(&child, arguments[0], nullptr, &attributes, arguments.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(error)};
-  EditorEnd end = wait_for(child);
+  bool foreground = ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp();
+  std::optional<pid_t> child = start_editor(arguments, search_path, foreground);
+  if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
+  EditorEnd end = wait_for(*child, foreground);
   // The shell's own words for a command it could not find or run.
   bool through_shell = !search_path;
   if (through_shell && end.way == EditorEnd::Way::exited && (end.status == 127 || end.status == 126)) {
@@ -273,9 +310,8 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
 // that came between the start and the wait is seen too. A signal that would
 // end the program goes to the editor's process group as well, and it gets
 // a few seconds to end; else it is still running.
-EditorEnd PosixEditSession::wait_for(pid_t child) {
-  TerminalHandedOn terminal(child);
-  ::kill(-child, SIGCONT);  // where it read the terminal before it was handed on
+EditorEnd PosixEditSession::wait_for(pid_t child, bool foreground) {
+  TerminalHandedOn terminal(child, foreground);
   int status = 0;
   for (;;) {
     if (int signal = EndingCaught::received()) {
