@@ -562,6 +562,20 @@ OwnText no_private_folder() {
   return {"tamiro: cannot make a private directory for the text\n", "tamiro: 一時ディレクトリを作成できません。\n"};
 #endif
 }
+OwnText folder_passed_over(FolderRefusal refusal) {
+  OwnText reason = refusal == FolderRefusal::another_owner     ? OwnText{"another user owns it", "ほかのユーザーが所有しています"}
+                   : refusal == FolderRefusal::others_may_write ? OwnText{"other users may write in it", "ほかのユーザーが書き込めます"}
+                   : refusal == FolderRefusal::path_too_long    ? OwnText{"its path is too long", "パスが長すぎます"}
+                                                                : OwnText{"not found", "見つかりません"};
+  return {"tamiro: the text does not go under \x01: " + reason.english + "\n",
+          "tamiro: \x01 の下には一時ディレクトリを作成しません。\n" + reason.japanese + "。\n"};
+}
+OwnText private_folder_failed(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  return {english_with_reason("tamiro: cannot make a private directory in \x01", fault),
+          reason.empty() ? "tamiro: \x01 に一時ディレクトリを作成できません。\n"
+                         : "tamiro: \x01 に一時ディレクトリを作成できません（" + reason + "）。\n"};
+}
 OwnText text_emptied() {
   return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"};
 }
@@ -588,7 +602,9 @@ std::vector<OwnText> every_own_text() {
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), editor_not_started(FileFault::not_found), editor_still_running(99999),
-      text_gone(), text_not_kept(), folder_left(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
+      text_gone(), text_not_kept(), folder_left(), folder_passed_over(FolderRefusal::missing),
+      folder_passed_over(FolderRefusal::another_owner), folder_passed_over(FolderRefusal::others_may_write),
+      folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
       text_kept(), text_not_a_file(), folder_kept(), edit_saved(1), edit_saved(41)};
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));

@@ -142,6 +142,12 @@ OwnText text_not_kept();
 OwnText folder_left();
 OwnText no_editor();
 OwnText no_private_folder();
+// A temporary folder passed over for the private folder, the folder on its
+// way that is not safe at the mark; one where the private folder could not
+// be made, with the reason.
+enum class FolderRefusal { missing, another_owner, others_may_write, path_too_long };
+OwnText folder_passed_over(FolderRefusal refusal);
+OwnText private_folder_failed(FileFault fault);
 OwnText text_emptied();
 OwnText quick_return();
 OwnText edit_again();

@@ -20,5 +20,3 @@ std::vector<std::string> kept_text_folders(const Host& host);
 // else unless sticky.
 bool safe_for_a_private_folder(const FolderSafety& folder);
 
-// The first of the host's temporary folders that is safe; empty when none is.
-std::optional<std::string> private_folder_parent(const Host& host);

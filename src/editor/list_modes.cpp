@@ -431,15 +431,41 @@ class Edit {
 
 }  // namespace
 
+namespace {
+
+// Why a temporary folder is no place for the private folder; empty when it is one.
+std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>& safety) {
+  if (!safety) return text::FolderRefusal::missing;
+  if (!safety->owned_by_user_or_administrator) return text::FolderRefusal::another_owner;
+  if (!safe_for_a_private_folder(*safety)) return text::FolderRefusal::others_may_write;
+  if (safety->path_too_long) return text::FolderRefusal::path_too_long;
+  return std::nullopt;
+}
+
+// The private folder in the first temporary folder that is safe all the way
+// up and takes it; each one passed over is named, with the reason.
+std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice) {
+  for (const std::string& folder : host.temporary_folders()) {
+    std::optional<FolderSafety> safety = host.folder_safety(folder);
+    if (std::optional<text::FolderRefusal> refusal = refusal_of(safety)) {
+      voice.to_errors(text::folder_passed_over(*refusal), safety ? safety->folder : folder);
+      continue;
+    }
+    FileFault fault = FileFault::failed;
+    if (std::unique_ptr<EditSession> session = host.open_edit_session(folder, fault)) return session;
+    voice.to_errors(text::private_folder_failed(fault), folder);
+  }
+  voice.to_errors(text::no_private_folder());
+  return nullptr;
+}
+
+}  // namespace
+
 int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
-  std::optional<std::string> parent = private_folder_parent(host);
-  std::unique_ptr<EditSession> session = parent ? host.open_edit_session(*parent) : nullptr;
-  if (!session) {
-    voice.to_errors(text::no_private_folder());
-    return 1;
-  }
+  std::unique_ptr<EditSession> session = open_private_folder(host, voice);
+  if (!session) return 1;
   int status = Edit(host, voice, *target, *session).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course

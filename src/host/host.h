@@ -97,10 +97,14 @@ struct EditorCommand {
 
 // Of a folder that may hold the private folder: whether someone else could
 // rename or replace what is made in it.
+// Of every folder from the root down, and of the links on the way: the
+// first that is not safe, else the folder itself.
 struct FolderSafety {
   bool owned_by_user_or_administrator = false;
   bool others_may_write = true;
   bool sticky = false;  // others may write, but not rename or remove what is not theirs
+  std::string folder;   // the folder (or link) on the way that these describe
+  bool path_too_long = false;  // the text's path in a private folder there would be too long for an editor
 };
 
 // How a run of the editor ended.
@@ -168,8 +172,9 @@ class Host {
   // True when the user's texts are Shift_JIS (a locale that names it); else
   // they are UTF-8.
   virtual bool shift_jis_texts() const = 0;
-  // A private folder for --edit, made in `parent`; null when none can be made.
-  virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent) = 0;
+  // A private folder for --edit, made in `parent`; null when none can be
+  // made there, with `fault` telling why.
+  virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) = 0;
   // The folders where a private folder may be made, in the order to try
   // them ($TMPDIR, then /tmp; %TEMP%), and what tells whether one is safe.
   virtual std::vector<std::string> temporary_folders() const = 0;

@@ -259,11 +259,114 @@ TEST_F(EditMode, UnsafeTemporaryFolderIsNotUsed) {
     std::string path(where.begin(), where.end());
     EXPECT_EQ(path.starts_with(unsafe.string() + "/tamiro-"), c.used) << c.name << ": " << path;
     if (!c.used) {
-      EXPECT_TRUE(path.starts_with("/tmp/tamiro-")) << c.name << ": " << path;
+      EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
     }
     EXPECT_TRUE(fs::is_empty(unsafe)) << c.name;
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path())) << c.name << ": removed afterwards";
   }
+}
+
+// Every folder on the way up counts, and every link: a TMPDIR under a
+// folder that another user may write in, or owns, or reached through
+// another user's link, could be renamed away and replaced by that user
+// while the editor runs. Such a TMPDIR is named with the reason and passed
+// over for /tmp; the other user's rename-and-plant finds nothing of the
+// edit there.
+TEST_F(EditMode, TemporaryFolderUnsafeOnTheWayUpIsPassedOver) {
+  if (!running_as_root()) GTEST_SKIP() << "needs another user";
+  constexpr int other = 65534;
+  struct Case {
+    const char* name;
+    std::string parent_mode;  // of the folder that holds TMPDIR
+    bool parent_of_other;     // the parent owned by the other user
+    bool link_of_other;       // TMPDIR a link the other user owns
+    std::string tmpdir_mode;
+    std::string refused;      // the folder named, under the run's base; empty when TMPDIR is used
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"parent_writable_by_all", "0777", false, false, "0700", "shared", "other users may write in it"},
+           {"parent_of_another_user", "0755", true, false, "0700", "shared", "another user owns it"},
+           {"link_of_another_user", "0755", false, true, "0700", "shared/tmp", "another user owns it"},
+           {"group_writable", "0755", false, false, "0770", "shared/tmp", "other users may write in it"},
+           {"sticky_parent", "1777", false, false, "0700", "", ""}}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    fs::path base = run.work().parent_path();
+    fs::path shared = base / "shared";
+    fs::path tmpdir = shared / "tmp";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(std::stoi(c.parent_mode, nullptr, 8)));
+    if (c.parent_of_other) {
+      ASSERT_EQ(::chown(shared.c_str(), other, other), 0);
+    }
+    if (c.link_of_other) {
+      fs::path real = base / "real";
+      fs::create_directory(real);
+      fs::permissions(real, fs::perms(0700));
+      fs::create_directory_symlink(real, tmpdir);
+      ASSERT_EQ(::lchown(tmpdir.c_str(), other, other), 0);
+    } else {
+      fs::create_directory(tmpdir);
+      fs::permissions(tmpdir, fs::perms(std::stoi(c.tmpdir_mode, nullptr, 8)));
+    }
+    // The editor notes where its text is, lets the other user try the
+    // rename and the plant, then edits.
+    fs::path seen = base / "seen.txt";
+    std::string attack = "setpriv --reuid=" + std::to_string(other) + " --regid=" + std::to_string(other) +
+                         " --clear-groups sh -c 'mv " + tmpdir.string() + " " + tmpdir.string() + ".moved && mkdir " +
+                         tmpdir.string() + "' 2>/dev/null\n";
+    std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\n" + attack +
+                                                "sed -i s/TARO/JIRO/ \"$1\"\n");
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + tmpdir.string(),
+                           "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.name << "\n" << result.err;
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(run.target(), build_target(renamed).bytes) << c.name << "\n" << result.err;
+    std::string path = read_text(seen);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(path.starts_with(tmpdir.string() + "/tamiro-")) << c.name << ": " << path;
+      EXPECT_EQ(result.err.find("does not go under"), std::string::npos) << c.name << "\n" << result.err;
+      continue;
+    }
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
+    EXPECT_NE(result.err.find("tamiro: the text does not go under " + (base / c.refused).string() + ": " +
+                              c.reason + "\n"),
+              std::string::npos)
+        << c.name << "\n" << result.err;
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path())) << c.name << ": removed afterwards";
+    if (c.parent_mode == "0777" || c.parent_of_other) {
+      EXPECT_TRUE(fs::exists(tmpdir.string() + ".moved")) << c.name << ": the other user's rename went through";
+    }
+  }
+}
+
+// A TMPDIR so deep that the text's path would be too long for an editor
+// gives way to /tmp.
+TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
+  sandbox.write_target(small_spec());
+  fs::path deep = temporary();
+  // Room for the private folder's name, not for the text's after it.
+  while (deep.string().size() < 4096 - 16) {
+    deep /= std::string(std::min<std::size_t>(200, 4096 - 16 - deep.string().size() - 1), 'd');
+  }
+  fs::create_directories(deep);
+  fs::path seen = sandbox.work().parent_path() / "seen.txt";
+  std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + deep.string(),
+                         "HOME=" + home().string()};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
+  EXPECT_NE(result.err.find("tamiro: the text does not go under " + deep.string() + ": its path is too long\n"),
+            std::string::npos)
+      << result.err;
 }
 
 // The text is read through the folder the session made, whatever now has

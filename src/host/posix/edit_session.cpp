@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -398,28 +399,85 @@ std::vector<std::string> posix_temporary_folders() {
   return folders;
 }
 
+namespace {
+
+std::string absolute_path(const std::string& path) {
+  return path.starts_with('/') ? path : std::filesystem::current_path().string() + "/" + path;
+}
+
+FolderSafety safety_of(const struct stat& status, const std::string& path) {
+  bool owned = status.st_uid == ::geteuid() || status.st_uid == 0;
+  // A link's own mode means nothing: only its owner can change where it leads.
+  bool link = S_ISLNK(status.st_mode);
+  return FolderSafety{owned, !link && (status.st_mode & 022) != 0, !link && (status.st_mode & S_ISVTX) != 0, path};
+}
+
+bool safe(const FolderSafety& folder) {
+  return folder.owned_by_user_or_administrator && (!folder.others_may_write || folder.sticky);
+}
+
+// The links on the way as the path names them, each owned by the user or
+// root (on macOS /tmp and /var are root's links); the first that is not.
+std::optional<FolderSafety> unsafe_link_on(const std::string& path) {
+  std::string prefix;
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    prefix = path.substr(0, at);
+    struct stat status;
+    if (::lstat(prefix.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      FolderSafety link = safety_of(status, prefix);
+      if (!safe(link)) return link;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Every folder from the root down to the folder itself, where the links
+// lead, so that nobody else can rename one of them away and put another in
+// its place.
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
+  std::string absolute = absolute_path(folder);
+  char resolved[PATH_MAX];
   struct stat status;
-  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-  return FolderSafety{status.st_uid == ::geteuid() || status.st_uid == 0, (status.st_mode & 022) != 0,
-                      (status.st_mode & S_ISVTX) != 0};
+  if (::realpath(absolute.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    return std::nullopt;
+  }
+  if (std::optional<FolderSafety> link = unsafe_link_on(absolute)) return link;
+  std::string real = resolved;
+  for (std::size_t at = 1; at <= real.size(); ++at) {
+    if (at < real.size() && real[at] != '/') continue;
+    std::string prefix = real.substr(0, at);
+    if (::stat(prefix.c_str(), &status) != 0) return std::nullopt;
+    FolderSafety step = safety_of(status, prefix);
+    if (!safe(step)) return step;
+  }
+  FolderSafety last = safety_of(status, absolute);
+  // The private folder's name and the text's, which editors take whole.
+  last.path_too_long = absolute.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
+  return last;
 }
 
 // Made with a name of its own (mkdtemp, mode 0700), then held: the folder
 // that holds it by one descriptor, itself by another, checked to be what
 // was made.
-std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal) {
-  std::string absolute = parent_path;
-  if (!absolute.starts_with('/')) absolute = std::filesystem::current_path().string() + "/" + absolute;
+std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal,
+                                                     FileFault& fault) {
+  std::string absolute = absolute_path(parent_path);
   Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.valid()) return nullptr;
   std::string pattern = absolute + "/tamiro-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;
+  if (!parent.valid() || ::mkdtemp(pattern.data()) == nullptr) {
+    fault = file_fault_of(errno);
+    return nullptr;
+  }
   std::string name = pattern.substr(pattern.rfind('/') + 1);
   Descriptor folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status;
   if (!folder.valid() || ::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid() ||
       (status.st_mode & 077) != 0) {
+    fault = FileFault::taken;
     return nullptr;
   }
   return std::make_unique<PosixEditSession>(std::move(parent), name, std::move(folder), pattern, terminal);

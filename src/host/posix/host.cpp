@@ -57,8 +57,8 @@ class PosixHost final : public Host {
   }
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
-  std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
-    return open_posix_edit_session(parent, terminal_mode_);
+  std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
+    return open_posix_edit_session(parent, terminal_mode_, fault);
   }
   std::vector<std::string> temporary_folders() const override { return posix_temporary_folders(); }
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {

@@ -59,8 +59,10 @@ class WindowsHost final : public Host {
   // Notepad and PowerShell take UTF-8, whatever the console's code page.
   bool shift_jis_texts() const override { return false; }
 
-  std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
-    return open_windows_edit_session(from_wtf8(parent));
+  std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
+    std::unique_ptr<EditSession> session = open_windows_edit_session(from_wtf8(parent));
+    if (!session) fault = FileFault::failed;
+    return session;
   }
   std::vector<std::string> temporary_folders() const override {
     std::wstring folder = windows_temporary_folder();
@@ -68,7 +70,9 @@ class WindowsHost final : public Host {
     return {to_wtf8(folder)};
   }
   // The user's temporary folder is the user's own.
-  std::optional<FolderSafety> folder_safety(const std::string&) const override { return FolderSafety{true, false, false}; }
+  std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
+    return FolderSafety{true, false, false, folder};
+  }
   std::string variable(std::string_view name) const override {
     return to_wtf8(windows_variable(from_wtf8(name).c_str()));
   }
