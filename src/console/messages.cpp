@@ -335,14 +335,24 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "a character that has no Shift_JIS form",
     "a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH",
     "\\x00 would end the field",
-    "a control character or a lone CR in a field: use an escape",
+    "a control character in a field: use an escape",
+#ifdef _WIN32
     "the text was converted on the way, and its check line no longer reads\n"
     "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\", or in\n"
     "  PowerShell after [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit\n"
     "  it with --edit",
+#else
+    "the text was converted on the way, and its check line no longer reads\n"
+    "  漢字かなカナ; dump it again with tamiro --dump > list.txt, convert it back\n"
+    "  to the encoding it names with iconv, or edit it with --edit",
+#endif
     "bytes that are not valid UTF-8; a text in Shift_JIS says so on its first line:\n"
     "  # tamiro: encoding Shift_JIS",
     "a space at either end of a field: remove it, or write it as \\s",
+    "the nickname line is written wrongly: nickname, one tab, then the nickname",
+    "the text looks like UTF-16 without a BOM: save it as UTF-8, or as UTF-16\n"
+    "  with a BOM",
+    "the text looks like UTF-32: save it as UTF-8",
 };
 constexpr const char* list_problems_japanese[list_problem_count] = {
     nullptr,  // invalid_encoding
@@ -360,15 +370,26 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "Shift_JIS で表せない文字があります。",
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。",
     "\\x00 はフィールドの終端になるため使えません。",
-    "フィールドに制御文字か単独の CR が含まれています。エスケープで書いてください。",
+    "フィールドに制御文字が含まれています。エスケープで書いてください。",
+#ifdef _WIN32
     "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と\n"
     "  読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、PowerShell\n"
     "  では先に [Console]::OutputEncoding = [Text.Encoding]::UTF8 を実行するか、\n"
     "  --edit を使ってください。",
+#else
+    "テキストが途中で別の文字コードに変換されたため、確認行が「漢字かなカナ」と\n"
+    "  読めません。tamiro --dump > list.txt で書き出し直すか、iconv で\n"
+    "  元の文字コードに戻すか、--edit を使ってください。",
+#endif
     "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を\n"
     "  次のようにしてください。\n"
     "  # tamiro: encoding Shift_JIS",
     "フィールドの先頭か末尾にスペースがあります。削除するか、\\s と書いてください。",
+    "nickname の行の書き方が正しくありません。nickname、タブ一つ、ニックネームの\n"
+    "  順に書いてください。",
+    "BOM のない UTF-16 のテキストのようです。UTF-8 か、BOM 付きの UTF-16 で\n"
+    "  保存してください。",
+    "UTF-32 のテキストのようです。UTF-8 で保存してください。",
 };
 }  // namespace
 
@@ -382,6 +403,12 @@ OwnText list_problem(std::size_t index, int capacity, std::string_view encoding)
             format("定義の数が上限（%d 個）を超えています。", capacity)};
   }
   return {list_problems_english[index], list_problems_japanese[index]};
+}
+OwnText read_by_check_line(std::string_view encoding) {
+  return {format("tamiro: \x01 is read as %.*s, in which its check line reads right\n", length_of(encoding),
+                 encoding.data()),
+          format("tamiro: \x01 を %.*s として読み込みました（確認行が正しく読めるため）。\n",
+                 length_of(encoding), encoding.data())};
 }
 OwnText more_problems(int count) {
   return {format("and %d more\n", count), format("ほかに %d 件の誤りがあります。\n", count)};
@@ -597,7 +624,7 @@ OwnText text_kept() {
 std::vector<OwnText> every_own_text() {
   std::vector<OwnText> texts = {
       usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
-      no_file(), dash_path(), output_lost(), more_problems(100), text_too_large(), list_unchanged(),
+      no_file(), dash_path(), output_lost(), more_problems(100), read_by_check_line("Shift_JIS"), text_too_large(), list_unchanged(),
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),

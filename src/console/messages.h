@@ -101,9 +101,12 @@ OwnText output_lost();
 // the block's capacity or the text's encoding filled in where the problem is
 // about it; the count past the ones shown; a file that cannot be read (its
 // name at the mark); a list that changes nothing.
-inline constexpr std::size_t list_problem_count = 19;
+inline constexpr std::size_t list_problem_count = 22;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
+// A text read in another encoding than it named, as its check line reads
+// right in that one; the text's name at the mark.
+OwnText read_by_check_line(std::string_view encoding);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);
 OwnText text_too_large();

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::space_at_an_end) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.
@@ -127,9 +127,12 @@ class UserText {
     return dump_list(list_of(target.block), target.block.capacity(), encoding_, codec_);
   }
 
-  // A text of the user's, checked against the block.
-  ParsedList parse(const LoadedTarget& target, std::string_view text) const {
-    return parse_list(text, list_of(target.block), target.block.capacity(), codec_);
+  // A text of the user's, checked against the block; where it was read in
+  // another encoding than it named, a line says so.
+  ParsedList parse(const LoadedTarget& target, std::string_view text, std::string_view name) {
+    ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), codec_);
+    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as), name);
+    return parsed;
   }
 
   // Each problem as NAME:LINE: message, the first few of them, each with its
@@ -220,7 +223,7 @@ int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_vie
     user.tell(text::text_too_large(), file);
     return 2;
   }
-  ParsedList parsed = user.parse(*target, *text);
+  ParsedList parsed = user.parse(*target, *text, file);
   if (!parsed.problems.empty()) {
     user.report(file, parsed, target->block.capacity());
     return 2;
@@ -271,7 +274,7 @@ class Edit {
         user_.tell(text::text_too_large(), text_name());
         return keep_and_end(2);
       }
-      ParsedList parsed = user_.parse(target_, *edited);
+      ParsedList parsed = user_.parse(target_, *edited, text_name());
       if (parsed.problems.empty()) return save(parsed.list);
       user_.report(text_name(), parsed, target_.block.capacity());
       if (!ask(text::edit_again())) return keep_and_end(2);

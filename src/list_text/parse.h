@@ -44,6 +44,9 @@ enum class ListError {
   converted_on_the_way,  // the check line no longer reads right: the text was re-encoded
   invalid_utf8,          // bytes that are no UTF-8, in a text that says nothing of its encoding
   space_at_an_end,       // an unescaped space at either end of a field, which an editor may trim
+  nickname_misspelled,   // a keyword that is nickname padded, in capitals or misspelled
+  utf16_without_bom,     // the text as a whole: NULs every other byte
+  utf32,                 // the text as a whole: three NULs in every four bytes
 };
 
 struct ListProblem {
@@ -58,6 +61,7 @@ struct ParsedList {
   std::string body;                   // the text as read, without a BOM: its lines, for the problems
   TextEncoding encoding = TextEncoding::utf8;  // what the body is in
   std::string_view read_as = "UTF-8";          // the encoding the text came in, by name
+  bool read_by_check_line = false;  // read in another encoding than it said, as its check line reads right in it
 };
 
 // Takes the next line off the front of `rest`, without its LF, CR LF or CR.

@@ -370,16 +370,23 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
   write_file(base / "intact.txt", edited);
   ASSERT_TRUE(shell("cd '" + base.string() + "' && { printf '\\377\\376'; iconv -c -f CP932 -t UTF-16LE intact.txt; }"
                     " > powershell.txt && iconv -c -f CP932 -t UTF-8 intact.txt > mojibake.txt"
-                    " && iconv -f UTF-8 -t CP932 intact.txt > ansi.txt"));
+                    " && iconv -f UTF-8 -t CP932 intact.txt > ansi.txt"
+                    " && sed '1s/UTF-8/Shift_JIS/' ansi.txt > shift_jis.txt"
+                    " && iconv -f CP932 -t UTF-8 shift_jis.txt > shift_jis_in_utf8.txt"));
   Sandbox reference;
   reference.write_target(sample_spec());
   ASSERT_EQ(reference.run("", with({"--load", (base / "intact.txt").string()})).status, 0);
+  // Both ways: a UTF-8 dump saved as Shift_JIS, a Shift_JIS dump converted
+  // to UTF-8 with iconv; each is read in the encoding its check line reads
+  // right in, and a line says so.
   struct Case {
     const char* file;
     bool loads;
+    const char* read_as;  // the encoding the line names; empty for none
   };
-  for (Case c : {Case{"intact.txt", true}, Case{"powershell.txt", false}, Case{"mojibake.txt", false},
-                 Case{"ansi.txt", true}}) {
+  for (Case c : {Case{"intact.txt", true, ""}, Case{"powershell.txt", false, ""}, Case{"mojibake.txt", false, ""},
+                 Case{"ansi.txt", true, "Shift_JIS"}, Case{"shift_jis.txt", true, ""},
+                 Case{"shift_jis_in_utf8.txt", true, "UTF-8"}}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(sample_spec());
     std::string path = (base / c.file).string();
@@ -387,10 +394,17 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
     if (c.loads) {
       EXPECT_EQ(result.status, 0) << c.file << "\n" << result.err;
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
+      std::string told = *c.read_as == '\0' ? ""
+                                              : "tamiro: " + path + " is read as " + c.read_as +
+                                                    ", in which its check line reads right\n";
+      EXPECT_EQ(result.err, told) << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
       EXPECT_EQ(result.err.rfind(path + ":2: the text was converted on the way", 0), 0u) << c.file << "\n" << result.err;
-      EXPECT_NE(result.err.find("[Console]::OutputEncoding = [Text.Encoding]::UTF8"), std::string::npos) << c.file;
+      // The advice of a POSIX host: no Windows shells.
+      EXPECT_NE(result.err.find("convert it back\n  to the encoding it names with iconv"), std::string::npos)
+          << c.file << "\n" << result.err;
+      EXPECT_EQ(result.err.find("PowerShell"), std::string::npos) << c.file;
       EXPECT_EQ(sandbox.target(), target) << c.file;
     }
   }

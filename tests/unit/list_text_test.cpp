@@ -126,6 +126,23 @@ TEST_F(ListText, EveryLineEndReadsTheSameList) {
   EXPECT_EQ(mixed.list, (DefinitionList{"TARO", {{"A", "F"}, {"B", "G"}}}));
 }
 
+// ASCII in units of `width` bytes, little-endian unless asked.
+std::string wide_text(const std::string& ascii, int width, bool big_endian = false) {
+  std::string wide;
+  for (char c : ascii) {
+    std::string unit(static_cast<std::size_t>(width), '\0');
+    unit[big_endian ? unit.size() - 1 : 0] = c;
+    wide += unit;
+  }
+  return wide;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct BadText {
   const char* name;
   std::string text;
@@ -164,6 +181,20 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},
       {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
+      // A nickname line written wrongly is one problem, and the text has its nickname line.
+      {"nickname_in_capitals", "Nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_after_a_space", " nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_before_a_space", "nickname \tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_full_width_space", "nickname\xE3\x80\x80TARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_misspelled", "nickanme\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"far_from_nickname", "nothing\tTARO\n", {{1, ListError::unknown_keyword}, {0, ListError::no_nickname}}},
+      // Wide texts that lost their BOM: one problem for the whole text.
+      {"utf16_without_bom", wide_text(nick + "definition\tA\tF\n", 2), {{0, ListError::utf16_without_bom}}},
+      {"utf16_big_endian_without_bom", wide_text(nick, 2, true), {{0, ListError::utf16_without_bom}}},
+      {"utf32", wide_text(nick + "definition\tA\tF\n", 4), {{0, ListError::utf32}}},
+      // The check line counts wherever it is, below lines the user added too.
+      {"check_line_far_down", repeated("# a note\n", 40) + "# tamiro: check ????\n" + nick,
+       {{41, ListError::converted_on_the_way}}},
   };
   for (const BadText& c : cases) {
     EXPECT_EQ(parse(c.text).problems, c.problems) << c.name;
