@@ -383,15 +383,31 @@ class Edit {
     return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
   }
 
-  // The entries (the nickname, each definition by its number) that differ.
+  // The entries that differ: the nickname, and the definitions that one
+  // list has and the other has not, a changed one counted once (a removal
+  // moves the rest up, and they are no change). Definitions only put in
+  // another order count by the slots that changed.
   static int entries_changed(const DefinitionList& before, const DefinitionList& after) {
     int changed = before.nickname != after.nickname ? 1 : 0;
-    std::size_t most = std::max(before.definitions.size(), after.definitions.size());
-    for (std::size_t at = 0; at < most; ++at) {
-      bool both = at < before.definitions.size() && at < after.definitions.size();
-      if (!both || !(before.definitions[at] == after.definitions[at])) ++changed;
+    std::vector<bool> matched(after.definitions.size(), false);
+    int removed = 0;
+    for (const Definition& definition : before.definitions) {
+      std::size_t at = 0;
+      while (at < after.definitions.size() && (matched[at] || !(after.definitions[at] == definition))) ++at;
+      if (at == after.definitions.size()) {
+        ++removed;
+      } else {
+        matched[at] = true;
+      }
     }
-    return changed;
+    int added = static_cast<int>(std::count(matched.begin(), matched.end(), false));
+    int differing = std::max(removed, added);
+    if (differing == 0) {
+      for (std::size_t at = 0; at < before.definitions.size(); ++at) {
+        if (!(before.definitions[at] == after.definitions[at])) ++differing;
+      }
+    }
+    return changed + differing;
   }
 
   int keep_and_end(int status) {

@@ -485,6 +485,80 @@ TEST_F(EditMode, EndingSignalDuringTheEditKeepsTheTextAndEndsByIt) {
   }
 }
 
+// The count is of the entries that differ, not of the slots that moved: a
+// definition removed is one, one changed is one, two swapped are two.
+TEST_F(EditMode, SummaryCountsTheEntriesThatDiffer) {
+  struct Case {
+    const char* editor;
+    const char* said;
+  };
+  for (const Case& c : {Case{"sed -i /^definition.AAA/d", "tamiro: saved; 1 entry changed\n"},
+                        Case{"sed -i s/B.TXT/Z.TXT/", "tamiro: saved; 1 entry changed\n"},
+                        Case{"sed -i -e s/AAA.A.TXT/SWAP/ -e 's/BBB.B.TXT/AAA\\tA.TXT/' -e 's/SWAP/BBB\\tB.TXT/'",
+                             "tamiro: saved; 2 entries changed\n"},
+                        Case{"sed -i -e s/TARO/JIRO/ -e /^definition.CCC/d", "tamiro: saved; 2 entries changed\n"}}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", std::string("EDITOR=") + c.editor,
+                           "TMPDIR=" + temporary().string(), "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.editor << "\n" << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.said)) << c.editor << "\n" << result.err;
+  }
+}
+
+// What the editor made in the folder goes with it, subfolders and all
+// (backup folders, undo trees), once the text is saved.
+TEST_F(EditMode, EditorsSubfoldersGoWithTheFolder) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("nests.sh", "mkdir -p \"$(dirname \"$1\")/undo/deeper\"\n"
+                                          "echo x > \"$(dirname \"$1\")/undo/deeper/kx.txt~\"\n"
+                                          "sed -i s/TARO/JIRO/ \"$1\"\n");
+  RunResult result = edit(editor);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(temporary_is_empty());
+  EXPECT_TRUE(kept().empty());
+}
+
+// vi needs a terminal on both ends: with standard output sent elsewhere,
+// none is chosen, and nothing is run.
+TEST_F(EditMode, ViIsNotChosenWithoutATerminalForItsOutput) {
+  sandbox.write_target(small_spec());
+  fs::path out = sandbox.work().parent_path() / "out";
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=", "EDITOR=",
+                                      "TMPDIR=" + temporary().string(), "HOME=" + home().string()},
+                     nullptr, {"/bin/sh", "-c", "exec \"$0\" --edit > " + out.string(),
+                               program_folder().string() + "/tamiro"});
+  EXPECT_EQ(session.wait_exit(), 1) << session.screen();
+  EXPECT_NE(session.screen().find("tamiro: no editor: set VISUAL or EDITOR (vi needs a terminal)\n"),
+            std::string::npos)
+      << session.screen();
+  EXPECT_TRUE(temporary_is_empty());
+}
+
+// Two ending signals: the first decides how tamiro ends.
+TEST_F(EditMode, FirstOfTwoSignalsEndsTheRun) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  std::string editor = script("waits.sh", "trap 'exit 0' TERM HUP\nsed -i s/TARO/JIRO/ \"$1\"\n"
+                                          "echo $PPID > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  std::thread sender([&] {
+    for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_t tamiro = std::stoi(read_text(started));
+    ::kill(tamiro, SIGHUP);
+    ::kill(tamiro, SIGTERM);
+  });
+  RunResult result = edit(editor);
+  sender.join();
+  EXPECT_EQ(result.signal, SIGHUP) << result.err;
+  EXPECT_EQ(kept().size(), 1u) << result.err;
+}
+
 // A finished --edit says what it did, in the user's language.
 TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
   for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=ja_JP.UTF-8"}) {

@@ -234,6 +234,12 @@ TEST_F(ListText, ShownLineIsConvertedEscapedAndCut) {
             "雑談\\x81 ");
   EXPECT_EQ(shown_line("雑談😀", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79),
             sj("雑談") + "\\xF0\\x9F\\x98\\x80");
+  // What would show as a plain space, or as nothing.
+  EXPECT_EQ(shown_line("A\u00A0B\u200BC\u3000D\uFEFF", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
+            "A\\u{00A0}B\\u{200B}C\\u{3000}D\\u{FEFF}");
+  EXPECT_EQ(shown_line("A\U000E0041", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79), "A\\u{0E0041}");
+  EXPECT_EQ(shown_line(sj("雑") + "\x81\x40" + sj("談"), TextEncoding::shift_jis, TextEncoding::utf8, codec, 79),
+            "雑\\u{3000}談");
   EXPECT_EQ(shown_line("ABCDEFGH漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGH漢");
   EXPECT_EQ(shown_line("ABCDEFGHI漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGHI")
       << "a wide character that would pass the width is left out whole";

@@ -21,7 +21,10 @@ EndingCaught::EndingCaught() {
   catching_now = 1;
   struct sigaction catching {};
   catching.sa_handler = record;
+  // The others wait while one is recorded: two that come together are
+  // otherwise both delivered at once, and the later one's handler runs first.
   sigemptyset(&catching.sa_mask);
+  for (int signal : signals) sigaddset(&catching.sa_mask, signal);
   catching.sa_flags = 0;  // no SA_RESTART: the wait for the editor returns
   for (std::size_t at = 0; at < std::size(signals); ++at) sigaction(signals[at], &catching, &previous_[at]);
 }
