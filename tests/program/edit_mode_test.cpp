@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <pty.h>
 #include <termios.h>
 
 #include "program/program_test.h"
@@ -183,6 +184,43 @@ TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
     TargetSpec renamed = small_spec();
     renamed.nickname = "JIRO";
     EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << command;
+  }
+}
+
+// Ctrl-C at the question after an invalid text ends the edit as a signal
+// does: the text is kept, and the terminal is given back as it was.
+TEST_F(EditMode, CtrlCAtTheQuestionKeepsTheTextAndGivesTheTerminalBack) {
+  std::string editor = script("invalid.sh", "sed -i 's/^nickname\\t.*/nickname/' \"$1\"\n");
+  // The pty's own settings, and raw ones that another program left.
+  termios raw{};
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  tcgetattr(slave, &raw);
+  ::close(master);
+  ::close(slave);
+  cfmakeraw(&raw);
+  for (const termios* initial : {static_cast<const termios*>(nullptr), static_cast<const termios*>(&raw)}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    Bytes target = run.target();
+    for (const fs::path& left : kept()) fs::remove_all(left);
+    PtySession session(run.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                    "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                    "HOME=" + home().string()},
+                       initial, {program_folder().string() + "/tamiro", "--edit"});
+    termios before = session.settings();
+    ASSERT_TRUE(session.wait_for("edit the text again? (Y/N):")) << session.screen();
+    ASSERT_TRUE(session.waits_for_single_keys()) << session.screen();
+    session.type("\x03");
+    EXPECT_EQ(session.wait_exit(), -SIGINT) << session.screen();
+    termios after = session.settings();
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG)) << (initial != nullptr);
+    EXPECT_EQ(run.target(), target);
+    ASSERT_EQ(kept().size(), 1u) << session.screen();
+    EXPECT_NE(session.screen().find("tamiro: your text is kept in " + kept().front().string()), std::string::npos)
+        << session.screen();
+    EXPECT_TRUE(temporary_is_empty());
   }
 }
 
