@@ -185,9 +185,8 @@ class Host {
   // The host's own editor (vi, Notepad); empty where it cannot run now (vi
   // without a terminal).
   virtual std::optional<std::string> own_editor() const = 0;
-  // The user's own folder and the temporary one, where they are known.
+  // The user's own folder, where it is known.
   virtual std::string home_folder() const = 0;
-  virtual std::string temporary_folder() const = 0;
   // Ends the program by `signal`, as if it had never been caught, once
   // what the console holds is written out.
   [[noreturn]] virtual void end_by_signal(int signal) = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -246,6 +247,49 @@ TEST_P(EditEndings, KeepTheChangedTextWholeAndSayWhere) {
         << result.err;
   }
   if (row.where == Where::slash_tmp) fs::remove_all(kept.front());
+}
+
+// Where no place takes the text (no HOME, a TMPDIR that is full, a /tmp
+// that others may write in), the user is told so plainly and where the
+// text still is: the private folder stays, the text in it whole. The run
+// has a mount namespace of its own, where /tmp is such a folder and the
+// test's own folders are reached through /mnt.
+TEST(EditEndingsNowhere, SaysTheTextCouldNotBeKeptAndWhereItIs) {
+  if (!running_as_root() || std::system("unshare --mount true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs a mount namespace";
+  }
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path base = sandbox.work().parent_path();
+  fs::path temporary = base / "tmp";
+  fs::create_directory(temporary);
+  Mount full = Mount::tmpfs(temporary, "size=3m");
+  if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  fs::permissions(temporary, fs::perms(0700));
+  // The same folders as the run sees them.
+  fs::path seen_base = fs::path("/mnt") / base.lexically_relative("/tmp");
+  fs::path editor = base / "editor.sh";
+  write_file(editor, "#!/bin/sh\n" + grows + "cp \"$1\" \"$WITNESS\"\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     "mount --rbind /tmp /mnt && mount -t tmpfs -o mode=0777 tamiro-test /tmp && exec \"$0\" \"$@\""};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + (seen_base / "editor.sh").string(),
+                         "TMPDIR=" + (seen_base / "tmp").string(), "HOME=" + (seen_base / "no-home").string(),
+                         "WITNESS=" + (seen_base / "witness").string()};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(temporary)) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u) << "the private folder stays, and no part of a copy\n" << result.err;
+  EXPECT_EQ(read_file(left.front() / "kx.txt"), read_file(base / "witness"));
+  std::string still_in = (seen_base / "tmp" / left.front().filename() / "kx.txt").string();
+  EXPECT_NE(result.err.find("tamiro: your text could not be kept elsewhere; it is still in " + still_in + "\n"),
+            std::string::npos)
+      << result.err;
+  fs::remove_all(left.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditEndings, testing::ValuesIn(endings),

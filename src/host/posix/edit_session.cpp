@@ -382,8 +382,6 @@ std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>
 
 }  // namespace
 
-std::string posix_temporary_folder() { return posix_temporary_folders().front(); }
-
 std::optional<std::string> posix_own_editor() {
   // vi needs a terminal on both ends, and one that is not dumb.
   const char* term = std::getenv("TERM");

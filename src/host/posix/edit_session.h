@@ -14,7 +14,5 @@ std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, 
 std::vector<std::string> posix_temporary_folders();
 // Empty where the folder is not there.
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder);
-// $TMPDIR, else /tmp.
-std::string posix_temporary_folder();
 // vi, where a terminal can show it.
 std::optional<std::string> posix_own_editor();

@@ -70,7 +70,6 @@ class PosixHost final : public Host {
   }
   std::optional<std::string> own_editor() const override { return posix_own_editor(); }
   std::string home_folder() const override { return variable("HOME"); }
-  std::string temporary_folder() const override { return posix_temporary_folder(); }
   void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
   std::size_t error_columns() const override {
     struct winsize size {};

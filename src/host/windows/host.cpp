@@ -79,7 +79,6 @@ class WindowsHost final : public Host {
   // Notepad is on every Windows and needs no console.
   std::optional<std::string> own_editor() const override { return "notepad.exe"; }
   std::string home_folder() const override { return variable("USERPROFILE"); }
-  std::string temporary_folder() const override { return variable("TEMP"); }
 
   std::size_t error_columns() const override {
     CONSOLE_SCREEN_BUFFER_INFO info;
