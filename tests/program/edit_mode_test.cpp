@@ -187,6 +187,25 @@ TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
   }
 }
 
+// Ctrl-Z stops the editor; tamiro stops along with it where a shell has
+// job control, and where none has (as here), gives the editor the terminal
+// back and lets it go on.
+TEST_F(EditMode, CtrlZInTheEditorDoesNotLeaveItStopped) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("stops.sh", "echo editor-ready\nread line\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                      "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                      "HOME=" + home().string()},
+                     nullptr, {program_folder().string() + "/tamiro", "--edit"});
+  ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
+  session.type("\x1a");
+  session.type("done\n");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
 // Ctrl-C at the question after an invalid text ends the edit as a signal
 // does: the text is kept, and the terminal is given back as it was.
 TEST_F(EditMode, CtrlCAtTheQuestionKeepsTheTextAndGivesTheTerminalBack) {
