@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include "program/program_test.h"
+#include "support/mounts.h"
 #include "support/pty_session.h"
 
 namespace fs = std::filesystem;
@@ -423,6 +424,22 @@ TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
   EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
   EXPECT_NE(result.err.find("tamiro: the text does not go under " + deep.string() + ": its path is too long\n"),
             std::string::npos)
+      << result.err;
+}
+
+// A TMPDIR where no folder can be made (a full file system here) is named
+// with the reason, and /tmp takes the private folder.
+TEST_F(EditMode, TemporaryFolderThatTakesNoFolderIsNamedWithTheReason) {
+  sandbox.write_target(small_spec());
+  Mount full = Mount::tmpfs(temporary(), "nr_inodes=1");
+  if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  fs::path seen = sandbox.work().parent_path() / "seen.txt";
+  std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  RunResult result = edit(editor);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
+  EXPECT_TRUE(result.err.starts_with("tamiro: cannot make a private directory in " + temporary().string() +
+                                     ": no space left on the disk\n"))
       << result.err;
 }
 
