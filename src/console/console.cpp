@@ -21,15 +21,9 @@ Console::Console(ConsoleEnds ends)
       dialogue_(input_, errors_, output_, TerminalInput{keys_.get(), ends.from_typing}) {}
 
 std::optional<std::string> Console::read_all_input() {
-  std::string bytes;
-  std::uint8_t chunk[4096];
-  for (;;) {
-    long got = source_.read(chunk, sizeof chunk);
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
-    if (bytes.size() > most_text_bytes) return bytes;
-  }
+  return read_bounded_text([&](char* buffer, std::size_t size) {
+    return source_.read(reinterpret_cast<std::uint8_t*>(buffer), size);
+  });
 }
 
 void Console::flush() {

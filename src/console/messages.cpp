@@ -420,15 +420,25 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "a character that has no Shift_JIS form",
     "a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH",
     "\\x00 would end the field",
-    "a control character or a lone CR in a field: use an escape",
+    "a control character in a field: use an escape",
+#ifdef _WIN32
     "the text was converted on the way, and its check line no longer reads\n"
     "  漢字かなカナ; dump it again with cmd /c \"tamiro --dump > list.txt\",\n"
     "  or in PowerShell after\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8, or edit it with --edit"_sjis,
+#else
+    "the text was converted on the way, and its check line no longer reads\n"
+    "  漢字かなカナ; dump it again with tamiro --dump > list.txt, convert it\n"
+    "  back to the encoding it names with iconv, or edit it with --edit"_sjis,
+#endif
     "bytes that are not valid UTF-8; a text in Shift_JIS says so\n"
     "  on its first line:\n"
     "  # tamiro: encoding Shift_JIS",
     "a space at either end of a field: remove it, or write it as \\s",
+    "the nickname line is written wrongly: nickname, one tab, then the nickname",
+    "the text looks like UTF-16 without a BOM: save it as UTF-8, or as UTF-16\n"
+    "  with a BOM",
+    "the text looks like UTF-32: save it as UTF-8",
 };
 constexpr const char* list_problems_japanese[list_problem_count] = {
     nullptr,  // invalid_encoding
@@ -446,17 +456,27 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "Shift_JIS で表せない文字があります。"_sjis,
     "エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。"_sjis,
     "\\x00 はフィールドの終端になるため使えません。"_sjis,
-    "フィールドに制御文字か単独の CR が含まれています。\n"
-    "  エスケープで書いてください。"_sjis,
+    "フィールドに制御文字が含まれています。エスケープで書いてください。"_sjis,
+#ifdef _WIN32
     "テキストが別の文字コードに変換されたため、確認行「漢字かなカナ」を\n"
     "  正しく読めません。cmd /c \"tamiro --dump > list.txt\" で書き出し直すか、\n"
     "  PowerShell では先に次のコマンドを実行するか、--edit を使ってください。\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8"_sjis,
+#else
+    "テキストが別の文字コードに変換されたため、確認行「漢字かなカナ」を\n"
+    "  正しく読めません。tamiro --dump > list.txt で書き出し直すか、\n"
+    "  iconv で元の文字コードに戻すか、--edit を使ってください。"_sjis,
+#endif
     "UTF-8 として不正なバイト列があります。Shift_JIS のテキストは、1 行目を\n"
     "  次のようにしてください。\n"
     "  # tamiro: encoding Shift_JIS"_sjis,
     "フィールドの先頭か末尾にスペースがあります。\n"
     "  削除するか、\\s と書いてください。"_sjis,
+    "nickname の行の書き方が正しくありません。nickname、タブ一つ、\n"
+    "  ニックネームの順に書いてください。"_sjis,
+    "BOM のない UTF-16 のテキストのようです。UTF-8 か、BOM 付きの UTF-16 で\n"
+    "  保存してください。"_sjis,
+    "UTF-32 のテキストのようです。UTF-8 で保存してください。"_sjis,
 };
 }  // namespace
 
@@ -470,6 +490,12 @@ OwnText list_problem(std::size_t index, int capacity, std::string_view encoding)
             joined({"定義の数が上限（"_sjis, number(capacity), " 個）を超えています。"_sjis})};
   }
   return {list_problems_english[index], list_problems_japanese[index]};
+}
+OwnText read_by_check_line(std::string_view encoding) {
+  return {format("tamiro: \x01 is read as %.*s, in which its check line reads right\n", length_of(encoding),
+                 encoding.data()),
+          joined({"tamiro: \x01 を "_sjis, format("%.*s", length_of(encoding), encoding.data()),
+                  " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
 }
 OwnText more_problems(int count) {
   return {format("and %d more\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
@@ -623,10 +649,11 @@ OwnText leftover_found(const Leftover& leftover) {
   long long size = static_cast<long long>(leftover.size);
   std::string time = local_minute(leftover.modified);
   return {format("tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
-                 "if it is of no use, remove it: \x01\n",
+                 "if it is of no use, remove it with\n"
+                 "  \x01\n",
                  size, time.c_str()),
           joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
-                  "）。\n不要なら削除してください：\x01\n"_sjis})};
+                  "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
@@ -648,8 +675,29 @@ OwnText editor_failed(int status) {
           joined({"tamiro: エディター（\x01）がエラーで終了しました（終了ステータス "_sjis, number(status),
                   "）。\nkx.exe には書き込みません。\n"_sjis})};
 }
-OwnText editor_not_started() {
-  return {"tamiro: cannot start the editor (\x01)\n", "tamiro: エディター（\x01）を起動できません。\n"_sjis};
+OwnText editor_not_started(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  return {english_with_reason("tamiro: cannot start the editor (\x01)", fault),
+          reason.empty() ? "tamiro: エディター（\x01）を起動できません。\n"_sjis
+                         : "tamiro: エディター（\x01）を起動できません（"_sjis + reason + "）。\n"_sjis};
+}
+OwnText editor_still_running(long process) {
+  return {format("tamiro: the editor (\x01) is still running, as process %ld\n", process),
+          joined({"tamiro: エディター（\x01）はまだ動作しています（プロセス ID "_sjis, format("%ld", process),
+                  "）。\n"_sjis})};
+}
+OwnText text_gone() {
+  return {"tamiro: the editor removed \x01; kx.exe is left as it is\n",
+          "tamiro: エディターが \x01 を削除したため、kx.exe には書き込みません。\n"_sjis};
+}
+OwnText text_not_kept() {
+  return {"tamiro: your text could not be kept elsewhere; it is still in \x01\n",
+          "tamiro: 編集したテキストを別の場所に残せませんでした。\n"
+          "テキストは \x01 にあります。\n"_sjis};
+}
+OwnText folder_left() {
+  return {"tamiro: your text and the editor's own files are left in \x01\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
 }
 OwnText no_editor() {
   return {"tamiro: no editor to use: VISUAL and EDITOR are not set, and vi needs\n"
@@ -668,8 +716,12 @@ OwnText list_saved(int changed) {
           joined({"tamiro: "_sjis, number(changed), " 件の項目を変更して保存しました。\n"_sjis})};
 }
 OwnText folder_kept() {
-  return {"tamiro: your text and the editor's own files are kept in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
+  return {"tamiro: your text and the editor's own files are kept in \x01\n"
+          "tamiro: to save the text, run\n"
+          "  tamiro --load \x01/kx.txt\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"
+          "テキストを保存するには、次のコマンドを実行してください。\n"
+          "  tamiro --load \x01/kx.txt\n"_sjis};
 }
 OwnText no_private_folder() {
 #ifdef _WIN32
@@ -677,6 +729,22 @@ OwnText no_private_folder() {
 #else
   return {"tamiro: cannot make a private directory for the text\n", "tamiro: 一時ディレクトリを作成できません。\n"_sjis};
 #endif
+}
+OwnText folder_passed_over(FolderRefusal refusal) {
+  OwnText reason = refusal == FolderRefusal::another_owner
+                       ? OwnText{"another user owns it", "ほかのユーザーが所有しています"_sjis}
+                   : refusal == FolderRefusal::others_may_write
+                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めます"_sjis}
+                   : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎます"_sjis}
+                                                              : OwnText{"not found", "見つかりません"_sjis};
+  return {"tamiro: the text does not go under \x01: " + reason.english + "\n",
+          "tamiro: \x01 の下には一時ディレクトリを作成しません。\n"_sjis + reason.japanese + "。\n"_sjis};
+}
+OwnText private_folder_failed(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  return {english_with_reason("tamiro: cannot make a private directory in \x01", fault),
+          reason.empty() ? "tamiro: \x01 に一時ディレクトリを作成できません。\n"_sjis
+                         : "tamiro: \x01 に一時ディレクトリを作成できません（"_sjis + reason + "）。\n"_sjis};
 }
 OwnText text_emptied() {
   return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"_sjis};
@@ -690,7 +758,12 @@ OwnText quick_return() {
 }
 OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"_sjis}; }
 OwnText text_kept() {
-  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"_sjis};
+  return {"tamiro: your text is kept in \x01\n"
+          "tamiro: to save it, run\n"
+          "  tamiro --load \x01\n",
+          "tamiro: 編集したテキストを \x01 に残しました。\n"
+          "保存するには、次のコマンドを実行してください。\n"
+          "  tamiro --load \x01\n"_sjis};
 }
 
 std::vector<OwnText> every_own_text() {
@@ -700,13 +773,21 @@ std::vector<OwnText> every_own_text() {
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
-      editor_not_started(), no_editor(), no_private_folder(), text_emptied(), quick_return(), edit_again(),
-      text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
+      editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
+      edit_again(), text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
       candidates_way_out(), usage_synopsis()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));
   texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", "rm -- '.kx.exe.tamiro-4194304-99'", 60000, 0}));
+  for (OwnText text : {editor_not_started(FileFault::not_found), editor_still_running(99999), text_gone(),
+                       text_not_kept(), folder_left(), folder_passed_over(FolderRefusal::missing),
+                       folder_passed_over(FolderRefusal::another_owner),
+                       folder_passed_over(FolderRefusal::others_may_write),
+                       folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only),
+                       read_by_check_line("Shift_JIS")}) {
+    texts.push_back(std::move(text));
+  }
   for (std::size_t index = 0; index < list_problem_count; ++index) {
     texts.push_back(list_problem(index, 2000, "Shift_JIS"));
   }

@@ -115,9 +115,12 @@ OwnText output_lost();
 // the block's capacity or the text's encoding filled in where the problem is
 // about it; the count past the ones shown; a file that cannot be read (its
 // name at the mark); a list that changes nothing.
-inline constexpr std::size_t list_problem_count = 19;
+inline constexpr std::size_t list_problem_count = 22;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
+// A text read in another encoding than it named, as its check line reads
+// right in that one; the text's name at the mark.
+OwnText read_by_check_line(std::string_view encoding);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);
 OwnText text_too_large();
@@ -148,13 +151,26 @@ OwnText leftover_found(const Leftover& leftover);  // the command to remove it a
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 
-// --edit; the editor's command, or the kept text's path, at the mark.
+// --edit; the editor's command, or the kept text's path, at the marks.
 OwnText editor_waiting();
 // The editor's own status, or 128 and the signal that ended it.
 OwnText editor_failed(int status);
-OwnText editor_not_started();
+// With the reason, where the host gave one.
+OwnText editor_not_started(FileFault fault);
+// After the grace period that followed an ending signal; its process id.
+OwnText editor_still_running(long process);
+OwnText text_gone();
+// The text, or the folder, left where the editor had it.
+OwnText text_not_kept();
+OwnText folder_left();
 OwnText no_editor();
 OwnText no_private_folder();
+// A temporary folder passed over for the private folder, the folder on its
+// way that is not safe at the mark; one where the private folder could not
+// be made, with the reason.
+enum class FolderRefusal { missing, another_owner, others_may_write, path_too_long };
+OwnText folder_passed_over(FolderRefusal refusal);
+OwnText private_folder_failed(FileFault fault);
 OwnText text_emptied();
 OwnText quick_return();
 OwnText edit_again();

@@ -9,10 +9,14 @@ std::string OwnVoice::said(const OwnText& text, std::string_view user_text) cons
   // Every text of tamiro's converts; the display's form is only a guard that
   // keeps the stream in one encoding whatever a host's converter lacks.
   std::string message = from_shift_jis_ ? from_shift_jis_->convert_for_display(sjis) : sjis;
-  std::size_t at = message.find(user_text_mark);
-  if (at == std::string::npos) return message;
-  message.erase(at, 1);
-  return with_name_fitted(message, at, shown(user_text), in_shift_jis());
+  // From the last mark back, so that the marks before stay where they are.
+  std::string user = shown(user_text);
+  for (std::size_t at = message.rfind(user_text_mark); at != std::string::npos;
+       at = at == 0 ? std::string::npos : message.rfind(user_text_mark, at - 1)) {
+    message.erase(at, 1);
+    message = with_name_fitted(message, at, user, in_shift_jis());
+  }
+  return message;
 }
 
 std::string OwnVoice::shown(std::string_view user_text) const {

@@ -14,18 +14,12 @@ bool safe_for_a_private_folder(const FolderSafety& folder) {
   return folder.owned_by_user_or_administrator && (!folder.others_may_write || folder.sticky);
 }
 
-std::optional<std::string> private_folder_parent(const Host& host) {
-  for (const std::string& folder : host.temporary_folders()) {
-    std::optional<FolderSafety> safety = host.folder_safety(folder);
-    if (safety && safe_for_a_private_folder(*safety)) return folder;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> kept_text_folders(const Host& host) {
   std::vector<std::string> folders;
-  for (std::string folder : {host.home_folder(), host.temporary_folder()}) {
-    if (!folder.empty()) folders.push_back(std::move(folder));
+  if (std::string home = host.home_folder(); !home.empty()) folders.push_back(std::move(home));
+  for (const std::string& folder : host.temporary_folders()) {
+    std::optional<FolderSafety> safety = host.folder_safety(folder);
+    if (safety && safe_for_a_private_folder(*safety)) folders.push_back(folder);
   }
   return folders;
 }

@@ -11,7 +11,8 @@
 // $VISUAL, else $EDITOR, else the host's own editor; empty when none can run.
 std::optional<EditorCommand> choose_editor(const Host& host);
 
-// The user's own folder first, then the temporary one.
+// The user's own folder first, then the temporary ones that are safe
+// ($TMPDIR, then /tmp).
 std::vector<std::string> kept_text_folders(const Host& host);
 
 // True when nobody but the user (or the administrator) can rename or replace
@@ -19,5 +20,3 @@ std::vector<std::string> kept_text_folders(const Host& host);
 // else unless sticky.
 bool safe_for_a_private_folder(const FolderSafety& folder);
 
-// The first of the host's temporary folders that is safe; empty when none is.
-std::optional<std::string> private_folder_parent(const Host& host);

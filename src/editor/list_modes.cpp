@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::space_at_an_end) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.
@@ -120,9 +120,12 @@ class UserText {
     return dump_list(list_of(target.block), target.block.capacity(), encoding_, codec_);
   }
 
-  // A text of the user's, checked against the block.
-  ParsedList parse(const LoadedTarget& target, std::string_view text) const {
-    return parse_list(text, list_of(target.block), target.block.capacity(), codec_);
+  // A text of the user's, checked against the block; where it was read in
+  // another encoding than it named, a line says so.
+  ParsedList parse(const LoadedTarget& target, std::string_view text, std::string_view name) {
+    ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), codec_);
+    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as), name);
+    return parsed;
   }
 
   // Each problem as NAME:LINE: message, the first few of them, each with its
@@ -158,15 +161,31 @@ class UserText {
   CharacterCodec codec_;
 };
 
-// The entries (the nickname, each definition by its number) that differ.
+// The entries that differ: the nickname, and the definitions that one
+// list has and the other has not, a changed one counted once (a removal
+// moves the rest up, and they are no change). Definitions only put in
+// another order count by the slots that changed.
 int entries_changed(const DefinitionList& before, const DefinitionList& after) {
   int changed = before.nickname != after.nickname ? 1 : 0;
-  std::size_t most = std::max(before.definitions.size(), after.definitions.size());
-  for (std::size_t at = 0; at < most; ++at) {
-    bool both = at < before.definitions.size() && at < after.definitions.size();
-    if (!both || !(before.definitions[at] == after.definitions[at])) ++changed;
+  std::vector<bool> matched(after.definitions.size(), false);
+  int removed = 0;
+  for (const Definition& definition : before.definitions) {
+    std::size_t at = 0;
+    while (at < after.definitions.size() && (matched[at] || !(after.definitions[at] == definition))) ++at;
+    if (at == after.definitions.size()) {
+      ++removed;
+    } else {
+      matched[at] = true;
+    }
   }
-  return changed;
+  int added = static_cast<int>(std::count(matched.begin(), matched.end(), false));
+  int differing = std::max(removed, added);
+  if (differing == 0) {
+    for (std::size_t at = 0; at < before.definitions.size(); ++at) {
+      if (!(before.definitions[at] == after.definitions[at])) ++differing;
+    }
+  }
+  return changed + differing;
 }
 
 // Stores a valid list and saves it as 'e' does, and says what it saved: 0
@@ -232,7 +251,7 @@ int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_vie
     user.tell(text::text_too_large(), file);
     return 2;
   }
-  ParsedList parsed = user.parse(*target, *text);
+  ParsedList parsed = user.parse(*target, *text, file);
   if (!parsed.problems.empty()) {
     user.report(file, parsed, target->block.capacity());
     return 2;
@@ -253,7 +272,9 @@ bool has_entries(std::string_view text) {
   return false;
 }
 
-// One --edit, from the dump in the private folder to the save.
+// One --edit, from the dump in the private folder to the save. However it
+// ends, a text the user changed is not lost: it is kept, with the editor's
+// own files where it left some, or said to be where it still is.
 class Edit {
  public:
   Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session)
@@ -267,7 +288,7 @@ class Edit {
     int status = edit_until_done();
     // A signal that came meanwhile (held back by the save, if one ran) ends
     // the run once what would be lost is kept.
-    if (session_.ending_signal() != 0 && status != 0) keep_on_signal();
+    if (session_.ending_signal() != 0 && status != 0) keep_the_work();
     return status;
   }
 
@@ -281,23 +302,41 @@ class Edit {
         user_.tell(text::text_too_large(), text_name());
         return keep_and_end(2);
       }
-      ParsedList parsed = user_.parse(target_, *edited);
+      ParsedList parsed = user_.parse(target_, *edited, text_name());
       if (parsed.problems.empty()) return save(parsed.list);
       user_.report(text_name(), parsed, target_.block.capacity());
       if (!ask(text::edit_again())) return keep_and_end(2);
     }
   }
 
-  // The folder, where the editor left more in it than the text; else the
-  // text, where it differs from the dump.
-  void keep_on_signal() {
+  // What the editor left that is the user's work, kept once: the whole
+  // folder where the editor left its own files in it (a swap file holds
+  // what was never saved), else the text where it differs from the dump.
+  // Where no folder takes it, the private folder stays, and the user is
+  // told where.
+  void keep_the_work() {
     if (kept_) return;
-    if (std::optional<std::string> folder = session_.keep_folder(kept_text_folders(host_))) {
-      user_.tell(text::folder_kept(), *folder);
-      return;
+    kept_ = true;
+    std::vector<std::string> folders = kept_text_folders(host_);
+    if (session_.holds_more_than_the_text()) {
+      if (std::optional<std::string> folder = session_.keep_folder(folders)) {
+        user_.tell(text::folder_kept(), *folder);
+        return;
+      }
+      return leave_in_place();
     }
     std::optional<std::string> text = session_.read();
-    if (text && *text != dumped_) keep_and_end(1);
+    if (!text || *text == dumped_) return;
+    if (std::optional<std::string> kept = session_.keep(folders)) {
+      user_.tell(text::text_kept(), *kept);
+      return;
+    }
+    leave_in_place();
+  }
+
+  void leave_in_place() {
+    session_.leave_in_place();
+    user_.tell(text::text_not_kept(), session_.text_path());
   }
 
   // Runs the editor once: the text it left, or empty with status_ set.
@@ -305,35 +344,64 @@ class Edit {
     std::optional<EditorCommand> editor = choose_editor(host_);
     if (!editor) return end(1, text::no_editor());
     editor_name_ = editor->command;
+    // `:` is git's editor that changes nothing.
+    if (editor_name_ == ":") return end(0, text::list_unchanged());
     // At a terminal the line goes once the editor is back, as git's does.
     bool at_terminal = host_.console().errors_at_terminal();
     user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
+    host_.console().flush();
     auto started = std::chrono::steady_clock::now();
-    std::optional<int> status = session_.run_editor(*editor);
+    EditorEnd ran = session_.run_editor(*editor);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
-    if (!status) {
-      user_.tell(text::editor_not_started(), editor_name_);
+    if (ran.way == EditorEnd::Way::not_started) {
+      user_.tell(text::editor_not_started(ran.reason), editor_name_);
+      return end(1);
+    }
+    if (ran.way == EditorEnd::Way::still_running) {
+      user_.tell(text::editor_still_running(ran.process), editor_name_);
+      session_.leave_in_place();
+      kept_ = true;
+      user_.tell(text::folder_left(), folder_of(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
     if (!edited && !session_.text_is_a_file()) {
       user_.tell(text::text_not_a_file(), text_name());
+      keep_the_work();
       return end(1);
     }
-    if (*status != 0 || !edited) {
-      user_.tell(text::editor_failed(*status), editor_name_);
-      if (edited && *edited != dumped_) keep_and_end(1);
+    if (ran.status != 0 || !edited) {
+      if (ran.status == 0) {
+        user_.tell(text::text_gone(), text_name());
+      } else {
+        user_.tell(text::editor_failed(ran.status), editor_name_);
+      }
+      keep_the_work();
       return end(1);
     }
     if (*edited == dumped_ && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
       // A GUI editor that hands the file to a running instance, or code
       // without --wait, returns before the user has even seen the text.
-      if (ask(text::quick_return())) edited = session_.read();
+      // Whatever the answer, the text is read again: an N after the
+      // editor saved a change keeps that change.
+      bool saved = ask(text::quick_return());
+      if (session_.ending_signal() != 0) return end(1);
+      edited = session_.read();
       if (!edited) return end(1);
+      if (!saved) {
+        if (*edited == dumped_) return end(0, text::list_unchanged());
+        keep_the_work();
+        return end(0);
+      }
     }
     if (*edited == dumped_) return end(0, text::list_unchanged());
     if (!has_entries(*edited)) return end(0, text::text_emptied());
     return edited;
+  }
+
+  static std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(0, slash);
   }
 
   int save(const DefinitionList& list) {
@@ -342,10 +410,7 @@ class Edit {
   }
 
   int keep_and_end(int status) {
-    if (std::optional<std::string> kept = session_.keep(kept_text_folders(host_))) {
-      user_.tell(text::text_kept(), *kept);
-    }
-    kept_ = true;
+    keep_the_work();
     return status;
   }
 
@@ -361,9 +426,11 @@ class Edit {
   }
 
   // A question in tamiro's voice, answered by one key as the dialogue's are;
-  // the echo of the answer is plain ASCII in every encoding.
+  // the echo of the answer is plain ASCII in every encoding. All that waits
+  // in the console goes out first, on a terminal or not.
   bool ask(const OwnText& question) {
     user_.tell(question);
+    host_.console().flush();
     return host_.dialogue().ask_yes_no();
   }
 
@@ -382,15 +449,41 @@ class Edit {
 
 }  // namespace
 
+namespace {
+
+// Why a temporary folder is no place for the private folder; empty when it is one.
+std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>& safety) {
+  if (!safety) return text::FolderRefusal::missing;
+  if (!safety->owned_by_user_or_administrator) return text::FolderRefusal::another_owner;
+  if (!safe_for_a_private_folder(*safety)) return text::FolderRefusal::others_may_write;
+  if (safety->path_too_long) return text::FolderRefusal::path_too_long;
+  return std::nullopt;
+}
+
+// The private folder in the first temporary folder that is safe all the way
+// up and takes it; each one passed over is named, with the reason.
+std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice) {
+  for (const std::string& folder : host.temporary_folders()) {
+    std::optional<FolderSafety> safety = host.folder_safety(folder);
+    if (std::optional<text::FolderRefusal> refusal = refusal_of(safety)) {
+      voice.to_errors(text::folder_passed_over(*refusal), safety ? safety->folder : folder);
+      continue;
+    }
+    FileFault fault = FileFault::failed;
+    if (std::unique_ptr<EditSession> session = host.open_edit_session(folder, fault)) return session;
+    voice.to_errors(text::private_folder_failed(fault), folder);
+  }
+  voice.to_errors(text::no_private_folder());
+  return nullptr;
+}
+
+}  // namespace
+
 int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
-  std::optional<std::string> parent = private_folder_parent(host);
-  std::unique_ptr<EditSession> session = parent ? host.open_edit_session(*parent) : nullptr;
-  if (!session) {
-    voice.to_errors(text::no_private_folder());
-    return 1;
-  }
+  std::unique_ptr<EditSession> session = open_private_folder(host, voice);
+  if (!session) return 1;
   int status = Edit(host, voice, *target, *session).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course

@@ -60,14 +60,28 @@ struct EditorCommand {
 
 // Of a folder that may hold the private folder: whether someone else could
 // rename or replace what is made in it.
+// Of every folder from the root down, and of the links on the way: the
+// first that is not safe, else the folder itself.
 struct FolderSafety {
   bool owned_by_user_or_administrator = false;
   bool others_may_write = true;
   bool sticky = false;  // others may write, but not rename or remove what is not theirs
+  std::string folder;   // the folder (or link) on the way that these describe
+  bool path_too_long = false;  // the text's path in a private folder there would be too long for an editor
+};
+
+// How a run of the editor ended.
+struct EditorEnd {
+  enum class Way { exited, not_started, still_running };
+  Way way = Way::exited;
+  int status = 0;                       // exited: its status, or 128 and the signal that ended it
+  long process = 0;                     // still_running: its process id
+  FileFault reason = FileFault::none;   // not_started: why, where the host said
 };
 
 // A private folder, only the user's, that holds the text the user edits. It
-// goes with all that the editor left in it (swap files, backups).
+// goes with all that the editor left in it (swap files, backups), unless it
+// was left in place.
 class EditSession {
  public:
   virtual ~EditSession() = default;
@@ -81,16 +95,22 @@ class EditSession {
   // FIFO, a link, a folder the editor left).
   virtual bool text_is_a_file() = 0;
   // Runs the editor on the file and waits for it, the terminal in the
-  // user's own mode and the interrupt keys the editor's alone: its exit
-  // status, or empty when it could not start.
-  virtual std::optional<int> run_editor(const EditorCommand& editor) = 0;
-  // Keeps the text in the first of `folders` that takes it, under a new
-  // name of its own: its path, or empty.
+  // user's own mode and the interrupt keys the editor's alone.
+  virtual EditorEnd run_editor(const EditorCommand& editor) = 0;
+  // Keeps the whole text, however large, in the first of `folders` that
+  // takes it, under a new name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;
-  // Where the private folder holds more than the text (an editor's swap or
-  // backup file, where unsaved edits live), moves all of it into the first
-  // of `folders` that takes it: its new path, or empty.
+  // True when the private folder holds more than the text: an editor's swap
+  // or backup file, where unsaved edits live.
+  virtual bool holds_more_than_the_text() = 0;
+  // Moves all the folder holds into a new folder in the first of `folders`
+  // that takes it, by a copy where a rename cannot: its new path, or empty.
   virtual std::optional<std::string> keep_folder(const std::vector<std::string>& folders) = 0;
+  // The text's own path, where the editor opens it.
+  virtual std::string text_path() const = 0;
+  // The folder stays, with all it holds, when the session goes: for a text
+  // that could not be kept elsewhere, or an editor that is still running.
+  virtual void leave_in_place() = 0;
   // The first signal that would have ended the program while the session
   // lived (the editor got the same, and was waited for a few seconds), or 0.
   virtual int ending_signal() const = 0;
@@ -118,8 +138,9 @@ class Host {
   // The terminal's character set where the host has no converter between it
   // and UTF-8, so that the dialogue cannot show or read it; else empty.
   virtual std::string unconverted_terminal_charset() const = 0;
-  // A private folder for --edit, made in `parent`; null when none can be made.
-  virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent) = 0;
+  // A private folder for --edit, made in `parent`; null when none can be
+  // made there, with `fault` telling why.
+  virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) = 0;
   // The folders where a private folder may be made, in the order to try
   // them ($TMPDIR, then /tmp; %TEMP%), and what tells whether one is safe.
   virtual std::vector<std::string> temporary_folders() const = 0;
@@ -130,9 +151,8 @@ class Host {
   // The host's own editor (vi, Notepad); empty where it cannot run now (vi
   // without a terminal).
   virtual std::optional<std::string> own_editor() const = 0;
-  // The user's own folder and the temporary one, where they are known.
+  // The user's own folder, where it is known.
   virtual std::string home_folder() const = 0;
-  virtual std::string temporary_folder() const = 0;
   // Ends the program by `signal`, as if it had never been caught, once
   // what the console holds is written out.
   [[noreturn]] virtual void end_by_signal(int signal) = 0;

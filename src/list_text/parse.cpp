@@ -1,5 +1,6 @@
 #include "list_text/parse.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/transcoder.h"
@@ -30,8 +31,8 @@ DecodedText decode(std::string_view text) {
     if (!utf8) return {{}, TextEncoding::utf8, false, true, "UTF-16"};
     return {*utf8, TextEncoding::utf8, true, true, "UTF-16"};
   }
-  std::string_view first = text.substr(0, text.find('\n'));
-  if (first.ends_with('\r')) first.remove_suffix(1);
+  std::string_view rest = text;
+  std::string_view first = next_line(rest);
   bool said = first.starts_with(encoding_line);
   bool shift_jis = said && is_shift_jis_charset(first.substr(encoding_line.size()));
   return {std::string(text), shift_jis ? TextEncoding::shift_jis : TextEncoding::utf8, true, said,
@@ -139,6 +140,35 @@ class FieldReader {
   const CharacterCodec& codec_;
 };
 
+// `Nickname`, ` nickname`, `nickname ` and the like: the nickname line,
+// written wrongly; a keyword one or two letters from it too.
+bool nickname_written_wrongly(std::string_view keyword) {
+  while (keyword.starts_with(' ')) keyword.remove_prefix(1);
+  while (keyword.ends_with(' ')) keyword.remove_suffix(1);
+  // A full-width space (UTF-8 or Shift_JIS) where the tab should be.
+  for (std::string_view wide_space : {std::string_view("\xE3\x80\x80"), std::string_view("\x81\x40")}) {
+    std::size_t at = keyword.find(wide_space);
+    if (at != std::string_view::npos) keyword = keyword.substr(0, at);
+  }
+  std::string lower;
+  for (char c : keyword) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  constexpr std::string_view wanted = "nickname";
+  if (lower.size() + 2 < wanted.size() || lower.size() > wanted.size() + 2) return false;
+  // Edit distance, by one row at a time.
+  std::vector<std::size_t> row(wanted.size() + 1);
+  for (std::size_t j = 0; j <= wanted.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= lower.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= wanted.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower[i - 1] == wanted[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[wanted.size()] <= 2;
+}
+
 std::vector<std::string_view> split(std::string_view line, char separator) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0;;) {
@@ -161,7 +191,10 @@ class ListReader {
     std::string_view keyword = parts.front();
     if (keyword != "nickname" && keyword != "definition") {
       bool spaced = parts.size() == 1 && (line.starts_with("nickname ") || line.starts_with("definition "));
-      if (spaced && line.starts_with("nickname ") && nickname_line_ == 0) nickname_line_ = number;  // one cause, one message
+      bool nickname = !spaced && nickname_written_wrongly(keyword);
+      // One cause, one message: the nickname line is there, written wrongly.
+      if ((nickname || (spaced && line.starts_with("nickname "))) && nickname_line_ == 0) nickname_line_ = number;
+      if (nickname) return note(number, ListError::nickname_misspelled);
       return note(number, spaced ? ListError::spaces_for_tab : ListError::unknown_keyword);
     }
     // A nickname line counts as one, whatever is wrong with its field.
@@ -233,18 +266,37 @@ std::optional<std::pair<std::string_view, int>> check_line_of(std::string_view b
 }
 
 // Empty when the text reads as it says (or has no check line); else the
-// line of the check that reads wrong. A text that says UTF-8 but reads right
-// as Shift_JIS is taken as Shift_JIS.
-std::optional<int> check_encoding(DecodedText& decoded) {
+// line of the check that reads wrong. A text whose check line reads right
+// in the other encoding is taken in that one, and noted so.
+std::optional<int> check_encoding(DecodedText& decoded, bool& switched) {
   std::optional<std::pair<std::string_view, int>> check = check_line_of(decoded.body);
   if (!check) return std::nullopt;
-  std::string_view wanted = decoded.encoding == TextEncoding::utf8 ? check_utf8 : check_shift_jis;
-  if (check->first == wanted) return std::nullopt;
-  if (decoded.encoding == TextEncoding::utf8 && check->first == check_shift_jis) {
-    decoded.encoding = TextEncoding::shift_jis;
-    return std::nullopt;
+  bool utf8 = decoded.encoding == TextEncoding::utf8;
+  if (check->first == (utf8 ? check_utf8 : check_shift_jis)) return std::nullopt;
+  if (check->first != (utf8 ? check_shift_jis : check_utf8)) return check->second;
+  decoded.encoding = utf8 ? TextEncoding::shift_jis : TextEncoding::utf8;
+  decoded.read_as = utf8 ? "Shift_JIS" : "UTF-8";
+  switched = true;
+  return std::nullopt;
+}
+
+// A text without a BOM whose bytes are mostly NULs in a fixed pattern is
+// UTF-16 or UTF-32 that lost its BOM: one problem for the whole text, where
+// each line would give its own.
+std::optional<ListError> wide_without_bom(std::string_view text) {
+  std::size_t counts[4] = {0, 0, 0, 0};
+  std::size_t nuls = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\0') continue;
+    ++counts[at % 4];
+    ++nuls;
   }
-  return check->second;
+  if (text.size() < 4 || nuls * 4 < text.size()) return std::nullopt;
+  // UTF-32 of the BMP: the two high bytes of every unit are NUL.
+  std::size_t units = text.size() / 4;
+  bool utf32 = text.size() % 4 == 0 && ((counts[2] == units && counts[3] == units) ||
+                                        (counts[0] == units && counts[1] == units));
+  return utf32 ? ListError::utf32 : ListError::utf16_without_bom;
 }
 
 }  // namespace
@@ -252,7 +304,10 @@ std::optional<int> check_encoding(DecodedText& decoded) {
 ParsedList parse_list(std::string_view text, const DefinitionList& held, int capacity, const CharacterCodec& codec) {
   DecodedText decoded = decode(text);
   if (!decoded.valid) return {{}, {{0, ListError::invalid_encoding}}, {}, TextEncoding::utf8, decoded.read_as};
-  if (std::optional<int> wrong = check_encoding(decoded)) {
+  std::optional<ListError> wide = decoded.said ? std::optional<ListError>() : wide_without_bom(text);
+  if (wide) return {{}, {{0, *wide}}, {}, TextEncoding::utf8, decoded.read_as};
+  bool switched = false;
+  if (std::optional<int> wrong = check_encoding(decoded, switched)) {
     return {{}, {{*wrong, ListError::converted_on_the_way}}, decoded.body, decoded.encoding, decoded.read_as};
   }
   FieldReader fields(decoded.encoding, decoded.said, codec);
@@ -262,15 +317,23 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
   ParsedList parsed = reader.finish();
   parsed.encoding = decoded.encoding;
   parsed.read_as = decoded.read_as;
+  parsed.read_by_check_line = switched;
   parsed.body = std::move(decoded.body);
   return parsed;
 }
 
+// CR LF is one line end; a CR alone is one too (a text saved with the line
+// ends of old Macs): the dump escapes every CR inside a field, and neither
+// byte is ever part of a Shift_JIS character.
 std::string_view next_line(std::string_view& rest) {
-  std::size_t end = rest.find('\n');
+  std::size_t end = rest.find_first_of("\r\n");
   std::string_view line = rest.substr(0, end);
-  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (end == std::string_view::npos) {
+    rest.remove_prefix(rest.size());
+    return line;
+  }
+  bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+  rest.remove_prefix(end + (crlf ? 2 : 1));
   return line;
 }
 

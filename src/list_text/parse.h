@@ -1,7 +1,7 @@
 // A list text read back and checked as a whole. The text says its own
 // encoding: a UTF-8 or UTF-16 BOM, or else its first line
 // ("# tamiro: encoding Shift_JIS"); without either it is UTF-8. Lines end in
-// LF or CR LF. Every error is reported, each with its line; texts equal to
+// LF, CR LF or CR. Every error is reported, each with its line; texts equal to
 // what the block holds are not checked, so that a block with an odd field
 // loads back unchanged.
 #pragma once
@@ -40,10 +40,13 @@ enum class ListError {
   no_shift_jis_form,     // a character that Shift_JIS cannot hold
   bad_escape,
   nul_escape,            // \x00, which would end the field
-  control_character,     // a raw control character or a lone CR in a field
+  control_character,     // a raw control character in a field
   converted_on_the_way,  // the check line no longer reads right: the text was re-encoded
   invalid_utf8,          // bytes that are no UTF-8, in a text that says nothing of its encoding
   space_at_an_end,       // an unescaped space at either end of a field, which an editor may trim
+  nickname_misspelled,   // a keyword that is nickname padded, in capitals or misspelled
+  utf16_without_bom,     // the text as a whole: NULs every other byte
+  utf32,                 // the text as a whole: three NULs in every four bytes
 };
 
 struct ListProblem {
@@ -58,9 +61,10 @@ struct ParsedList {
   std::string body;                   // the text as read, without a BOM: its lines, for the problems
   TextEncoding encoding = TextEncoding::utf8;  // what the body is in
   std::string_view read_as = "UTF-8";          // the encoding the text came in, by name
+  bool read_by_check_line = false;  // read in another encoding than it said, as its check line reads right in it
 };
 
-// Takes the next line off the front of `rest`, without its LF or CR LF.
+// Takes the next line off the front of `rest`, without its LF, CR LF or CR.
 std::string_view next_line(std::string_view& rest);
 
 // Line `number` (from 1) of a body; empty past its end.

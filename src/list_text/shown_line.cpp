@@ -14,8 +14,38 @@ std::size_t columns_of(std::string_view shown, TextEncoding to) {
   return half_width_kana ? 1 : 2;
 }
 
+// The code point of a whole UTF-8 character of two bytes or more.
+char32_t code_point_of(std::string_view character) {
+  auto byte = [&](std::size_t at) { return static_cast<char32_t>(static_cast<unsigned char>(character[at])); };
+  char32_t point = byte(0) & (character.size() == 2 ? 0x1F : character.size() == 3 ? 0x0F : 0x07);
+  for (std::size_t at = 1; at < character.size(); ++at) point = point << 6 | (byte(at) & 0x3F);
+  return point;
+}
+
+// Spaces that look like another, and format characters that show nothing:
+// no-break and full-width spaces, the zero-width ones and the marks that
+// turn the text's direction, the BOM, the variation selectors, the tags.
+bool invisible(char32_t point) {
+  return point == 0x00A0 || point == 0x00AD || point == 0x034F || point == 0x061C || point == 0x115F ||
+         point == 0x1160 || point == 0x180E || (point >= 0x2000 && point <= 0x200F) ||
+         (point >= 0x2028 && point <= 0x202F) || (point >= 0x205F && point <= 0x206F) || point == 0x3000 ||
+         point == 0x3164 || point == 0xFEFF || point == 0xFFA0 || (point >= 0xFE00 && point <= 0xFE0F) ||
+         (point >= 0xE0000 && point <= 0xE007F);
+}
+
+std::string code_point_escape(char32_t point) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (int shift = point > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) hex += digits[(point >> shift) & 0xF];
+  return "\\u{" + hex + "}";
+}
+
 std::string shown_character(std::string_view character, TextEncoding from, TextEncoding to,
                             const CharacterCodec& codec) {
+  if (from == TextEncoding::utf8 && character.size() > 1 && invisible(code_point_of(character))) {
+    return code_point_escape(code_point_of(character));
+  }
+  if (from == TextEncoding::shift_jis && character == "\x81\x40") return code_point_escape(0x3000);
   if (character.size() == 1) {
     auto byte = static_cast<unsigned char>(character[0]);
     if (character[0] == '\t') return "\\t";

@@ -1,6 +1,7 @@
 // A line of the user's text as a diagnostic shows it under its message, as
 // visudo does: in the stream's encoding, what cannot be shown there as \xHH
-// (a tab as \t), and cut at a character's boundary to the width.
+// (a tab as \t), invisible and format characters as \u{00A0}, and cut at a
+// character's boundary to the width.
 #pragma once
 
 #include <cstddef>

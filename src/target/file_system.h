@@ -306,6 +306,24 @@ struct Leftover {
 // makes the program grow without bound.
 inline constexpr std::size_t most_text_bytes = 1024 * 1024;
 
+// The one bounded read of a text, for every reader that has one (standard
+// input, a file on each host): `read_chunk(buffer, size)` gives the count
+// it read, 0 at the end, or a negative count on an error. A text that never
+// ends (a pipe from `yes`, /dev/zero) is cut one byte past the bound, and so
+// refused as too large; empty after an error.
+template <typename ReadChunk>
+std::optional<std::string> read_bounded_text(ReadChunk read_chunk) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    long long got = read_chunk(chunk, sizeof chunk);
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > most_text_bytes) return bytes;
+  }
+}
+
 // A text read whole, or why it could not be.
 struct TextRead {
   std::optional<std::string> text;

@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <sstream>
+
+#include <pty.h>
+#include <termios.h>
 
 #include "program/program_test.h"
+#include "support/mounts.h"
 #include "support/pty_session.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +107,7 @@ TEST_F(EditMode, EditsThatLeaveNothingToSaveWriteNothing) {
   for (const Case& c : cases) {
     RunResult result = edit(script(std::string(c.name) + ".sh", c.editor_body), c.input);
     EXPECT_EQ(result.status, 0) << c.name << result.err;
-    EXPECT_NE(result.err.find(c.shown), std::string::npos) << c.name << result.err;
+    EXPECT_NE(expect::with_names_joined(result.err).find(c.shown), std::string::npos) << c.name << result.err;
     EXPECT_TRUE(result.err.ends_with(c.last)) << c.name << result.err;
     EXPECT_EQ(sandbox.target(), target) << c.name;
     EXPECT_TRUE(temporary_is_empty()) << c.name;
@@ -116,8 +121,8 @@ TEST_F(EditMode, InvalidTextAnsweredNoIsKept) {
   // Shell text, as git takes it: the quotes keep the backslash for sed.
   RunResult result = edit("sed -i 's/^nickname\\t.*/nickname/'", "n");
   EXPECT_EQ(result.status, 2) << result.err;
-  EXPECT_NE(result.err.find("kx.txt:10: a field is missing\n"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("edit the text again? (Y/N):n\n"), std::string::npos) << result.err;
+  EXPECT_NE(expect::with_names_joined(result.err).find("kx.txt:10: a field is missing\n"), std::string::npos) << result.err;
+  EXPECT_NE(expect::with_names_joined(result.err).find("edit the text again? (Y/N):n\n"), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
   ASSERT_EQ(kept().size(), 1u);
   Bytes text = read_file(kept().front());
@@ -163,26 +168,85 @@ TEST_F(EditMode, DefaultViNeedsATerminal) {
   EXPECT_TRUE(temporary_is_empty());
 }
 
-// Ctrl-C while the editor runs is the editor's key: tamiro goes on.
+// Ctrl-C while the editor runs is the editor's key: tamiro goes on, and so
+// does a shell between them.
 TEST_F(EditMode, CtrlCWhileTheEditorRunsIsTheEditors) {
-  sandbox.write_target(small_spec());
   std::string editor = script("keys.sh",
                               "trap 'echo editor-got-ctrl-c' INT\n"
                               "echo editor-ready\n"
                               "until read line; do :; done\n"
                               "sed -i s/TARO/JIRO/ \"$1\"\n");
+  for (const std::string& command : {editor, "FOO=1 " + editor}) {
+    sandbox.write_target(small_spec());
+    PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                        "EDITOR=" + command, "TMPDIR=" + temporary().string(),
+                                        "HOME=" + home().string()},
+                       nullptr, {program_folder().string() + "/tamiro", "--edit"});
+    ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
+    session.type("\x03");
+    ASSERT_TRUE(session.wait_for("editor-got-ctrl-c")) << session.screen();
+    session.type("done\n");
+    EXPECT_EQ(session.wait_exit(), 0) << command << "\n" << session.screen();
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << command;
+  }
+}
+
+// Ctrl-Z stops the editor; tamiro stops along with it where a shell has
+// job control, and where none has (as here), gives the editor the terminal
+// back and lets it go on.
+TEST_F(EditMode, CtrlZInTheEditorDoesNotLeaveItStopped) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("stops.sh", "echo editor-ready\nread line\nsed -i s/TARO/JIRO/ \"$1\"\n");
   PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
                                       "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
                                       "HOME=" + home().string()},
                      nullptr, {program_folder().string() + "/tamiro", "--edit"});
   ASSERT_TRUE(session.wait_for("editor-ready")) << session.screen();
-  session.type("\x03");
-  ASSERT_TRUE(session.wait_for("editor-got-ctrl-c")) << session.screen();
+  session.type("\x1a");
   session.type("done\n");
   EXPECT_EQ(session.wait_exit(), 0) << session.screen();
   TargetSpec renamed = small_spec();
   renamed.nickname = "JIRO";
   EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+// Ctrl-C at the question after an invalid text ends the edit as a signal
+// does: the text is kept, and the terminal is given back as it was.
+TEST_F(EditMode, CtrlCAtTheQuestionKeepsTheTextAndGivesTheTerminalBack) {
+  std::string editor = script("invalid.sh", "sed -i 's/^nickname\\t.*/nickname/' \"$1\"\n");
+  // The pty's own settings, and raw ones that another program left.
+  termios raw{};
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  tcgetattr(slave, &raw);
+  ::close(master);
+  ::close(slave);
+  cfmakeraw(&raw);
+  for (const termios* initial : {static_cast<const termios*>(nullptr), static_cast<const termios*>(&raw)}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    Bytes target = run.target();
+    for (const fs::path& left : kept()) fs::remove_all(left);
+    PtySession session(run.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                    "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                    "HOME=" + home().string()},
+                       initial, {program_folder().string() + "/tamiro", "--edit"});
+    termios before = session.settings();
+    ASSERT_TRUE(session.wait_for("edit the text again? (Y/N):")) << session.screen();
+    ASSERT_TRUE(session.waits_for_single_keys()) << session.screen();
+    session.type("\x03");
+    EXPECT_EQ(session.wait_exit(), -SIGINT) << session.screen();
+    termios after = session.settings();
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG)) << (initial != nullptr);
+    EXPECT_EQ(run.target(), target);
+    ASSERT_EQ(kept().size(), 1u) << session.screen();
+    EXPECT_NE(expect::with_names_joined(session.screen()).find("tamiro: your text is kept in " + kept().front().string()), std::string::npos)
+        << session.screen();
+    EXPECT_TRUE(temporary_is_empty());
+  }
 }
 
 // $VISUAL and $EDITOR are shell text, as git takes them: a quoted path with
@@ -258,11 +322,130 @@ TEST_F(EditMode, UnsafeTemporaryFolderIsNotUsed) {
     std::string path(where.begin(), where.end());
     EXPECT_EQ(path.starts_with(unsafe.string() + "/tamiro-"), c.used) << c.name << ": " << path;
     if (!c.used) {
-      EXPECT_TRUE(path.starts_with("/tmp/tamiro-")) << c.name << ": " << path;
+      EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
     }
     EXPECT_TRUE(fs::is_empty(unsafe)) << c.name;
     EXPECT_FALSE(fs::exists(fs::path(path).parent_path())) << c.name << ": removed afterwards";
   }
+}
+
+// Every folder on the way up counts, and every link: a TMPDIR under a
+// folder that another user may write in, or owns, or reached through
+// another user's link, could be renamed away and replaced by that user
+// while the editor runs. Such a TMPDIR is named with the reason and passed
+// over for /tmp; the other user's rename-and-plant finds nothing of the
+// edit there.
+TEST_F(EditMode, TemporaryFolderUnsafeOnTheWayUpIsPassedOver) {
+  if (!running_as_root()) GTEST_SKIP() << "needs another user";
+  constexpr int other = 65534;
+  struct Case {
+    const char* name;
+    std::string parent_mode;  // of the folder that holds TMPDIR
+    bool parent_of_other;     // the parent owned by the other user
+    bool link_of_other;       // TMPDIR a link the other user owns
+    std::string tmpdir_mode;
+    std::string refused;      // the folder named, under the run's base; empty when TMPDIR is used
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"parent_writable_by_all", "0777", false, false, "0700", "shared", "other users may write in it"},
+           {"parent_of_another_user", "0755", true, false, "0700", "shared", "another user owns it"},
+           {"link_of_another_user", "0755", false, true, "0700", "shared/tmp", "another user owns it"},
+           {"group_writable", "0755", false, false, "0770", "shared/tmp", "other users may write in it"},
+           {"sticky_parent", "1777", false, false, "0700", "", ""}}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    fs::path base = run.work().parent_path();
+    fs::path shared = base / "shared";
+    fs::path tmpdir = shared / "tmp";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(std::stoi(c.parent_mode, nullptr, 8)));
+    if (c.parent_of_other) {
+      ASSERT_EQ(::chown(shared.c_str(), other, other), 0);
+    }
+    if (c.link_of_other) {
+      fs::path real = base / "real";
+      fs::create_directory(real);
+      fs::permissions(real, fs::perms(0700));
+      fs::create_directory_symlink(real, tmpdir);
+      ASSERT_EQ(::lchown(tmpdir.c_str(), other, other), 0);
+    } else {
+      fs::create_directory(tmpdir);
+      fs::permissions(tmpdir, fs::perms(std::stoi(c.tmpdir_mode, nullptr, 8)));
+    }
+    // The editor notes where its text is, lets the other user try the
+    // rename and the plant, then edits.
+    fs::path seen = base / "seen.txt";
+    std::string attack = "setpriv --reuid=" + std::to_string(other) + " --regid=" + std::to_string(other) +
+                         " --clear-groups sh -c 'mv " + tmpdir.string() + " " + tmpdir.string() + ".moved && mkdir " +
+                         tmpdir.string() + "' 2>/dev/null\n";
+    std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\n" + attack +
+                                                "sed -i s/TARO/JIRO/ \"$1\"\n");
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + tmpdir.string(),
+                           "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.name << "\n" << result.err;
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(run.target(), build_target(renamed).bytes) << c.name << "\n" << result.err;
+    std::string path = read_text(seen);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(path.starts_with(tmpdir.string() + "/tamiro-")) << c.name << ": " << path;
+      EXPECT_EQ(expect::with_names_joined(result.err).find("does not go under"), std::string::npos) << c.name << "\n" << result.err;
+      continue;
+    }
+    EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
+    EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: the text does not go under " + (base / c.refused).string() + ": " +
+                              c.reason + "\n"),
+              std::string::npos)
+        << c.name << "\n" << result.err;
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path())) << c.name << ": removed afterwards";
+    if (c.parent_mode == "0777" || c.parent_of_other) {
+      EXPECT_TRUE(fs::exists(tmpdir.string() + ".moved")) << c.name << ": the other user's rename went through";
+    }
+  }
+}
+
+// A TMPDIR so deep that the text's path would be too long for an editor
+// gives way to /tmp.
+TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
+  sandbox.write_target(small_spec());
+  fs::path deep = temporary();
+  // Room for the private folder's name, not for the text's after it.
+  while (deep.string().size() < 4096 - 16) {
+    deep /= std::string(std::min<std::size_t>(200, 4096 - 16 - deep.string().size() - 1), 'd');
+  }
+  fs::create_directories(deep);
+  fs::path seen = sandbox.work().parent_path() / "seen.txt";
+  std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + deep.string(),
+                         "HOME=" + home().string()};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
+  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: the text does not go under " + deep.string() + ": its path is too long\n"),
+            std::string::npos)
+      << result.err;
+}
+
+// A TMPDIR where no folder can be made (a full file system here) is named
+// with the reason, and /tmp takes the private folder.
+TEST_F(EditMode, TemporaryFolderThatTakesNoFolderIsNamedWithTheReason) {
+  sandbox.write_target(small_spec());
+  Mount full = Mount::tmpfs(temporary(), "nr_inodes=1");
+  if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  fs::path seen = sandbox.work().parent_path() / "seen.txt";
+  std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  RunResult result = edit(editor);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
+  EXPECT_TRUE(expect::with_names_joined(result.err).starts_with("tamiro: cannot make a private directory in " + temporary().string() +
+                                     ": no space left on the disk\n"))
+      << result.err;
 }
 
 // The text is read through the folder the session made, whatever now has
@@ -315,7 +498,7 @@ TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
                            "HOME=" + home().string()};
     RunResult result = run.run("", options);
     EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
+    EXPECT_NE(expect::with_names_joined(result.err).find(c.message), std::string::npos) << c.name << "\n" << result.err;
     EXPECT_EQ(run.target(), target) << c.name;
     EXPECT_TRUE(temporary_is_empty()) << c.name;
   }
@@ -382,6 +565,81 @@ TEST_F(EditMode, EndingSignalDuringTheEditKeepsTheTextAndEndsByIt) {
   }
 }
 
+// The count is of the entries that differ, not of the slots that moved: a
+// definition removed is one, one changed is one, two swapped are two.
+TEST_F(EditMode, SummaryCountsTheEntriesThatDiffer) {
+  struct Case {
+    const char* editor;
+    const char* said;
+  };
+  for (const Case& c : {Case{"sed -i /^definition.AAA/d", "tamiro: saved; 1 entry changed\n"},
+                        Case{"sed -i s/B.TXT/Z.TXT/", "tamiro: saved; 1 entry changed\n"},
+                        Case{"sed -i -e s/AAA.A.TXT/SWAP/ -e 's/BBB.B.TXT/AAA\\tA.TXT/' -e 's/SWAP/BBB\\tB.TXT/'",
+                             "tamiro: saved; 2 entries changed\n"},
+                        Case{"sed -i -e s/TARO/JIRO/ -e /^definition.CCC/d", "tamiro: saved; 2 entries changed\n"}}) {
+    Sandbox run;
+    run.write_target(small_spec());
+    RunOptions options;
+    options.arguments = {"--edit"};
+    options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", std::string("EDITOR=") + c.editor,
+                           "TMPDIR=" + temporary().string(), "HOME=" + home().string()};
+    RunResult result = run.run("", options);
+    EXPECT_EQ(result.status, 0) << c.editor << "\n" << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.said)) << c.editor << "\n" << result.err;
+  }
+}
+
+// What the editor made in the folder goes with it, subfolders and all
+// (backup folders, undo trees), once the text is saved.
+TEST_F(EditMode, EditorsSubfoldersGoWithTheFolder) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("nests.sh", "mkdir -p \"$(dirname \"$1\")/undo/deeper\"\n"
+                                          "echo x > \"$(dirname \"$1\")/undo/deeper/kx.txt~\"\n"
+                                          "sed -i s/TARO/JIRO/ \"$1\"\n");
+  RunResult result = edit(editor);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(temporary_is_empty());
+  EXPECT_TRUE(kept().empty());
+}
+
+// vi needs a terminal on both ends: with standard output sent elsewhere,
+// none is chosen, and nothing is run.
+TEST_F(EditMode, ViIsNotChosenWithoutATerminalForItsOutput) {
+  sandbox.write_target(small_spec());
+  fs::path out = sandbox.work().parent_path() / "out";
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=", "EDITOR=",
+                                      "TMPDIR=" + temporary().string(), "HOME=" + home().string()},
+                     nullptr, {"/bin/sh", "-c", "exec \"$0\" --edit > " + out.string(),
+                               program_folder().string() + "/tamiro"});
+  EXPECT_EQ(session.wait_exit(), 1) << session.screen();
+  EXPECT_NE(session.screen().find("tamiro: no editor to use: VISUAL and EDITOR are not set, and vi needs\n"
+                                  "a terminal; set VISUAL or EDITOR\n"),
+            std::string::npos)
+      << session.screen();
+  EXPECT_TRUE(temporary_is_empty());
+}
+
+// Two ending signals: the first decides how tamiro ends.
+TEST_F(EditMode, FirstOfTwoSignalsEndsTheRun) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  std::string editor = script("waits.sh", "trap 'exit 0' TERM HUP\nsed -i s/TARO/JIRO/ \"$1\"\n"
+                                          "echo $PPID > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  std::thread sender([&] {
+    for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_t tamiro = std::stoi(read_text(started));
+    ::kill(tamiro, SIGHUP);
+    ::kill(tamiro, SIGTERM);
+  });
+  RunResult result = edit(editor);
+  sender.join();
+  EXPECT_EQ(result.signal, SIGHUP) << result.err;
+  EXPECT_EQ(kept().size(), 1u) << result.err;
+}
+
 // A finished --edit says what it did, in the user's language.
 TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
   for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=ja_JP.UTF-8"}) {
@@ -398,6 +656,144 @@ TEST_F(EditMode, FinishedEditSaysHowManyEntriesChanged) {
                            : "tamiro: saved; 2 entries changed\n";
     EXPECT_TRUE(result.err.ends_with(said)) << result.err;
   }
+}
+
+// The signal sent on reaches the editor's own process however the command
+// runs it: directly, through /bin/sh as one command (exec'd past an
+// assignment), or through /bin/sh as a list (the editor's process group);
+// no editor process outlives tamiro.
+TEST_F(EditMode, ForwardedSignalReachesTheEditorThroughAnyShell) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  fs::path ended = sandbox.work().parent_path() / "ended";
+  std::string editor = script("waits.sh", "trap 'echo $$ > " + ended.string() + "; exit 0' TERM\n"
+                                          "echo $$ > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  for (const std::string& command : {editor, "FOO=1 " + editor, "true; " + editor}) {
+    fs::remove(started);
+    fs::remove(ended);
+    std::thread sender([&] {
+      for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      // tamiro is the editor's parent, or the shell's.
+      std::string pid = read_text(started);
+      std::ifstream status("/proc/" + std::to_string(std::stoi(pid)) + "/stat");
+      std::string self, name, state;
+      pid_t parent = 0;
+      status >> self >> name >> state >> parent;
+      std::ifstream parent_status("/proc/" + std::to_string(parent) + "/comm");
+      std::string parent_name;
+      parent_status >> parent_name;
+      if (parent_name != "tamiro") {
+        std::ifstream shell("/proc/" + std::to_string(parent) + "/stat");
+        shell >> self >> name >> state >> parent;
+      }
+      ::kill(parent, SIGTERM);
+    });
+    RunResult result = edit(command);
+    sender.join();
+    EXPECT_EQ(result.signal, SIGTERM) << command << "\n" << result.err;
+    ASSERT_TRUE(fs::exists(ended)) << command << ": the editor itself got the signal\n" << result.err;
+    std::ifstream editor_status("/proc/" + std::to_string(std::stoi(read_text(ended))) + "/stat");
+    std::string self, name, state;
+    editor_status >> self >> name >> state;
+    EXPECT_TRUE(!editor_status || state == "Z") << command << ": no editor outlives tamiro";
+  }
+}
+
+// An editor that ignores the signal is named as still running, with its
+// process id, and its folder stays; it is never "cannot start".
+TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
+  sandbox.write_target(small_spec());
+  fs::path started = sandbox.work().parent_path() / "started";
+  std::string editor = script("stays.sh", "trap '' TERM\nsed -i s/TARO/JIRO/ \"$1\"\n"
+                                          "echo $PPID $$ > " + started.string() + "\n"
+                                          "while :; do sleep 0.05; done\n");
+  pid_t editor_pid = 0;
+  std::thread sender([&] {
+    for (int tries = 0; tries < 400 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::istringstream pids(read_text(started));
+    pid_t tamiro = 0;
+    pids >> tamiro >> editor_pid;
+    ::kill(tamiro, SIGTERM);
+  });
+  RunResult result = edit(editor);
+  sender.join();
+  ::kill(-editor_pid, SIGKILL);
+  EXPECT_EQ(result.signal, SIGTERM) << result.err;
+  EXPECT_NE(expect::with_names_joined(result.err).find(") is still running, as process " + std::to_string(editor_pid) + "\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(expect::with_names_joined(result.err).find("cannot start"), std::string::npos) << result.err;
+  EXPECT_FALSE(temporary_is_empty()) << "the running editor's folder stays";
+  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: your text and the editor's own files are left in " + temporary().string() +
+                            "/tamiro-"),
+            std::string::npos)
+      << result.err;
+}
+
+// What the editor's run says when it did not edit: the reason it could not
+// start, directly or through the shell; `:`, git's editor that changes
+// nothing; a text the editor removed.
+TEST_F(EditMode, EditorThatDidNotEditIsToldApart) {
+  struct Case {
+    std::string editor;
+    int status;
+    std::string said;
+  };
+  Bytes target = sandbox.write_target(small_spec());
+  for (const Case& c : std::vector<Case>{
+           {"/no/such/editor", 1, "tamiro: cannot start the editor (/no/such/editor): not found\n"},
+           {"/no/such/editor -f", 1, "tamiro: cannot start the editor (/no/such/editor -f): not found\n"},
+           {":", 0, "tamiro: nothing to change; kx.exe is left as it is\n"},
+           {script("removes.sh", "rm \"$1\"\n"), 1, "tamiro: the editor removed kx.txt; kx.exe is left as it is\n"}}) {
+    RunResult result = edit(c.editor);
+    EXPECT_EQ(result.status, c.status) << c.editor << "\n" << result.err;
+    EXPECT_TRUE(result.err.ends_with(c.said)) << c.editor << "\n" << result.err;
+    EXPECT_EQ(sandbox.target(), target);
+    EXPECT_TRUE(temporary_is_empty()) << c.editor;
+    EXPECT_TRUE(kept().empty()) << c.editor;
+  }
+}
+
+// Standard error a file: the waiting line is there while the editor runs,
+// and the question before the answer is read.
+TEST_F(EditMode, LinesAreWrittenOutBeforeTheWait) {
+  sandbox.write_target(small_spec());
+  fs::path seen = sandbox.work().parent_path() / "seen";
+  fs::path pid = sandbox.work().parent_path() / "pid";
+  std::string editor = script("looks.sh", "echo $PPID > " + pid.string() + "\ncat /proc/$PPID/fd/2 > " +
+                                              seen.string() + "\nsed -i 's/^nickname\\t.*/nickname/' \"$1\"\n");
+  std::string before_the_answer;
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                         "HOME=" + home().string()};
+  RunResult result = sandbox.run_after(
+      [&] { before_the_answer = read_text("/proc/" + std::to_string(std::stoi(read_text(pid))) + "/fd/2"); }, "n",
+      options);
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(expect::with_names_joined(read_text(seen)), waiting + editor + ") to close the file\n");
+  EXPECT_TRUE(before_the_answer.ends_with("tamiro: edit the text again? (Y/N):")) << before_the_answer;
+}
+
+// An editor that leaves the terminal raw, or dies in it: the user's own
+// settings come back, for the lines that follow and after the end.
+TEST_F(EditMode, TerminalSettingsComeBackAfterTheEditor) {
+  sandbox.write_target(small_spec());
+  std::string editor = script("raw.sh", "stty raw -echo\nsed -i s/TARO/JIRO/ \"$1\"\nsleep 1.1\n");
+  PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "TERM=xterm", "PATH=/usr/bin:/bin", "VISUAL=",
+                                      "EDITOR=" + editor, "TMPDIR=" + temporary().string(),
+                                      "HOME=" + home().string()},
+                     nullptr, {program_folder().string() + "/tamiro", "--edit"});
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  termios after = session.settings();
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_NE(session.screen().find("tamiro: saved; 1 entry changed\n"), std::string::npos) << session.screen();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(ListModes, EditedListIsStoredAndDumpedAgain) {
                        "definition\tソ表の会議\tSOHYO.TXT\n";
   RunResult result = load(sandbox, edited);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "tamiro: saved; 3 entries changed\n");
+  EXPECT_EQ(result.err, "tamiro: saved; 2 entries changed\n") << "the nickname, and a definition in another's place";
   Bytes saved = sandbox.target();
   ASSERT_EQ(saved.size(), original.bytes.size());
   std::size_t block = original.block_offset;
@@ -314,6 +314,46 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
   }
 }
 
+// The bound itself: a text of exactly 1 MiB loads; input that never ends,
+// from a pipe or a device, is cut past the bound and refused.
+TEST(ListModes, TextOfExactlyTheLimitLoadsAndEndlessInputIsRefused) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  std::string text = dump_of(sandbox);
+  std::string line = "#" + std::string(62, '-') + "\n";
+  while (text.size() + line.size() <= 1024 * 1024) text += line;
+  text += "#" + std::string(1024 * 1024 - text.size() - 2, '-') + "\n";
+  ASSERT_EQ(text.size(), 1024u * 1024u);
+  RunResult exact = load(sandbox, text);
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.err, "tamiro: nothing to change; kx.exe is left as it is\n");
+  RunOptions from_yes = with({"--load", "-"});
+  from_yes.wrapper = {"sh", "-c", "yes '#' | \"$0\" \"$@\""};
+  RunResult endless_pipe = sandbox.run("", from_yes);
+  EXPECT_EQ(endless_pipe.status, 2) << endless_pipe.err;
+  EXPECT_EQ(endless_pipe.err, "tamiro: - is larger than 1 MiB, far more than any list text\n");
+  RunResult endless_device = sandbox.run("", with({"--load", "/dev/zero"}));
+  EXPECT_EQ(endless_device.status, 2) << endless_device.err;
+  EXPECT_EQ(endless_device.err, "tamiro: /dev/zero is larger than 1 MiB, far more than any list text\n");
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+// A text saved with CR line ends alone (vim's ff=mac) loads as the dump does.
+TEST(ListModes, TextWithCarriageReturnsAloneLoads) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  std::string text = dump_of(sandbox);
+  for (char& c : text) c = c == '\n' ? '\r' : c;
+  std::size_t nickname = text.find("nickname\tTARO");
+  ASSERT_NE(nickname, std::string::npos);
+  text.replace(nickname, 13, "nickname\tJIRO");
+  RunResult result = load(sandbox, text);
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
 }  // namespace
 
 namespace {
@@ -334,16 +374,23 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
   write_file(base / "intact.txt", edited);
   ASSERT_TRUE(shell("cd '" + base.string() + "' && { printf '\\377\\376'; iconv -c -f CP932 -t UTF-16LE intact.txt; }"
                     " > powershell.txt && iconv -c -f CP932 -t UTF-8 intact.txt > mojibake.txt"
-                    " && iconv -f UTF-8 -t CP932 intact.txt > ansi.txt"));
+                    " && iconv -f UTF-8 -t CP932 intact.txt > ansi.txt"
+                    " && sed '1s/UTF-8/Shift_JIS/' ansi.txt > shift_jis.txt"
+                    " && iconv -f CP932 -t UTF-8 shift_jis.txt > shift_jis_in_utf8.txt"));
   Sandbox reference;
   reference.write_target(sample_spec());
   ASSERT_EQ(reference.run("", with({"--load", (base / "intact.txt").string()})).status, 0);
+  // Both ways: a UTF-8 dump saved as Shift_JIS, a Shift_JIS dump converted
+  // to UTF-8 with iconv; each is read in the encoding its check line reads
+  // right in, and a line says so.
   struct Case {
     const char* file;
     bool loads;
+    const char* read_as;  // the encoding the line names; empty for none
   };
-  for (Case c : {Case{"intact.txt", true}, Case{"powershell.txt", false}, Case{"mojibake.txt", false},
-                 Case{"ansi.txt", true}}) {
+  for (Case c : {Case{"intact.txt", true, ""}, Case{"powershell.txt", false, ""}, Case{"mojibake.txt", false, ""},
+                 Case{"ansi.txt", true, "Shift_JIS"}, Case{"shift_jis.txt", true, ""},
+                 Case{"shift_jis_in_utf8.txt", true, "UTF-8"}}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(sample_spec());
     std::string path = (base / c.file).string();
@@ -351,11 +398,18 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
     if (c.loads) {
       EXPECT_EQ(result.status, 0) << c.file << "\n" << result.err;
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
+      std::string told = *c.read_as == '\0' ? ""
+                                              : "tamiro: " + path + " is read as " + c.read_as +
+                                                    ", in which its check line reads right\n";
+      EXPECT_EQ(expect::with_names_joined(result.err), told + "tamiro: saved; 1 entry changed\n") << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
       EXPECT_EQ(result.err.rfind(path + ":2:", 0), 0u) << c.file << "\n" << result.err;
       EXPECT_NE(result.err.find("the text was converted on the way"), std::string::npos) << c.file;
-      EXPECT_NE(result.err.find("[Console]::OutputEncoding = [Text.Encoding]::UTF8"), std::string::npos) << c.file;
+      // The advice of a POSIX host: no Windows shells.
+      EXPECT_NE(result.err.find("back to the encoding it names with iconv"), std::string::npos)
+          << c.file << "\n" << result.err;
+      EXPECT_EQ(result.err.find("PowerShell"), std::string::npos) << c.file;
       EXPECT_EQ(sandbox.target(), target) << c.file;
     }
   }

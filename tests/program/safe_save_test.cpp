@@ -816,7 +816,7 @@ TEST(Leftovers, AreNamedByTheListModes) {
   RunResult result = sandbox.run("", options);
   EXPECT_EQ(expect::with_names_joined(result.err),
             "tamiro: a save that was cut short left a file (7 bytes, 2026-01-02 03:04);\n"
-            "if it is of no use, remove it: rm -- '" + sandbox.work().string() + "/.kx.exe.tamiro-12-0'\n");
+            "if it is of no use, remove it with rm -- '" + sandbox.work().string() + "/.kx.exe.tamiro-12-0'\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(fs::exists(leftover));
 }

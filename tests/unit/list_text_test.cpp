@@ -105,6 +105,42 @@ TEST_F(ListText, Utf16WithABomAndCrLfLoads) {
   EXPECT_EQ(parse("\xEF\xBB\xBF" + utf8).list.nickname, "TARO") << "a UTF-8 BOM is no part of the nickname";
 }
 
+// The line ends of every editor: LF, CR LF, CR alone, and a mix of them.
+TEST_F(ListText, EveryLineEndReadsTheSameList) {
+  DefinitionList list{"TARO", {{sj("雑談"), "CHAT.TXT"}, {"A\rB", "F"}}};
+  std::string dumped = dump_list(list, 10, TextEncoding::utf8, codec);
+  auto with_ends = [&](const std::string& end) {
+    std::string text;
+    for (char c : dumped) text += c == '\n' ? end : std::string(1, c);
+    return text;
+  };
+  for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("\r")}) {
+    ParsedList back = parse(with_ends(end));
+    EXPECT_TRUE(back.problems.empty()) << testing::PrintToString(end);
+    EXPECT_EQ(back.list, list) << testing::PrintToString(end);
+  }
+  ParsedList mixed = parse("nickname\tTARO\rdefinition\tA\tF\r\ndefinition\tB\tG\n");
+  EXPECT_TRUE(mixed.problems.empty());
+  EXPECT_EQ(mixed.list, (DefinitionList{"TARO", {{"A", "F"}, {"B", "G"}}}));
+}
+
+// ASCII in units of `width` bytes, little-endian unless asked.
+std::string wide_text(const std::string& ascii, int width, bool big_endian = false) {
+  std::string wide;
+  for (char c : ascii) {
+    std::string unit(static_cast<std::size_t>(width), '\0');
+    unit[big_endian ? unit.size() - 1 : 0] = c;
+    wide += unit;
+  }
+  return wide;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct BadText {
   const char* name;
   std::string text;
@@ -137,11 +173,26 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"bad_escape", nick + "definition\t\\q\tF\n", {{2, ListError::bad_escape}}},
       {"cut_hex_escape", nick + "definition\t\\x4\tF\n", {{2, ListError::bad_escape}}},
       {"nul_escape", nick + "definition\t\\x00\tF\n", {{2, ListError::nul_escape}}},
-      {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::control_character}}},
+      // A lone CR ends a line, as old Macs' texts have it.
+      {"lone_cr", nick + "definition\tA\rB\tF\n", {{2, ListError::missing_field}, {3, ListError::unknown_keyword}}},
       {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_utf8}}},
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},
       {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
+      // A nickname line written wrongly is one problem, and the text has its nickname line.
+      {"nickname_in_capitals", "Nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_after_a_space", " nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_before_a_space", "nickname \tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_full_width_space", "nickname\xE3\x80\x80TARO\n", {{1, ListError::nickname_misspelled}}},
+      {"nickname_misspelled", "nickanme\tTARO\n", {{1, ListError::nickname_misspelled}}},
+      {"far_from_nickname", "nothing\tTARO\n", {{1, ListError::unknown_keyword}, {0, ListError::no_nickname}}},
+      // Wide texts that lost their BOM: one problem for the whole text.
+      {"utf16_without_bom", wide_text(nick + "definition\tA\tF\n", 2), {{0, ListError::utf16_without_bom}}},
+      {"utf16_big_endian_without_bom", wide_text(nick, 2, true), {{0, ListError::utf16_without_bom}}},
+      {"utf32", wide_text(nick + "definition\tA\tF\n", 4), {{0, ListError::utf32}}},
+      // The check line counts wherever it is, below lines the user added too.
+      {"check_line_far_down", repeated("# a note\n", 40) + "# tamiro: check ????\n" + nick,
+       {{41, ListError::converted_on_the_way}}},
   };
   for (const BadText& c : cases) {
     EXPECT_EQ(parse(c.text).problems, c.problems) << c.name;
@@ -181,6 +232,12 @@ TEST_F(ListText, ShownLineIsConvertedEscapedAndCut) {
             "雑談\\x81 ");
   EXPECT_EQ(shown_line("雑談😀", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79),
             sj("雑談") + "\\xF0\\x9F\\x98\\x80");
+  // What would show as a plain space, or as nothing.
+  EXPECT_EQ(shown_line("A\u00A0B\u200BC\u3000D\uFEFF", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
+            "A\\u{00A0}B\\u{200B}C\\u{3000}D\\u{FEFF}");
+  EXPECT_EQ(shown_line("A\U000E0041", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79), "A\\u{0E0041}");
+  EXPECT_EQ(shown_line(sj("雑") + "\x81\x40" + sj("談"), TextEncoding::shift_jis, TextEncoding::utf8, codec, 79),
+            "雑\\u{3000}談");
   EXPECT_EQ(shown_line("ABCDEFGH漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGH漢");
   EXPECT_EQ(shown_line("ABCDEFGHI漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGHI")
       << "a wide character that would pass the width is left out whole";

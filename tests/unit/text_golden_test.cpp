@@ -203,7 +203,7 @@ void add_own_texts(TextList& list) {
   list.add("save_not_confirmed", text::save_not_confirmed());
   list.add("editor_waiting", text::editor_waiting());
   for (int status : {1, 255}) list.add(named("editor_failed.", std::to_string(status)), text::editor_failed(status));
-  list.add("editor_not_started", text::editor_not_started());
+  list.add("editor_not_started", text::editor_not_started(FileFault::none));
   list.add("no_editor", text::no_editor());
   // The folder word is the host's.
   list.add(named("no_private_folder", this_host), text::no_private_folder());

@@ -7,12 +7,12 @@
 #include "host/host.h"
 #include "host/posix/terminal_mode.h"
 
-// Null when no private folder can be made.
-std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, PosixTerminalMode& terminal);
+// Null when no private folder can be made, with `fault` telling why.
+std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, PosixTerminalMode& terminal,
+                                                     FileFault& fault);
 // $TMPDIR where it is set, then /tmp.
 std::vector<std::string> posix_temporary_folders();
+// Empty where the folder is not there.
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder);
-// $TMPDIR, else /tmp.
-std::string posix_temporary_folder();
 // vi, where a terminal can show it.
 std::optional<std::string> posix_own_editor();

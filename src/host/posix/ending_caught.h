@@ -14,11 +14,16 @@ class EndingCaught {
 
   // The first such signal that came, or 0.
   static int received();
+  // True while such a signal waits for the session to end: a read of the
+  // keys gives up rather than wait for one.
+  static bool ending();
 
   // The signals caught: all that end the program by default, but for
-  // SIGINT and SIGQUIT (the editor's keys, ignored here while it runs),
-  // SIGPIPE (ignored in the modes that save) and the faults.
-  static constexpr int signals[] = {SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+  // SIGPIPE (ignored in the modes that save) and the faults. SIGINT and
+  // SIGQUIT are the editor's keys, ignored here while it runs; at the
+  // questions they end the edit as the others do.
+  static constexpr int signals[] = {SIGHUP,  SIGTERM,   SIGINT,  SIGQUIT, SIGUSR1,
+                                    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
  private:
   struct sigaction previous_[sizeof signals / sizeof signals[0]] {};

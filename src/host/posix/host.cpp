@@ -68,8 +68,8 @@ class PosixHost final : public Host {
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   std::string unconverted_terminal_charset() const override { return charsets_.unconverted; }
-  std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
-    return open_posix_edit_session(parent, terminal_mode_);
+  std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
+    return open_posix_edit_session(parent, terminal_mode_, fault);
   }
   std::vector<std::string> temporary_folders() const override { return posix_temporary_folders(); }
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
@@ -81,7 +81,6 @@ class PosixHost final : public Host {
   }
   std::optional<std::string> own_editor() const override { return posix_own_editor(); }
   std::string home_folder() const override { return variable("HOME"); }
-  std::string temporary_folder() const override { return posix_temporary_folder(); }
   void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
   std::size_t error_columns() const override {
     struct winsize size {};
@@ -90,6 +89,7 @@ class PosixHost final : public Host {
   }
   [[noreturn]] void end_by_signal(int signal) override {
     console_.flush();
+    terminal_mode_.hand_back();
     ::end_by_signal(signal);
   }
   // A terminal outlives the program; nothing to wait for.

@@ -36,15 +36,8 @@ bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t of
 }
 
 std::optional<std::string> read_all(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    ssize_t got = retry_interrupted([&] { return ::read(fd, chunk, sizeof chunk); });
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > most_text_bytes) return bytes;
-  }
+  return read_bounded_text(
+      [&](char* buffer, std::size_t size) { return retry_interrupted([&] { return ::read(fd, buffer, size); }); });
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {

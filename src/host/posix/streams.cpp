@@ -6,11 +6,18 @@
 
 #include <cerrno>
 
+#include "host/posix/ending_caught.h"
 #include "host/posix/io.h"
 
+// A signal that ends an --edit session ends a read that waits for an
+// answer too, from a terminal or a pipe alike.
 long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
-  ssize_t got = retry_interrupted([&] { return ::read(fd_, buffer, capacity); });
-  return got < 0 ? -1 : static_cast<long>(got);
+  for (;;) {
+    if (EndingCaught::ending()) return -1;
+    ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
 }
 
 bool FdStream::ready_within(int milliseconds) {

@@ -40,12 +40,14 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// A signal the user's shell set to be ignored stays ignored.
+// A signal the user's shell set to be ignored stays ignored, and one that
+// an --edit session catches stays the session's: it gives the terminal
+// back on its own way out.
 void install(int signal_number, void (*handler)(int), struct sigaction* previous) {
   struct sigaction current {};
   sigaction(signal_number, nullptr, &current);
   if (previous != nullptr) *previous = current;
-  if (current.sa_handler == SIG_IGN) return;
+  if (current.sa_handler == SIG_IGN || (current.sa_handler != SIG_DFL && current.sa_handler != handler)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -147,9 +149,12 @@ void PosixTerminalMode::hand_back() {
   apply(user_mode);
 }
 
+// The editor may have left the terminal in any mode (raw, without echo,
+// after a crash): the settings go back to what they were before it, the
+// user's own where they serve line input as they are.
 void PosixTerminalMode::take_back() {
-  if (saved.fd < 0 || same_settings(saved.settings[user_mode], saved.settings[line_mode])) return;
-  // The editor may have left the terminal otherwise: line input is set up from what it is now.
-  saved.current = line_mode;
-  apply(line_mode);
+  if (saved.fd < 0) return;
+  bool line_differs = !same_settings(saved.settings[user_mode], saved.settings[line_mode]);
+  saved.current = line_differs ? line_mode : user_mode;
+  apply(saved.current);
 }

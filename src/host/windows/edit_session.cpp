@@ -95,6 +95,7 @@ class WindowsEditSession final : public EditSession {
  public:
   explicit WindowsEditSession(std::wstring folder) : folder_(std::move(folder)), file_(folder_ + L"\\kx.txt") {}
   ~WindowsEditSession() override {
+    if (stays_) return;
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
   }
@@ -115,7 +116,11 @@ class WindowsEditSession final : public EditSession {
 
   // The console's close event stands for the ending signal.
   int ending_signal() const override { return ConsoleClosing::closed() ? 1 : 0; }
+  // Notepad keeps no files of its own beside the text.
+  bool holds_more_than_the_text() override { return false; }
   std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
+  std::string text_path() const override { return to_wtf8(file_); }
+  void leave_in_place() override { stays_ = true; }
 
   bool text_is_a_file() override {
     DWORD attributes = GetFileAttributesW(file_.c_str());
@@ -123,13 +128,13 @@ class WindowsEditSession final : public EditSession {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   }
 
-  std::optional<int> run_editor(const EditorCommand& chosen) override {
+  EditorEnd run_editor(const EditorCommand& chosen) override {
     std::wstring editor = from_wtf8(chosen.command);
-    std::optional<int> status;
+    EditorEnd end{EditorEnd::Way::not_started};
     std::wstring command = editor + L" \"" + file_ + L"\"";
     if (!names_an_exe(editor)) {
       // cmd would expand its special characters in the file's path.
-      if (!safe_for_cmd(file_)) return std::nullopt;
+      if (!safe_for_cmd(file_)) return end;
       command = L"cmd.exe /d /s /c \"" + command + L"\"";
     }
     STARTUPINFOW startup{};
@@ -138,32 +143,39 @@ class WindowsEditSession final : public EditSession {
     ConsoleClosing::editor_running(true);
     bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                   &process);
+    if (!started) end.reason = GetLastError() == ERROR_ACCESS_DENIED ? FileFault::denied : FileFault::not_found;
     if (started) {
       HANDLE either[] = {process.hProcess, closing_.event()};
       // The editor got the close event too: it has three seconds to end.
+      bool ended = true;
       if (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        WaitForSingleObject(process.hProcess, 3000);
+        ended = WaitForSingleObject(process.hProcess, 3000) == WAIT_OBJECT_0;
       }
       DWORD exit_code = 1;
       GetExitCodeProcess(process.hProcess, &exit_code);
+      end = ended ? EditorEnd{EditorEnd::Way::exited, static_cast<int>(exit_code)}
+                  : EditorEnd{EditorEnd::Way::still_running, 0, static_cast<long>(process.dwProcessId)};
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
-      status = static_cast<int>(exit_code);
     }
     ConsoleClosing::editor_running(false);
-    return status;
+    return end;
   }
 
+  // A copy of the whole file, however large; one that did not finish goes.
   std::optional<std::string> keep(const std::vector<std::string>& folders) override {
-    std::optional<std::string> text = read();
-    if (!text) return std::nullopt;
+    if (!text_is_a_file()) return std::nullopt;
     for (const std::string& folder : folders) {
       std::wstring base = from_wtf8(folder);
       for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = base + L"\\tamiro-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(attempt) + L".txt";
-        if (write_new(path, *text, CREATE_NEW)) return to_wtf8(path);
-        if (GetLastError() != ERROR_FILE_EXISTS) break;
+        if (CopyFileW(file_.c_str(), path.c_str(), TRUE)) return to_wtf8(path);
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS) {
+          DeleteFileW(path.c_str());
+          break;
+        }
       }
     }
     return std::nullopt;
@@ -173,6 +185,7 @@ class WindowsEditSession final : public EditSession {
   ConsoleClosing closing_;  // first: held until the folder is gone
   std::wstring folder_;
   std::wstring file_;
+  bool stays_ = false;  // left in place, with all it holds
 };
 
 }  // namespace

@@ -199,15 +199,11 @@ std::wstring api_path(const std::wstring& path) {
 std::optional<std::string> read_whole_file(const std::wstring& path) {
   Handle file(CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
+  return read_bounded_text([&](char* buffer, std::size_t size) -> long long {
     DWORD got = 0;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(chunk, got);
-    if (bytes.size() > most_text_bytes) return bytes;
-  }
+    if (!ReadFile(file.get(), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+    return got;
+  });
 }
 
 bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {

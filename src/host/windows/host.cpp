@@ -62,8 +62,10 @@ class WindowsHost final : public Host {
   // The console takes UTF-16, which our codec writes.
   std::string unconverted_terminal_charset() const override { return {}; }
 
-  std::unique_ptr<EditSession> open_edit_session(const std::string& parent) override {
-    return open_windows_edit_session(from_wtf8(parent));
+  std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
+    std::unique_ptr<EditSession> session = open_windows_edit_session(from_wtf8(parent));
+    if (!session) fault = FileFault::failed;
+    return session;
   }
   std::vector<std::string> temporary_folders() const override {
     std::wstring folder = windows_temporary_folder();
@@ -71,14 +73,15 @@ class WindowsHost final : public Host {
     return {to_wtf8(folder)};
   }
   // The user's temporary folder is the user's own.
-  std::optional<FolderSafety> folder_safety(const std::string&) const override { return FolderSafety{true, false, false}; }
+  std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
+    return FolderSafety{true, false, false, folder};
+  }
   std::string variable(std::string_view name) const override {
     return to_wtf8(windows_variable(from_wtf8(name).c_str()));
   }
   // Notepad is on every Windows and needs no console.
   std::optional<std::string> own_editor() const override { return "notepad.exe"; }
   std::string home_folder() const override { return variable("USERPROFILE"); }
-  std::string temporary_folder() const override { return variable("TEMP"); }
 
   std::size_t error_columns() const override {
     CONSOLE_SCREEN_BUFFER_INFO info;
