@@ -387,7 +387,10 @@ TEST_F(OnWindowsConsole, AloneWaitsForAKeyBeforeClosing) {
   Sandbox sandbox;  // no kx.exe: the run ends at once with the open failure
   TmuxConsole console(sandbox, Started::alone);
   ASSERT_TRUE(console.started());
-  ASSERT_TRUE(console.wait_for("ＫＸ．ＥＸＥのオープンに失敗しました。\n何かキーを押すとウィンドウを閉じます。", 30000))
+  // The console shows the lines' tabs as spaces.
+  ASSERT_TRUE(console.wait_for("ＫＸ．ＥＸＥのオープンに失敗しました。\n" + std::string(16, ' ') + "ファイル：kx.exe\n" +
+                                   std::string(16, ' ') + "理由：見つかりません。\n何かキーを押すとウィンドウを閉じます。",
+                               30000))
       << console.screen();
   EXPECT_EQ(console.wait_exit(1500), -1) << "the window stays until a key";
   console.type("x");
