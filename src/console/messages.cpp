@@ -574,6 +574,11 @@ OwnText text_too_large() {
   return {"tamiro: \x01 is larger than 1 MiB, far more than any list text\n",
           "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"_sjis};
 }
+OwnText input_too_large() {
+  return {"tamiro: standard input is larger than 1 MiB, far more than any list text\n",
+          "tamiro: 標準入力のテキストが 1 MiB を超えています。\n"
+          "一覧のテキストとしては大きすぎます。\n"_sjis};
+}
 OwnText list_unchanged() {
   return {"tamiro: nothing to change; kx.exe is left as it is\n",
           "tamiro: 変更がないので、kx.exe には書き込みません。\n"_sjis};
@@ -775,7 +780,7 @@ std::vector<OwnText> every_own_text() {
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
       edit_again(), text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
-      candidates_way_out(), usage_synopsis()};
+      candidates_way_out(), usage_synopsis(), input_too_large()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));

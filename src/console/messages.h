@@ -124,6 +124,7 @@ OwnText read_by_check_line(std::string_view encoding);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);
 OwnText text_too_large();
+OwnText input_too_large();  // the text read from standard input
 OwnText list_unchanged();
 
 // The start-up and the save in the list modes, the path at the mark: in

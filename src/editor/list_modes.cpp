@@ -248,7 +248,7 @@ int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_vie
     return 2;
   }
   if (text->size() > most_text_bytes) {
-    user.tell(text::text_too_large(), file);
+    user.tell(file == "-" ? text::input_too_large() : text::text_too_large(), file);
     return 2;
   }
   ParsedList parsed = user.parse(*target, *text, file);

@@ -303,10 +303,13 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       RunOptions options = with({"--load", from_input ? "-" : list.string()}, {locale});
       if (from_input) options.stdin_path = list;
       RunResult result = sandbox.run("", options);
-      std::string name = from_input ? "-" : list.string();
-      std::string expected = std::string(locale).find("ja") != std::string::npos
-                                 ? "tamiro: " + name + " は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"
-                                 : "tamiro: " + name + " is larger than 1 MiB, far more than any list text\n";
+      bool japanese = std::string(locale).find("ja") != std::string::npos;
+      std::string named = japanese ? "tamiro: " + list.string() + " は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"
+                                   : "tamiro: " + list.string() + " is larger than 1 MiB, far more than any list text\n";
+      std::string from_standard_input =
+          japanese ? "tamiro: 標準入力のテキストが 1 MiB を超えています。\n一覧のテキストとしては大きすぎます。\n"
+                   : "tamiro: standard input is larger than 1 MiB, far more than any list text\n";
+      std::string expected = from_input ? from_standard_input : named;
       EXPECT_EQ(expect::with_names_joined(result.err), expected) << from_input << locale;
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(sandbox.target(), target);
@@ -331,7 +334,7 @@ TEST(ListModes, TextOfExactlyTheLimitLoadsAndEndlessInputIsRefused) {
   from_yes.wrapper = {"sh", "-c", "yes '#' | \"$0\" \"$@\""};
   RunResult endless_pipe = sandbox.run("", from_yes);
   EXPECT_EQ(endless_pipe.status, 2) << endless_pipe.err;
-  EXPECT_EQ(endless_pipe.err, "tamiro: - is larger than 1 MiB, far more than any list text\n");
+  EXPECT_EQ(endless_pipe.err, "tamiro: standard input is larger than 1 MiB, far more than any list text\n");
   RunResult endless_device = sandbox.run("", with({"--load", "/dev/zero"}));
   EXPECT_EQ(endless_device.status, 2) << endless_device.err;
   EXPECT_EQ(endless_device.err, "tamiro: /dev/zero is larger than 1 MiB, far more than any list text\n");
