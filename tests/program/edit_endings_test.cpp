@@ -276,7 +276,10 @@ TEST(EditEndingsNowhere, SaysTheTextCouldNotBeKeptAndWhereItIs) {
   RunOptions options;
   options.arguments = {"--edit"};
   options.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                     "mount --rbind /tmp /mnt && mount -t tmpfs -o mode=0777 tamiro-test /tmp && exec \"$0\" \"$@\""};
+                     // A program built under /tmp is reached through /mnt too.
+                     "mount --rbind /tmp /mnt && mount -t tmpfs -o mode=0777 tamiro-test /tmp && "
+                     "program=$0 && case $program in /tmp/*) program=/mnt/${program#/tmp/};; esac && "
+                     "exec \"$program\" \"$@\""};
   options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + (seen_base / "editor.sh").string(),
                          "TMPDIR=" + (seen_base / "tmp").string(), "HOME=" + (seen_base / "no-home").string(),
                          "WITNESS=" + (seen_base / "witness").string()};
