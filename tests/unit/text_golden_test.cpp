@@ -22,6 +22,7 @@
 
 #include "console/messages.h"
 #include "console/own_text.h"
+#include "list_text/parse.h"
 #include "target/file_system.h"
 #include "target/locate_block.h"
 
@@ -166,6 +167,14 @@ void add_dialogue_texts(TextList& list) {
   list.add("terminal_unconverted", text::terminal_unconverted("EUC-JP"));
 }
 
+// The texts each host words its own way: the folder word, and the advice
+// for a text converted on the way (the Windows shells, or iconv).
+bool differs_by_host(const OwnText& text) {
+  std::size_t converted = static_cast<std::size_t>(ListError::converted_on_the_way);
+  return text.english == text::no_private_folder().english ||
+         text.english == text::list_problem(converted, 2000, "Shift_JIS").english;
+}
+
 void add_own_texts(TextList& list) {
   list.add("usage.posix", text::usage(false));
   list.add("usage.windows", text::usage(true));
@@ -177,7 +186,8 @@ void add_own_texts(TextList& list) {
   list.add("dash_path", text::dash_path());
   list.add("output_lost", text::output_lost());
   for (std::size_t index = 0; index < text::list_problem_count; ++index) {
-    list.add(named("list_problem.", std::to_string(index)), text::list_problem(index, 2000, "Shift_JIS"));
+    OwnText problem = text::list_problem(index, 2000, "Shift_JIS");
+    list.add(named(named("list_problem.", std::to_string(index)), differs_by_host(problem) ? this_host : ""), problem);
   }
   list.add("list_problem.0.utf8", text::list_problem(0, 2000, "UTF-8"));
   list.add("more_problems", text::more_problems(100));
@@ -216,8 +226,8 @@ void add_own_texts(TextList& list) {
   for (int changed : {0, 1, 41}) list.add(named("list_saved.", std::to_string(changed)), text::list_saved(changed));
   std::vector<OwnText> every = text::every_own_text();
   for (std::size_t index = 0; index < every.size(); ++index) {
-    bool of_host = every[index].english == text::no_private_folder().english;
-    list.add(named(named("every_own_text.", std::to_string(index)), of_host ? this_host : ""), every[index]);
+    list.add(named(named("every_own_text.", std::to_string(index)), differs_by_host(every[index]) ? this_host : ""),
+             every[index]);
   }
 }
 
