@@ -179,7 +179,7 @@ TEST_F(OnWindows, DriveRelativePathsAreInTheDrivesCurrentFolder) {
   ASSERT_FALSE(fs::exists(wine_drive_c() / "kx.exe"));
   Bytes saved_target = sandbox.target();
   RunResult other_drive = sandbox.run("", under_wine_with({"--dump", "C:kx.exe"}));
-  EXPECT_EQ(other_drive.err, with_crlf(""));
+  EXPECT_EQ(other_drive.err, "tamiro: cannot open C:kx.exe: not found\r\n");
   EXPECT_EQ(other_drive.out, "");
   EXPECT_EQ(other_drive.status, 1);
   EXPECT_EQ(sandbox.target(), saved_target);
@@ -552,11 +552,14 @@ TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
   HeldUnderWine holder(sandbox.target_path());
   ASSERT_TRUE(holder.held());
   RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
-  EXPECT_EQ(loaded.err, "") ;
-  EXPECT_NE(loaded.err.find("in use by another program"), std::string::npos) << loaded.err;
+  EXPECT_EQ(loaded.err, "tamiro: cannot save kx.exe: in use by another program\r\n");
   EXPECT_EQ(loaded.status, 1);
   EXPECT_EQ(sandbox.target(), target);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  // Our sibling is gone. Wine's ReplaceFileW makes an empty rf*.tmp to move
+  // the replaced file to, and leaves it when that move is refused.
+  std::vector<std::string> entries = sandbox.entries();
+  std::erase_if(entries, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
+  EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"});
 }
 
 }  // namespace
