@@ -553,7 +553,14 @@ TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
   ASSERT_TRUE(holder.held());
   RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
   EXPECT_EQ(loaded.err, "tamiro: cannot save kx.exe: in use by another program\r\n");
+  EXPECT_EQ(loaded.out, "");
   EXPECT_EQ(loaded.status, 1);
+  RunOptions japanese = under_wine_with({"--load", wine_path_of(list)});
+  japanese.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult in_japanese = sandbox.run("", japanese);
+  EXPECT_EQ(in_japanese.err, with_crlf("ＫＸの書き出しに失敗しました。\n\t\tファイル：kx.exe\n"
+                                       "\t\t理由：ほかのプログラムがファイルを使用中です。\n"));
+  EXPECT_EQ(in_japanese.status, 1);
   EXPECT_EQ(sandbox.target(), target);
   // Our sibling is gone. Wine's ReplaceFileW makes an empty rf*.tmp to move
   // the replaced file to, and leaves it when that move is refused.
