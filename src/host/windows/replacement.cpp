@@ -108,11 +108,11 @@ bool path_leads_to(const std::wstring& path, HANDLE file) {
   return named.valid() && stamp_of(named.get(), theirs) && stamp_of(file, own) && theirs.same_file(own);
 }
 
-// Why the file at `path` could not be replaced, just after it failed. A
-// file that another program holds open without sharing it for deletion is
-// refused as access denied, as a file we may not change is: it is told
-// apart as in use when it cannot be opened for deletion for that sharing.
-// The probe opens the file and closes it again, and changes nothing.
+// Why the file at `path` could not be replaced, just after the replace
+// failed. Windows says access denied both for a file we may not change and
+// for one that another program holds open without delete sharing; the
+// latter is in use, told apart by a sharing violation when the file is
+// opened for deletion. The probe only opens and closes the file.
 FileFault replacing_fault(const std::wstring& path) {
   FileFault fault = last_fault();
   if (fault != FileFault::denied) return fault;
