@@ -4,6 +4,7 @@
 // the build was configured with TAMIRO_WINDOWS_EXE and Wine is installed.
 // Wine checks the bytes and the console logic; the file semantics of a real
 // Windows machine (attributes, links, ReplaceFileW) it shows only in part.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,14 @@ std::string wine_path_of(const fs::path& path) {
   return windows;
 }
 
+// Wine's drive C, in the prefix the tests' Wine runs in.
+fs::path wine_drive_c() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix != nullptr && *prefix != '\0') return fs::path(prefix) / "drive_c";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : "") / ".wine" / "drive_c";
+}
+
 RunOptions under_wine_with(std::vector<std::string> arguments) {
   RunOptions options = under_wine();
   options.arguments = std::move(arguments);
@@ -164,6 +173,16 @@ TEST_F(OnWindows, DriveRelativePathsAreInTheDrivesCurrentFolder) {
   RunResult saved = sandbox.run("d0\nYe\nY", under_wine_with({"Z:kx.exe"}));
   EXPECT_EQ(saved.status, 0) << saved.err;
   EXPECT_NE(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  // Drive C's current folder is its root here, where no kx.exe is: the one
+  // in this folder, on Z:, is not read.
+  ASSERT_FALSE(fs::exists(wine_drive_c() / "kx.exe"));
+  Bytes saved_target = sandbox.target();
+  RunResult other_drive = sandbox.run("", under_wine_with({"--dump", "C:kx.exe"}));
+  EXPECT_EQ(other_drive.err, "tamiro: cannot open C:kx.exe: not found\r\n");
+  EXPECT_EQ(other_drive.out, "");
+  EXPECT_EQ(other_drive.status, 1);
+  EXPECT_EQ(sandbox.target(), saved_target);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
@@ -463,6 +482,91 @@ TEST_F(OnWindows, QuotedEditorPathStartsWithoutCmd) {
   renamed.nickname = "JIRO";
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+}
+
+// The tests' holder of a file, built with the Windows program: it opens the
+// file shared for reading and writing, not for deletion, as long as its
+// standard input stays open.
+fs::path hold_open_program() { return windows_program().parent_path() / "tests" / "hold_open.exe"; }
+
+class HeldUnderWine {
+ public:
+  explicit HeldUnderWine(const fs::path& file) {
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) return;
+    std::string wine = under_wine().wrapper.front();
+    std::string program = hold_open_program().string();
+    std::string held = wine_path_of(file);
+    child_ = fork();
+    if (child_ == 0) {
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      close(input[0]);
+      close(input[1]);
+      close(output[0]);
+      close(output[1]);
+      setenv("WINEDEBUG", "-all", 1);
+      unsetenv("DISPLAY");
+      execl(wine.c_str(), wine.c_str(), program.c_str(), held.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    output_ = output[0];
+  }
+  ~HeldUnderWine() {
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  HeldUnderWine(const HeldUnderWine&) = delete;
+  HeldUnderWine& operator=(const HeldUnderWine&) = delete;
+
+  // Waits for the holder to say that it has the file open.
+  bool held() {
+    std::string said;
+    char c = 0;
+    while (output_ >= 0 && read(output_, &c, 1) == 1 && c != '\n') said += c;
+    return said == "held" || said == "held\r";
+  }
+
+ private:
+  pid_t child_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+};
+
+// A kx.exe that another program holds open without sharing it for deletion
+// cannot be replaced: the load says it is in use, not that access is denied,
+// and leaves the file as it was.
+TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
+  if (!fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  std::string dump = sandbox.run("", under_wine_with({"--dump"})).out;
+  dump.replace(dump.find("TARO"), 4, "JIRO");
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, dump);
+  HeldUnderWine holder(sandbox.target_path());
+  ASSERT_TRUE(holder.held());
+  RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
+  EXPECT_EQ(loaded.err, "tamiro: cannot save kx.exe: in use by another program\r\n");
+  EXPECT_EQ(loaded.out, "");
+  EXPECT_EQ(loaded.status, 1);
+  RunOptions japanese = under_wine_with({"--load", wine_path_of(list)});
+  japanese.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult in_japanese = sandbox.run("", japanese);
+  EXPECT_EQ(in_japanese.err, with_crlf("ＫＸの書き出しに失敗しました。\n\t\tファイル：kx.exe\n"
+                                       "\t\t理由：ほかのプログラムがファイルを使用中です。\n"));
+  EXPECT_EQ(in_japanese.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+  // Our sibling is gone. Wine's ReplaceFileW makes an empty rf*.tmp to move
+  // the replaced file to, and leaves it when that move is refused.
+  std::vector<std::string> entries = sandbox.entries();
+  std::erase_if(entries, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
+  EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"});
 }
 
 }  // namespace

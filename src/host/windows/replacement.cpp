@@ -108,6 +108,19 @@ bool path_leads_to(const std::wstring& path, HANDLE file) {
   return named.valid() && stamp_of(named.get(), theirs) && stamp_of(file, own) && theirs.same_file(own);
 }
 
+// Why the file at `path` could not be replaced, just after the replace
+// failed. Windows says access denied both for a file we may not change and
+// for one that another program holds open without delete sharing; the
+// latter is in use, told apart by a sharing violation when the file is
+// opened for deletion. The probe only opens and closes the file.
+FileFault replacing_fault(const std::wstring& path) {
+  FileFault fault = last_fault();
+  if (fault != FileFault::denied) return fault;
+  Handle probe(CreateFileW(path.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return FileFault::in_use;
+  return fault;
+}
+
 // The folder part of a path, with its separator, and the name after it.
 std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\') + 1); }
 std::wstring base_of(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
@@ -163,7 +176,7 @@ class WindowsSibling final : public Sibling {
     replaced_ = ReplaceFileW(real_name_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                              nullptr) ||
                 MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced_) return {CommitOutcome::failed, last_fault()};
+    if (!replaced_) return {CommitOutcome::failed, replacing_fault(real_name_)};
     return {CommitOutcome::done};
   }
 
