@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#if !TAMIRO_HAS_RENAMEAT2 || !TAMIRO_HAS_STATX
+#include <linux/stat.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +42,11 @@ int link_unnamed_file(int fd, int folder, const char* name) {
 }
 
 int rename_if_free(int folder, const char* from, const char* to) {
+#if TAMIRO_HAS_RENAMEAT2
   return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+#else
+  return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, RENAME_NOREPLACE));
+#endif
 }
 
 int flush_file_system(int fd) { return ::syncfs(fd); }
@@ -46,7 +54,11 @@ int flush_file_system(int fd) { return ::syncfs(fd); }
 bool is_mount_root(int folder, const char* name) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
+#if TAMIRO_HAS_STATX
   if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+#else
+  if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+#endif
   return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 #else
   (void)folder;
