@@ -196,7 +196,7 @@ class PosixSaveTarget final : public SaveTarget {
 
   LockTry try_lock() override {
     if (::flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return LockTry::locked;
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return LockTry::no_locks;
+    if (errno == ENOLCK || is_unsupported(errno) || errno == EINVAL) return LockTry::no_locks;
     if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::held_elsewhere;
     return LockTry::failed;
   }
