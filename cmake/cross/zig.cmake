@@ -1,7 +1,7 @@
 # The parts the cross toolchain files share: Zig's clang for the target in
 # TAMIRO_ZIG_TARGET, from the pinned package that scripts/cross-toolchain.sh
 # fetches and checks. CMake takes a compiler as one program, so each tool is
-# a two-line script, written beside the package, that calls zig for the target.
+# a short script, written beside the package, that calls zig for the target.
 if(DEFINED ENV{TAMIRO_CROSS_CACHE})
   set(tamiro_cross_cache $ENV{TAMIRO_CROSS_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -17,18 +17,11 @@ if(NOT EXISTS ${TAMIRO_ZIG_ROOT}/zig)
 endif()
 
 set(tamiro_zig_tools ${TAMIRO_ZIG_ROOT}-tools/${TAMIRO_ZIG_TARGET})
+set(tamiro_zig_cache ${TAMIRO_ZIG_ROOT}-cache)
 function(tamiro_zig_tool name command)
-  set(script ${tamiro_zig_tools}/${name})
-  set(text "#!/bin/sh\nexport ZIG_GLOBAL_CACHE_DIR=\"\${ZIG_GLOBAL_CACHE_DIR:-${TAMIRO_ZIG_ROOT}-cache}\"\nexec \"${TAMIRO_ZIG_ROOT}/zig\" ${command} \"$@\"\n")
-  if(EXISTS ${script})
-    file(READ ${script} written)
-  endif()
-  if(NOT written STREQUAL text)
-    file(WRITE ${script}.new "${text}")
-    file(CHMOD ${script}.new PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                         WORLD_READ WORLD_EXECUTE)
-    file(RENAME ${script}.new ${script})
-  endif()
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zig-tool.sh.in ${tamiro_zig_tools}/${name} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                 WORLD_EXECUTE)
 endfunction()
 tamiro_zig_tool(cc "cc -target ${TAMIRO_ZIG_TARGET}")
 tamiro_zig_tool(c++ "c++ -target ${TAMIRO_ZIG_TARGET}")

@@ -42,12 +42,19 @@ Descriptor create_unnamed_file(int folder);
 int link_unnamed_file(int fd, int folder, const char* name);
 
 // Renames `from` to `to` in `folder` only where `to` is free (renameat2 with
-// RENAME_NOREPLACE): -1 with EEXIST when taken, and with EINVAL where the
-// host or the file system has no such rename.
+// RENAME_NOREPLACE; renameatx_np with RENAME_EXCL on macOS): -1 with EEXIST
+// when taken, and with EINVAL where the host or the file system has no such
+// rename.
 int rename_if_free(int folder, const char* from, const char* to);
 
+// Flushes the file or folder `fd` to the disk itself: fsync, or on macOS
+// F_FULLFSYNC, since its fsync stops at the drive's cache (with fsync where
+// the file system refuses F_FULLFSYNC). 0, or -1 with errno.
+int flush_to_disk(int fd);
+
 // Flushes all of the file system that holds `fd`, for a folder that cannot
-// be opened to be flushed itself (syncfs; else sync).
+// be opened to be flushed itself (syncfs; else sync). -1 with ENOTSUP where
+// the host's sync() only schedules the writes and so confirms nothing.
 int flush_file_system(int fd);
 
 // True when `name` in `folder` is a mount point of its own (a bind-mounted
@@ -65,7 +72,7 @@ int remove_attribute(int fd, const std::string& name);
 // or a new owner clears; empty where the host has none.
 const char* capability_attribute();
 
-// The inode flags (chattr) a user may change and a new file must carry,
+// The inode flags (chattr; chflags on macOS) a user may change and a new file must carry,
 // less append-only and immutable, with which the file took no writing in
 // the first place; 0 where the file system or the host keeps none.
 unsigned long copyable_flags(int fd);

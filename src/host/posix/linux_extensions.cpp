@@ -50,6 +50,8 @@ int rename_if_free(int folder, const char* from, const char* to) {
 #endif
 }
 
+int flush_to_disk(int fd) { return ::fsync(fd); }
+
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
 bool is_mount_root(int folder, const char* name) {

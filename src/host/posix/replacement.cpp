@@ -79,7 +79,7 @@ std::optional<Resolved> resolve(int start, const std::string& name) {
 }
 
 bool same_change_time(const struct stat& a, const struct stat& b) {
-  return a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  return changed_time(a).tv_sec == changed_time(b).tv_sec && changed_time(a).tv_nsec == changed_time(b).tv_nsec;
 }
 
 // A sibling in the target's folder. Unnamed where the host allows it, so
