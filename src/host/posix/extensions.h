@@ -72,9 +72,10 @@ int remove_attribute(int fd, const std::string& name);
 // or a new owner clears; empty where the host has none.
 const char* capability_attribute();
 
-// The inode flags (chattr; chflags on macOS) a user may change and a new file must carry,
-// less append-only and immutable, with which the file took no writing in
-// the first place; 0 where the file system or the host keeps none.
+// The inode flags (chattr; chflags on macOS) a user may change and a new
+// file must carry, less append-only and immutable, with which the file took
+// no writing in the first place; 0 where the file system or the host keeps
+// none.
 unsigned long copyable_flags(int fd);
 // No copy-on-write and compression, which btrfs takes only on an empty
 // file: given to the sibling before its data.

@@ -102,8 +102,15 @@ const char* capability_attribute() { return ""; }
 
 #ifdef UF_SETTABLE
 namespace {
-// The owner's flags (chflags), less append-only and immutable.
-constexpr unsigned long kept_flags = UF_SETTABLE & ~static_cast<unsigned long>(UF_APPEND | UF_IMMUTABLE);
+// The owner's flags (chflags), less append-only and immutable, and less
+// Darwin's compressed flag, which says how the old file's data is stored:
+// the sibling's is written plain.
+#ifdef UF_COMPRESSED
+constexpr unsigned long not_kept = UF_APPEND | UF_IMMUTABLE | UF_COMPRESSED;
+#else
+constexpr unsigned long not_kept = UF_APPEND | UF_IMMUTABLE;
+#endif
+constexpr unsigned long kept_flags = UF_SETTABLE & ~not_kept;
 
 std::optional<unsigned long> flags_of(int fd) {
   struct stat status;
