@@ -207,7 +207,9 @@ TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
   if (!mounted.mounted()) GTEST_SKIP() << "cannot bind-mount here";
   fs::path log = sandbox.work().parent_path() / "trace";
   RunOptions options;
-  options.wrapper = {"strace", "-qq", "-e", "signal=none", "-e", "trace=renameat,renameat2,linkat", "-o", log.string()};
+  // LeakSanitizer cannot run under a tracer.
+  options.wrapper = {"strace", "-qq", "-e", "signal=none", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=renameat,renameat2,linkat", "-o", log.string()};
   RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(read_file(source), saved(target));
