@@ -10,7 +10,11 @@ cd "$here"
 cmake --preset posix-portable >/dev/null
 cmake --build --preset posix-portable -j "$(nproc)"
 ctest --preset posix-portable -j "$(nproc)"
-linux_only='^(syncfs|statx|renameat2|flistxattr|fgetxattr|fsetxattr|fremovexattr|listxattr|getxattr|setxattr|removexattr|mkstemps|usleep)(@|$)'
+# The Linux-only calls a libc exports are those that no_linux.h poisons (its
+# upper-case names are macros).
+calls=$(sed -n 's/^#pragma GCC poison //p' src/host/posix/no_linux.h | tr ' ' '\n' | grep -v '^[A-Z_]*$' | paste -sd '|')
+[[ $calls == *syncfs*pipe2* ]] || { echo "no Linux-only calls read from no_linux.h" >&2; exit 1; }
+linux_only="^($calls)(@|\$)"
 linked=$(nm -u build-portable/tamiro | awk '{ print $2 }' | grep -E "$linux_only" || true)
 if [[ -n $linked ]]; then
   printf 'the portable build links Linux-only calls:\n%s\n' "$linked" >&2

@@ -14,3 +14,9 @@ std::string_view locale_of(const VariableLookup& variable, const char* category)
 
 // True when a locale name says Japanese (ja, ja_JP.UTF-8, ja_JP.SJIS).
 bool japanese_locale(std::string_view locale);
+
+// True when a locale's codeset is the C and POSIX locales' ASCII, whatever
+// the libc names it (glibc's ANSI_X3.4-1968, musl's ASCII, US-ASCII on macOS
+// and the BSDs), or none at all. The terminal then counts as UTF-8, which
+// the terminals that run those locales take and of which ASCII is a part.
+bool is_c_locale_codeset(std::string_view codeset);

@@ -909,17 +909,24 @@ void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name << " " << 
 constexpr const char* no_inodes = "nr_inodes=2";  // the folder and kx.exe
 constexpr const char* no_blocks = "size=64k";     // kx.exe takes 15 of its 16 pages
 
+// The program's own access call, the /proc check: in a dynamic program the
+// first is the loader's.
+#if TAMIRO_STATIC_PROGRAM
+constexpr const char* kill_at_own_access = "access:signal=KILL:when=1";
+#else
+constexpr const char* kill_at_own_access = "access:signal=KILL:when=2";
+#endif
+
 // Each kill lands on a call the save makes before it fails on that disk:
 // without inodes the sibling is never made; without blocks its second write
-// fails, before the sibling is made the file's twin. (The first access call
-// is the dynamic loader's.)
+// fails, before the sibling is made the file's twin.
 const FullDiskCase full_disks[] = {
     {"no_inodes", no_inodes, ""},
     {"no_inodes", no_inodes, "readlinkat:signal=KILL"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=1"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=2"},
     {"no_inodes", no_inodes, "flock:signal=KILL"},
-    {"no_inodes", no_inodes, "access:signal=KILL:when=2"},
+    {"no_inodes", no_inodes, kill_at_own_access},
     {"no_blocks", no_blocks, ""},
     {"no_blocks", no_blocks, "readlinkat:signal=KILL"},
     {"no_blocks", no_blocks, "fcntl:signal=KILL:when=1"},

@@ -345,6 +345,32 @@ TEST(Twin, BindMountedFileIsSavedInPlace) {
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left";
 }
 
+// With the Linux extensions the mount point is known (statx) before any
+// sibling is made: the save writes in place without a rename to be refused.
+TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
+#if !TAMIRO_LINUX_EXTENSIONS
+  GTEST_SKIP() << "the portable host cannot tell a mount point before the rename";
+#endif
+  if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  fs::path source = sandbox.work().parent_path() / "mounted.exe";
+  Bytes target = small_target();
+  write_file(source, std::string(target.begin(), target.end()));
+  sandbox.write_target(Bytes{});
+  Mount mounted = Mount::bind(source, sandbox.target_path());
+  if (!mounted.mounted()) GTEST_SKIP() << "cannot bind-mount here";
+  fs::path log = sandbox.work().parent_path() / "trace";
+  RunOptions options;
+  // LeakSanitizer cannot run under a tracer.
+  options.wrapper = {"strace", "-qq", "-e", "signal=none", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=renameat,renameat2,linkat", "-o", log.string()};
+  RunResult result = sandbox.run(delete_and_save, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(source), saved(target));
+  EXPECT_EQ(read_text(log), "") << "no sibling named or renamed";
+}
+
 // A name that leaves no room for the sibling's suffix gets a short one.
 TEST(Twin, LongNameIsSavedThroughAShortSiblingName) {
   Sandbox sandbox;

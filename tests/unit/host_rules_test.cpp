@@ -40,4 +40,24 @@ TEST(LocaleRules, FirstSetVariableOfLcAllTheCategoryAndLang) {
   EXPECT_FALSE(japanese_locale("C.UTF-8"));
 }
 
+// Each libc names the C locale's codeset its own way; only those names, and
+// none, make the terminal count as UTF-8.
+TEST(LocaleRules, CLocaleCodesetCountsAsUtf8WhateverTheLibcCallsIt) {
+  struct Case {
+    std::string_view codeset;
+    bool c_locale;
+  };
+  for (const Case& c : std::vector<Case>{{"ANSI_X3.4-1968", true},  // glibc
+                                         {"ASCII", true},           // musl
+                                         {"US-ASCII", true},        // macOS, the BSDs
+                                         {"", true},                // a libc that names none
+                                         {"UTF-8", false},          // the terminal's own, taken as it is
+                                         {"EUC-JP", false},
+                                         {"ISO-8859-1", false},
+                                         {"ascii", false},          // no libc spells it so
+                                         {"ANSI_X3.4-1968x", false}}) {
+    EXPECT_EQ(is_c_locale_codeset(c.codeset), c.c_locale) << c.codeset;
+  }
+}
+
 }  // namespace

@@ -42,8 +42,9 @@ Descriptor create_unnamed_file(int folder);
 int link_unnamed_file(int fd, int folder, const char* name);
 
 // Renames `from` to `to` in `folder` only where `to` is free (renameat2 with
-// RENAME_NOREPLACE): -1 with EEXIST when taken, and with EINVAL where the
-// host or the file system has no such rename.
+// RENAME_NOREPLACE; renameatx_np with RENAME_EXCL on macOS): -1 with EEXIST
+// when taken, and with EINVAL where the host or the file system has no such
+// rename.
 int rename_if_free(int folder, const char* from, const char* to);
 
 // Swaps the names `a` and `b` in `folder` in one step (renameat2 with
@@ -51,8 +52,14 @@ int rename_if_free(int folder, const char* from, const char* to);
 // where the host or the file system has no such swap.
 int exchange_names(int folder, const char* a, const char* b);
 
+// Flushes the file or folder `fd` to the disk itself: fsync, or on macOS
+// F_FULLFSYNC, since its fsync stops at the drive's cache (with fsync where
+// the file system refuses F_FULLFSYNC). 0, or -1 with errno.
+int flush_to_disk(int fd);
+
 // Flushes all of the file system that holds `fd`, for a folder that cannot
-// be opened to be flushed itself (syncfs; else sync).
+// be opened to be flushed itself (syncfs; else sync). -1 with ENOTSUP where
+// the host's sync() only schedules the writes and so confirms nothing.
 int flush_file_system(int fd);
 
 // True when `name` in `folder` is a mount point of its own (a bind-mounted
@@ -76,7 +83,7 @@ const char* capability_attribute();
 bool takes_no_change(int folder, const char* name);
 
 // What a new file must carry of the old one's inode flags: those a user may
-// change with chattr, btrfs's no copy-on-write (C) and no compression (m)
+// change with chattr (chflags on macOS), btrfs's no copy-on-write (C) and no compression (m)
 // among them, less append-only and immutable, with which the file took no
 // writing in the first place; and xfs's own (FS_IOC_FSGETXATTR): its flags
 // that chattr has no letter for, the extent size hints and the project.

@@ -5,6 +5,10 @@
 
 #include "target/file_system.h"
 
+// A facility this file system or host lacks. Linux gives ENOTSUP and
+// EOPNOTSUPP one number; macOS and the BSDs give them two, and say either.
+inline bool is_unsupported(int error) { return error == EOPNOTSUPP || error == ENOTSUP; }
+
 inline FileFault file_fault_of(int error) {
   switch (error) {
     case 0:
@@ -54,11 +58,10 @@ inline FileFault naming_fault_of(int error) {
     case EPERM:
     case EINVAL:
     case ENOSYS:
-    case EOPNOTSUPP:
     case EXDEV:
     case EMLINK:
       return FileFault::unsupported;
     default:
-      return file_fault_of(error);
+      return is_unsupported(error) ? FileFault::unsupported : file_fault_of(error);
   }
 }

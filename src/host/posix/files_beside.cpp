@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "host/posix/extensions.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
 NameTry name_try_of(int error) {
@@ -21,7 +22,7 @@ Descriptor create_unnamed(int folder, SiblingNaming naming) {
 }
 
 // Filesystems without unnamed files say so in one of these ways.
-bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+bool no_unnamed_files(int error) { return is_unsupported(error) || error == EISDIR || error == EINVAL; }
 
 Descriptor create_hidden(int folder, const std::string& base, std::string& name) {
   Descriptor made;

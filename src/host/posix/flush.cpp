@@ -16,6 +16,6 @@ int flush_folder(int folder, int file) {
 }
 
 int flush_file(int fd) {
-  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  if (flush_to_disk(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
   return -1;
 }

@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#if !TAMIRO_HAS_RENAMEAT2 || !TAMIRO_HAS_STATX
+#include <linux/stat.h>
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 
 #include "host/posix/extensions.h"
+#include "host/posix/file_fault.h"
 
 Descriptor open_folder_for_lookup(int at, const char* path) {
   return Descriptor(::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -38,19 +43,29 @@ int link_unnamed_file(int fd, int folder, const char* name) {
 }
 
 int rename_if_free(int folder, const char* from, const char* to) {
+#if TAMIRO_HAS_RENAMEAT2
   return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+#else
+  return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, RENAME_NOREPLACE));
+#endif
 }
 
 int exchange_names(int folder, const char* a, const char* b) {
   return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
 }
 
+int flush_to_disk(int fd) { return ::fsync(fd); }
+
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
 bool is_mount_root(int folder, const char* name) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
+#if TAMIRO_HAS_STATX
   if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+#else
+  if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+#endif
   return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 #else
   (void)folder;
@@ -62,7 +77,7 @@ bool is_mount_root(int folder, const char* name) {
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
   ssize_t size = ::flistxattr(fd, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP;  // a file system that keeps none
+  if (size < 0) return is_unsupported(errno);  // a file system that keeps none
   std::string list(static_cast<std::size_t>(size), '\0');
   size = ::flistxattr(fd, list.data(), list.size());
   if (size < 0) return false;
@@ -162,19 +177,6 @@ bool set_flags_after_data(int fd, const InodeFlags& flags) {
 bool takes_no_change(int folder, const char* name) {
   Descriptor file(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   return file.valid() && (flags_of(file.get()) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-}
-
-bool set_flags_before_data(int fd, unsigned long flags) {
-  unsigned long wanted = flags & before_data_flags;
-  if (wanted == 0) return true;
-  return set_flags(fd, flags_of(fd) | wanted);
-}
-
-bool set_flags_after_data(int fd, unsigned long flags) {
-  if (flags == 0) return true;
-  unsigned long now = flags_of(fd);
-  if ((now & kept_flags) != flags && !set_flags(fd, (now & ~kept_flags) | flags)) return false;
-  return (flags_of(fd) & kept_flags) == flags;
 }
 
 int make_unique_file(std::string& pattern, int suffix_length) { return ::mkstemps(pattern.data(), suffix_length); }

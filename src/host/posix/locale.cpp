@@ -6,7 +6,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/locale_rules.h"
 #include "console/transcoder.h"
@@ -29,8 +28,6 @@ const char* terminal_charset() {
   if (locale_names_utf8(locale)) return "UTF-8";
   std::setlocale(LC_CTYPE, "");
   const char* charset = nl_langinfo(CODESET);
-  if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
-    return "UTF-8";
-  }
+  if (charset == nullptr || is_c_locale_codeset(charset)) return "UTF-8";
   return charset;
 }

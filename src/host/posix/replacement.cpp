@@ -85,7 +85,7 @@ std::optional<Resolved> resolve(int start, const std::string& name, bool follow_
 }
 
 bool same_change_time(const struct stat& a, const struct stat& b) {
-  return a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  return changed_time(a).tv_sec == changed_time(b).tv_sec && changed_time(a).tv_nsec == changed_time(b).tv_nsec;
 }
 
 // A sibling in the target's folder. Unnamed where the host allows it, so
@@ -241,7 +241,7 @@ class PosixSaveTarget final : public SaveTarget {
 
   LockTry try_lock() override {
     if (::flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return LockTry::locked;
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return LockTry::no_locks;
+    if (errno == ENOLCK || is_unsupported(errno) || errno == EINVAL) return LockTry::no_locks;
     if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::held_elsewhere;
     return LockTry::failed;
   }
