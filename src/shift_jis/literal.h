@@ -23,7 +23,8 @@ struct Utf8Literal {
 };
 
 namespace detail {
-// Throwing in a constant evaluation makes it fail, naming this function.
+// Not constexpr: calling it in a constant evaluation stops the compilation,
+// with this name in the compiler's message.
 inline void not_shift_jis() {}
 
 // The Shift_JIS bytes of a UTF-8 text into `out` (null to count them); the
