@@ -4,8 +4,10 @@
 // the program says so and ends before the dialogue. At a UTF-8 terminal the
 // bridge is never used.
 #include <iconv.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
@@ -91,7 +93,23 @@ class EucJpTerminal : public testing::Test {
   void SetUp() override {
     if (!made_) GTEST_SKIP() << "localedef could not make ja_JP.EUC-JP (the package locales has its sources)";
     if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+    if (!libc_takes_the_locale()) GTEST_SKIP() << "this libc has no EUC-JP locales (musl's are UTF-8 alone)";
     sandbox_.write_target(small_spec());
+  }
+  // True when this libc, the program's own, reads the made locale as EUC-JP.
+  static bool libc_takes_the_locale() {
+    const char* before = std::getenv("LOCPATH");
+    std::string kept = before != nullptr ? before : "";
+    ::setenv("LOCPATH", locales_->c_str(), 1);
+    bool taken = std::setlocale(LC_CTYPE, "ja_JP.EUC-JP") != nullptr &&
+                 std::string(nl_langinfo(CODESET)).find("EUC") != std::string::npos;
+    std::setlocale(LC_CTYPE, "C");
+    if (before != nullptr) {
+      ::setenv("LOCPATH", kept.c_str(), 1);
+    } else {
+      ::unsetenv("LOCPATH");
+    }
+    return taken;
   }
   std::vector<std::string> environment() const {
     return {"LOCPATH=" + locales_->string(), "LC_ALL=ja_JP.EUC-JP", "TERM=xterm"};

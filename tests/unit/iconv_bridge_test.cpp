@@ -13,7 +13,7 @@ namespace {
 // ASCII//TRANSLIT writes A for Ａ and ? for 樰, returning a count above 0.
 TEST(IconvBridge, SubstitutedCharacterDoesNotConvert) {
   std::unique_ptr<Transcoder> bridge = IconvBridge::open("ASCII//TRANSLIT", BridgeDirection::to_terminal);
-  ASSERT_TRUE(bridge) << "glibc's iconv transliterates to ASCII";
+  if (!bridge) GTEST_SKIP() << "this libc's iconv has no transliteration (musl's has none)";
   EXPECT_EQ(bridge->convert_exactly("AB"), "AB");
   EXPECT_EQ(bridge->convert_exactly(to_sjis("AＡ")), std::nullopt);
   EXPECT_EQ(bridge->convert_exactly(to_sjis("樰")), std::nullopt);
@@ -24,6 +24,9 @@ class EucJpBridge : public testing::Test {
  protected:
   void SetUp() override {
     if (!to_terminal_ || !from_terminal_) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+    if (!to_terminal_->convert_exactly(to_sjis("樰"))) {
+      GTEST_SKIP() << "this libc's EUC-JP has no JIS X 0212 (musl's has none)";
+    }
   }
   std::unique_ptr<Transcoder> to_terminal_ = IconvBridge::open("EUC-JP", BridgeDirection::to_terminal);
   std::unique_ptr<Transcoder> from_terminal_ = IconvBridge::open("EUC-JP", BridgeDirection::from_terminal);

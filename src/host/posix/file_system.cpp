@@ -85,7 +85,7 @@ std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
     }
     std::string path = place.folder_as_given + name;
     found.push_back({path, "rm -- " + shell_quoted(path), static_cast<std::int64_t>(status.st_size),
-                     static_cast<std::int64_t>(status.st_mtim.tv_sec)});
+                     static_cast<std::int64_t>(modified_time(status).tv_sec)});
   }
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
   return found;

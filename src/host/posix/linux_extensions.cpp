@@ -42,16 +42,24 @@ int link_unnamed_file(int fd, int folder, const char* name) {
   return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
 
-int rename_if_free(int folder, const char* from, const char* to) {
+namespace {
+// renameat2 within one folder; through its system call where the libc
+// declares no wrapper (musl).
+int rename_in_folder(int folder, const char* from, const char* to, unsigned int flags) {
 #if TAMIRO_HAS_RENAMEAT2
-  return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+  return ::renameat2(folder, from, folder, to, flags);
 #else
-  return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, RENAME_NOREPLACE));
+  return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, flags));
 #endif
+}
+}  // namespace
+
+int rename_if_free(int folder, const char* from, const char* to) {
+  return rename_in_folder(folder, from, to, RENAME_NOREPLACE);
 }
 
 int exchange_names(int folder, const char* a, const char* b) {
-  return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
+  return rename_in_folder(folder, a, b, RENAME_EXCHANGE);
 }
 
 int flush_to_disk(int fd) { return ::fsync(fd); }
