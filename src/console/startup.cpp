@@ -15,7 +15,7 @@ std::string several_candidates_lines(const std::vector<std::string>& names, cons
   return lines + text::several_candidates_way_out;
 }
 
-// The design's message for each failure of the load.
+// The dialogue's own message for each failure of the load.
 const char* load_message(LoadError error) {
   switch (error) {
     case LoadError::cannot_open:

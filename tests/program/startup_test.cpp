@@ -111,7 +111,7 @@ TEST(Startup, UnreadableTargetIsAReadFailure) {
   EXPECT_EQ(result.status, 1);
 }
 
-// A kx.exe its user may not read: the design's line, then the file and why.
+// A kx.exe its user may not read: the dialogue's line, then the file and why.
 TEST(Startup, TargetWithoutReadPermissionNamesTheFileAndTheReason) {
   Sandbox sandbox;
   Bytes target = sandbox.write_target(small_spec());
