@@ -30,14 +30,11 @@ std::string with_crlf(std::string_view text) {
   return out;
 }
 
-// A character's Shift_JIS form as one number; no_answer when it has none.
-int shift_jis_code(const wchar_t* character, int length) {
-  char bytes[8];
-  BOOL used_default = FALSE;
-  int got = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, character, length, bytes, sizeof bytes, nullptr,
-                                &used_default);
-  if (got <= 0 || used_default) return no_answer;
-  return shift_jis::code_of(std::string_view(bytes, static_cast<std::size_t>(got)), no_answer);
+// A character's canonical Shift_JIS code, by our codec as every host has it;
+// no_answer when it has none.
+int shift_jis_code(wchar_t character) {
+  std::optional<int> code = shift_jis::encode(static_cast<char32_t>(character));
+  return code ? *code : no_answer;
 }
 
 // The next key press, skipping releases and other events; false at an error.
@@ -122,13 +119,13 @@ int ConsoleKeys::read_key() {
   do {
     if (!next_key_press(handle_, key)) return InputStream::end_of_input;
   } while (is_modifier(key.wVirtualKeyCode) && key.uChar.UnicodeChar == 0);
-  wchar_t character[2] = {key.uChar.UnicodeChar, 0};
-  if (character[0] == 0) return no_answer;  // a cursor or function key
-  if (character[0] >= 0xD800 && character[0] <= 0xDBFF) {
+  wchar_t character = key.uChar.UnicodeChar;
+  if (character == 0) return no_answer;  // a cursor or function key
+  if (character >= 0xD800 && character <= 0xDBFF) {
     // A character beyond the first plane comes in two halves; none is Shift_JIS.
     KEY_EVENT_RECORD second;
     next_key_press(handle_, second);
     return no_answer;
   }
-  return shift_jis_code(character, 1);
+  return shift_jis_code(character);
 }
