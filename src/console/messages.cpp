@@ -200,7 +200,8 @@ std::string nickname_confirm(std::string_view nickname) {
 // The usage in parts, for the host: where the hosts differ (directory or
 // folder, the text's encoding, the editor), each has its own lines.
 constexpr const char* usage_english_synopsis[] = {
-    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n",
+    "Usage: tamiro [-h | --help | --version | --dump | --load FILE | --edit]\n",
+    "              [--] [PATH]\n",
     "",
 };
 constexpr const char* usage_english_head[] = {
@@ -264,7 +265,7 @@ constexpr const char* usage_english_manual = "For details, see man tamiro.\n";
 constexpr const char* usage_english_readme = "For details, see README.txt beside tamiro.exe.\n";
 
 constexpr const char* usage_japanese_synopsis[] = {
-    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"_sjis,
+    "使い方: tamiro [-h | --help | --version | --dump | --load ファイル | --edit]\n"_sjis,
     "               [--] [パス]\n"_sjis,
     "",
 };

@@ -5,7 +5,8 @@
 namespace {
 
 const std::string usage_english =
-    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n"
+    "Usage: tamiro [-h | --help | --version | --dump | --load FILE | --edit]\n"
+    "              [--] [PATH]\n"
     "Edits the configuration block inside kx.exe: the nickname and the list of\n"
     "conference and file names. PATH is kx.exe itself, a file of another name,\n"
     "or the directory that holds kx.exe; without PATH, kx.exe in the current\n"
@@ -41,7 +42,7 @@ const std::string usage_english =
 // In the user's encoding, on every stream: UTF-8 here, Shift_JIS under a
 // Shift_JIS locale.
 const std::string usage_japanese = (
-    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"
+    "使い方: tamiro [-h | --help | --version | --dump | --load ファイル | --edit]\n"
     "               [--] [パス]\n"
     "kx.exe の中の設定ブロック（ニックネームと、会議名とファイル名の\n"
     "定義一覧）を編集します。パスには kx.exe そのもの、別の名前のファイル、\n"
@@ -174,10 +175,11 @@ class UsageErrors : public testing::TestWithParam<UsageErrorCase> {};
 // What is wrong, the synopsis and where to read more: never the whole usage,
 // which would scroll the error off a small terminal.
 const std::string synopsis_english =
-    "Usage: tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]\n"
+    "Usage: tamiro [-h | --help | --version | --dump | --load FILE | --edit]\n"
+    "              [--] [PATH]\n"
     "Try 'tamiro --help' for more information.\n";
 const std::string synopsis_japanese =
-    "使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\n"
+    "使い方: tamiro [-h | --help | --version | --dump | --load ファイル | --edit]\n"
     "               [--] [パス]\n"
     "詳しくは tamiro --help を参照してください。\n";
 

@@ -130,7 +130,7 @@ TEST_F(OnWindows, OwnTextsAreUtf8WhenRedirected) {
   RunOptions help = under_wine_with({"/?"});
   help.environment.push_back("LC_ALL=ja_JP.UTF-8");
   RunResult shown = sandbox.run("", help);
-  EXPECT_TRUE(shown.out.starts_with("使い方: tamiro [--help | --version | --dump | --load ファイル | --edit]\r\n"))
+  EXPECT_TRUE(shown.out.starts_with("使い方: tamiro [-h | --help | --version | --dump | --load ファイル | --edit]\r\n"))
       << shown.out;
   EXPECT_NE(shown.out.find("  --edit          %VISUAL%、%EDITOR% かメモ帳で編集し、検査して保存します。\r\n"),
             std::string::npos);
