@@ -102,14 +102,9 @@ Transcoder::Stop IconvBridge::from_terminal(std::string_view& text, std::string&
       if (errno != EINVAL || length == longest_character) return Stop::invalid;
       utf8_text.clear();
     }
-    for (std::string_view rest = utf8_text; !rest.empty();) {
-      utf8::Character character = utf8::first_character(rest);
-      std::optional<int> code = character.length == 0 ? std::nullopt : shift_jis::encode(character.code_point);
-      if (!code) return Stop::invalid;
-      char bytes[2];
-      out.append(bytes, shift_jis::put(*code, bytes));
-      rest.remove_prefix(character.length);
-    }
+    std::optional<std::string> sjis = utf8_to_shift_jis_->convert_exactly(utf8_text);
+    if (!sjis) return Stop::invalid;
+    out += *sjis;
     text.remove_prefix(length);
   }
   return Stop::done;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "console/shift_jis_transcoders.h"
 #include "console/transcoder.h"
 
 enum class BridgeDirection { to_terminal, from_terminal };
@@ -30,4 +31,6 @@ class IconvBridge final : public Transcoder {
 
   iconv_t handle_;
   BridgeDirection direction_;
+  // The codec's own conversion for what iconv gave as UTF-8.
+  std::unique_ptr<Transcoder> utf8_to_shift_jis_ = open_utf8_to_shift_jis();
 };
