@@ -132,8 +132,10 @@ TEST(Races, WriteDuringTheReadIsReadAgainAndKept) {
 }
 
 // Two sessions save the same file: while the first is still flushing, the
-// second waits for its lock, then finds the file replaced and refuses. One
-// edit is saved, and the other session says that it was not.
+// second loads, waits for the lock, then finds the file replaced and refuses.
+// One edit is saved, and the other session says that it was not. The second
+// starts once the first holds its lock, so a slow start of the first cannot
+// push its save past the second's wait for the lock (40 tries, 50 ms apart).
 TEST(Races, OverlappingSavesNeverBothSucceed) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox first;
@@ -144,17 +146,12 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
   RunResult first_result;
   RunResult second_result;
   {
-    std::thread slow([&] {
-      RunOptions options;
-      options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                         "-e", "inject=fsync:delay_enter=2000000:when=1"};
-      first_result = first.run("d0\nYe\nY", options);
-    });
-    // Late enough for the first to be in its fsync; its save ends before the
-    // second's lock gives up (40 tries, 50 ms apart).
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    second_result = second.run("d1\nYe\nYq\nY");
-    slow.join();
+    WhenTheSaveHasBegun start_the_second(first.target_path(),
+                                         [&] { second_result = second.run("d1\nYe\nYq\nY"); });
+    RunOptions options;
+    options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                       "-e", "inject=fsync:delay_enter=1000000:when=1"};
+    first_result = first.run("d0\nYe\nY", options);
   }
   EXPECT_EQ(first_result.status, 0) << first_result.err;
   EXPECT_NE(second_result.err.find(expect::target_changed), std::string::npos) << "the second save is refused";
