@@ -1,8 +1,10 @@
 #include "host/windows/streams.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/input_stream.h"
+#include "host/console_pieces.h"
 #include "shift_jis/codec.h"
 
 namespace {
@@ -101,8 +103,8 @@ bool ConsoleSink::write(const std::uint8_t* bytes, std::size_t count) {
   }
   for (const wchar_t* at = wide.data(); at < wide.data() + wide.size();) {
     DWORD written = 0;
-    DWORD left = static_cast<DWORD>(wide.data() + wide.size() - at);
-    if (!WriteConsoleW(handle_, at, left, &written, nullptr) || written == 0) return false;
+    auto piece = static_cast<DWORD>(console_piece(std::wstring_view(at, wide.data() + wide.size())));
+    if (!WriteConsoleW(handle_, at, piece, &written, nullptr) || written == 0) return false;
     at += written;
   }
   return true;
