@@ -141,7 +141,7 @@ const Case cases[] = {
     {1, "input", "入力"},      {1, "save", "保存"},            {1, "editor", "エディター"},
     {2, "command line", "コマンドライン"}, {2, "text", "テキスト"}, {2, "nothing", "何も"},
     {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "ケーパビリティ"},
-    {-1, "signal", "シグナル"},
+    {1, "converter", "変換"},          {-1, "signal", "シグナル"},
 };
 
 TEST(ExitStatus, EveryTableAndTheHelpNameTheSameCases) {
