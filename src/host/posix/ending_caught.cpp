@@ -1,7 +1,9 @@
 #include "host/posix/ending_caught.h"
 
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <iterator>
 
@@ -36,7 +38,25 @@ EndingCaught::~EndingCaught() {
 
 int EndingCaught::received() { return first_received; }
 
-bool EndingCaught::ending() { return catching_now != 0 && first_received != 0; }
+bool EndingCaught::input_comes_first(int fd) {
+  if (catching_now == 0 || fd >= FD_SETSIZE) return true;
+  // Blocked from the check on, a signal waits for pselect, which unblocks it
+  // as it starts to wait: none can come between the check and the wait and
+  // leave the wait to the next key.
+  sigset_t caught;
+  sigset_t before;
+  sigemptyset(&caught);
+  for (int signal : signals) sigaddset(&caught, signal);
+  sigprocmask(SIG_BLOCK, &caught, &before);
+  while (first_received == 0) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    if (::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) >= 0 || errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return first_received == 0;
+}
 
 void raise_by_default(int signal) {
   struct sigaction by_default {};

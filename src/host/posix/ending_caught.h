@@ -14,9 +14,10 @@ class EndingCaught {
 
   // The first such signal that came, or 0.
   static int received();
-  // True while such a signal waits for the session to end: a read of the
-  // keys gives up rather than wait for one.
-  static bool ending();
+  // Waits until `fd` has input, or until such a signal has come: true for
+  // the input, false for the signal, which a read of the keys then takes as
+  // the end rather than wait for a key. Without catching, true at once.
+  static bool input_comes_first(int fd);
 
   // The signals caught: all that end the program by default, but for
   // SIGPIPE (ignored in the modes that save) and the faults. SIGINT and

@@ -13,7 +13,7 @@
 // answer too, from a terminal or a pipe alike.
 long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
   for (;;) {
-    if (EndingCaught::ending()) return -1;
+    if (!EndingCaught::input_comes_first(fd_)) return -1;
     ssize_t got = ::read(fd_, buffer, capacity);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
