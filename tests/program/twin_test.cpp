@@ -4,7 +4,10 @@
 // place, and one whose name leaves no room for a sibling's, are saved too.
 // These need root (or nobody's runs made by root) and the acl and setcap
 // tools; each test says when it skips.
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -282,27 +285,57 @@ TEST(Twin, InodeFlagIsKept) {
   EXPECT_TRUE(run_quietly("lsattr -d '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*d'"));
 }
 
+// The file's inode flags (FS_IOC_GETFLAGS), or -1. Read and set here rather
+// than through chattr and lsattr, which know btrfs's no compression (m)
+// only from e2fsprogs 1.47.1 on.
+int inode_flags(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = -1;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = -1;
+  if (fd >= 0) ::close(fd);
+  return flags;
+}
+
+bool add_inode_flags(const fs::path& path, int added) {
+  int flags = inode_flags(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  flags |= added;
+  bool set = flags != -1 && fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return set;
+}
+
 // btrfs's no copy-on-write (C), which a file takes only while it is empty,
 // and no compression (m): both outside the flags chattr lets most file
-// systems change, and both kept by a save through a sibling.
+// systems change, and each kept by a save through a sibling. Each has a file
+// of its own, since btrfs refuses the two together.
 TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount a btrfs image";
-  Sandbox sandbox;
-  Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
-  if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
-  write_file(sandbox.target_path(), "");
-  ASSERT_TRUE(run_quietly("chattr +C '" + sandbox.target_path().string() + "'"));
-  Bytes target = small_target();
-  write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
-  ASSERT_TRUE(run_quietly("chattr +m '" + sandbox.target_path().string() + "'"));
-  ino_t before = status_of(sandbox.target_path()).st_ino;
-  RunResult result = sandbox.run(delete_and_save);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(sandbox.target(), saved(target));
-  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
-  for (const char* flag : {"C", "m"}) {
-    EXPECT_TRUE(run_quietly("lsattr '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*" + flag + "'")) << flag;
+  struct Flag {
+    const char* name;
+    int bit;
+    bool while_empty;
+  };
+  for (Flag flag : {Flag{"C", FS_NOCOW_FL, true}, Flag{"m", FS_NOCOMP_FL, false}}) {
+    Sandbox sandbox;
+    Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
+    if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
+    Bytes target = small_target();
+    write_file(sandbox.target_path(), "");
+    if (flag.while_empty) {
+      ASSERT_TRUE(add_inode_flags(sandbox.target_path(), flag.bit)) << flag.name;
+    }
+    write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+    if (!flag.while_empty) {
+      ASSERT_TRUE(add_inode_flags(sandbox.target_path(), flag.bit)) << flag.name;
+    }
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(sandbox.target(), saved(target)) << flag.name;
+    EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
+    EXPECT_NE(inode_flags(sandbox.target_path()) & flag.bit, 0) << flag.name;
   }
 }
 
