@@ -724,12 +724,14 @@ OwnText list_saved(int changed) {
           joined({"tamiro: "_sjis, number(changed), " 件の項目を変更して保存しました。\n"_sjis})};
 }
 OwnText folder_kept() {
-  return {"tamiro: your text and the editor's own files are kept in \x01\n"
-          "tamiro: to save the text, run\n"
-          "  tamiro --load \x01/kx.txt\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"
+  return {"tamiro: your text and the editor's own files are kept in \x01\n",
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
+}
+OwnText save_the_text_with() {
+  return {"tamiro: to save the text, run\n"
+          "  \x01\n",
           "テキストを保存するには、次のコマンドを実行してください。\n"
-          "  tamiro --load \x01/kx.txt\n"_sjis};
+          "  \x01\n"_sjis};
 }
 OwnText no_private_folder() {
 #ifdef _WIN32
@@ -766,12 +768,13 @@ OwnText quick_return() {
 }
 OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: テキストを編集し直しますか？ (Y/N):"_sjis}; }
 OwnText text_kept() {
-  return {"tamiro: your text is kept in \x01\n"
-          "tamiro: to save it, run\n"
-          "  tamiro --load \x01\n",
-          "tamiro: 編集したテキストを \x01 に残しました。\n"
+  return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"_sjis};
+}
+OwnText save_it_with() {
+  return {"tamiro: to save it, run\n"
+          "  \x01\n",
           "保存するには、次のコマンドを実行してください。\n"
-          "  tamiro --load \x01\n"_sjis};
+          "  \x01\n"_sjis};
 }
 
 std::vector<OwnText> every_own_text() {
@@ -782,7 +785,7 @@ std::vector<OwnText> every_own_text() {
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
-      edit_again(), text_kept(), text_not_a_file(), folder_kept(), list_saved(1), list_saved(41), candidate(),
+      edit_again(), text_kept(), save_it_with(), text_not_a_file(), folder_kept(), save_the_text_with(), list_saved(1), list_saved(41), candidate(),
       candidates_way_out(), usage_synopsis(), input_too_large()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());

@@ -175,9 +175,13 @@ OwnText private_folder_failed(FileFault fault);
 OwnText text_emptied();
 OwnText quick_return();
 OwnText edit_again();
+// Where the user's text, or its folder with the editor's files, is kept;
+// then the command that saves it, at the mark.
 OwnText text_kept();
+OwnText save_it_with();
 OwnText text_not_a_file();
 OwnText folder_kept();
+OwnText save_the_text_with();
 // A finished --load or --edit: how many entries (the nickname, the
 // definitions) it changed.
 OwnText list_saved(int changed);

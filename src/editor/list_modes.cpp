@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "console/command_word.h"
 #include "console/messages.h"
 #include "console/own_voice.h"
 #include "console/startup.h"
@@ -321,6 +323,7 @@ class Edit {
     if (session_.holds_more_than_the_text()) {
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
+        user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
         return;
       }
       return leave_in_place();
@@ -329,9 +332,15 @@ class Edit {
     if (!text || *text == dumped_) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
+      user_.tell(text::save_it_with(), load_command(*kept));
       return;
     }
     leave_in_place();
+  }
+
+  // The command that saves a kept text, for the user to copy.
+  std::string load_command(std::string_view path) const {
+    return "tamiro --load " + command_word(path, host_.conventions().cmd_words);
   }
 
   void leave_in_place() {

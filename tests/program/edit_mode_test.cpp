@@ -85,6 +85,33 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";
 }
 
+// The command that saves a kept text runs in the shell as it is shown,
+// whatever the home folder's name holds.
+TEST_F(EditMode, KeptTextsCommandRunsAsItIsShown) {
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path odd_home = sandbox.work().parent_path() / "Taro's home $HOME;x";
+  fs::create_directory(odd_home);
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=",
+                         "EDITOR=" + script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"),
+                         "TMPDIR=" + temporary().string(), "HOME=" + odd_home.string()};
+  RunResult result = sandbox.run("", options);
+  ASSERT_EQ(result.status, 1) << result.err;
+  ASSERT_EQ(sandbox.target(), target);
+  std::size_t at = result.err.rfind("\n  tamiro --load ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  std::string command = result.err.substr(at + 3, result.err.find('\n', at + 1) - at - 3);
+  fs::path copied = sandbox.work().parent_path() / "copied.sh";
+  write_file(copied, "cd " + sandbox.work().string() + " && " + command + "\n");
+  std::string shell = "LC_ALL=C.UTF-8 PATH=" + program_folder().string() + ":/usr/bin:/bin sh " + copied.string() +
+                      " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(shell.c_str()), 0) << command;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << command;
+}
+
 // Edits that leave nothing to save end with 0 and write nothing: an editor
 // that changed nothing; one that returned at once, which may have handed
 // the file to another window, so the user is asked first; and a text the

@@ -449,6 +449,19 @@ TEST_F(OnWindows, DumpIsTheSameTextWithCrLfAndLoadsBack) {
   EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
 }
 
+// The Unix path of a path on drive C under Wine, which is the prefix's
+// drive_c; empty for a path elsewhere.
+fs::path unix_path_of(std::string windows) {
+  if (!windows.starts_with("C:\\") && !windows.starts_with("c:\\")) return {};
+  const char* prefix = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  fs::path drive_c = (prefix ? fs::path(prefix) : fs::path(home ? home : "") / ".wine") / "drive_c";
+  std::replace(windows.begin(), windows.end(), '\\', '/');
+  return drive_c / windows.substr(3);
+}
+
+// A changed text that a failing editor left is kept whole in the user's
+// profile folder, and the command that saves it names it.
 TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
   if (!fs::exists(windows_program().parent_path() / "tests" / "test_editor.exe")) GTEST_SKIP() << "no test editor";
   for (bool failing : {false, true}) {
@@ -461,6 +474,15 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     renamed.nickname = "JIRO";
     EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;
     EXPECT_EQ(sandbox.target(), failing ? target : build_target(renamed).bytes) << failing;
+    if (!failing) continue;
+    std::string command = "\r\n  tamiro --load ";
+    std::size_t at = result.err.rfind(command);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    at += command.size();
+    fs::path kept = unix_path_of(result.err.substr(at, result.err.find("\r\n", at) - at));
+    ASSERT_TRUE(fs::exists(kept)) << result.err;
+    EXPECT_NE(read_text(kept).find("nickname\tJIRO"), std::string::npos) << "the edited text, whole";
+    fs::remove(kept);
   }
 }
 

@@ -221,8 +221,10 @@ void add_own_texts(TextList& list) {
   list.add("quick_return", text::quick_return());
   list.add("edit_again", text::edit_again());
   list.add("text_kept", text::text_kept());
+  list.add("save_it_with", text::save_it_with());
   list.add("text_not_a_file", text::text_not_a_file());
   list.add("folder_kept", text::folder_kept());
+  list.add("save_the_text_with", text::save_the_text_with());
   for (int changed : {0, 1, 41}) list.add(named("list_saved.", std::to_string(changed)), text::list_saved(changed));
   std::vector<OwnText> every = text::every_own_text();
   for (std::size_t index = 0; index < every.size(); ++index) {

@@ -56,7 +56,7 @@ class WindowsHost final : public Host {
     return arguments;
   }
 
-  Conventions conventions() const override { return {.slash_help = true, .readme = true}; }
+  Conventions conventions() const override { return {.slash_help = true, .readme = true, .cmd_words = true}; }
   // Notepad and PowerShell take UTF-8, whatever the console's code page.
   bool shift_jis_texts() const override { return false; }
   // The console takes UTF-16, which our codec writes.
