@@ -363,6 +363,13 @@ class Edit {
     EditorEnd ran = session_.run_editor(*editor);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
     if (ran.way == EditorEnd::Way::not_started) {
+      // A shell says 126 or 127 for a command it could not run, also one
+      // that the editor ran after it changed the text: then it ran.
+      if (ran.status != 0 && text_changed()) {
+        user_.tell(text::editor_failed(ran.status), editor_name_);
+        keep_the_work();
+        return end(1);
+      }
       user_.tell(text::editor_not_started(ran.reason), editor_name_);
       return end(1);
     }
@@ -406,6 +413,11 @@ class Edit {
     if (*edited == dumped_) return end(0, text::list_unchanged());
     if (!has_entries(*edited)) return end(0, text::text_emptied());
     return edited;
+  }
+
+  bool text_changed() {
+    std::optional<std::string> text = session_.read();
+    return text && *text != dumped_;
   }
 
   static std::string folder_of(const std::string& path) {

@@ -74,7 +74,8 @@ struct FolderSafety {
 struct EditorEnd {
   enum class Way { exited, not_started, still_running };
   Way way = Way::exited;
-  int status = 0;                       // exited: its status, or 128 and the signal that ended it
+  int status = 0;                       // exited: its status, or 128 and the signal that ended it;
+                                        // not_started: the shell's status that said so, or 0
   long process = 0;                     // still_running: its process id
   FileFault reason = FileFault::none;   // not_started: why, where the host said
 };

@@ -786,6 +786,29 @@ TEST_F(EditMode, EditorThatDidNotEditIsToldApart) {
   }
 }
 
+// A shell's 126 and 127 also end an editor that ran a command it could not
+// find or run after it changed the text: the editor ran, and the change is
+// kept, never taken for an editor that could not start.
+TEST_F(EditMode, ShellStatusOfAnEditorThatChangedTheTextKeepsIt) {
+  Bytes target = sandbox.write_target(small_spec());
+  for (int status : {126, 127}) {
+    std::string editor = "LANG=C " + script("ends_" + std::to_string(status) + ".sh",
+                                            "sed -i s/TARO/JIRO/ \"$1\"\nexit " + std::to_string(status) + "\n");
+    RunResult result = edit(editor);
+    EXPECT_EQ(result.status, 1) << result.err;
+    std::string said = expect::with_names_joined(result.err);
+    EXPECT_NE(said.find(") failed with status " + std::to_string(status) + "; kx.exe is left as it is\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("cannot start"), std::string::npos) << said;
+    EXPECT_EQ(sandbox.target(), target);
+    std::vector<fs::path> files = kept();
+    ASSERT_EQ(files.size(), 1u) << said;
+    EXPECT_NE(read_text(files.front()).find("nickname\tJIRO"), std::string::npos) << "the change, whole";
+    fs::remove(files.front());
+  }
+}
+
 // Standard error a file: the waiting line is there while the editor runs,
 // and the question before the answer is read.
 TEST_F(EditMode, LinesAreWrittenOutBeforeTheWait) {

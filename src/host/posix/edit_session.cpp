@@ -299,10 +299,12 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
   std::optional<pid_t> child = start_editor(arguments, search_path, foreground);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
   EditorEnd end = wait_for(*child, foreground);
-  // The shell's own words for a command it could not find or run.
+  // The shell's own words for a command it could not find or run, or the
+  // status of a command the editor ran last: the status goes with it, for
+  // the caller to tell the two apart by the text.
   bool through_shell = !search_path;
   if (through_shell && end.way == EditorEnd::Way::exited && (end.status == 127 || end.status == 126)) {
-    return {EditorEnd::Way::not_started, 0, 0, end.status == 127 ? FileFault::not_found : FileFault::denied};
+    return {EditorEnd::Way::not_started, end.status, 0, end.status == 127 ? FileFault::not_found : FileFault::denied};
   }
   return end;
 }
