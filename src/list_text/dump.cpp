@@ -67,7 +67,7 @@ std::string dump_list(const DefinitionList& list, int capacity, TextEncoding enc
       "# definition lines in order (conference name, then file name), at most " +
       std::to_string(capacity) +
       ".\n"
-      "# Limits, in Shift_JIS bytes (a double-byte character counts as two): nickname 8,\n"
+      "# Limits, in Shift_JIS bytes (a double-byte character is two): nickname 8,\n"
       "# conference name 30, file name 12. Lines that start with # are comments.\n"
       "# Escapes: \\\\ backslash, \\t tab, \\n newline, \\r carriage return, \\xHH one\n"
       "# Shift_JIS byte, \\s a space at either end of a field, \\e an empty field.\n";

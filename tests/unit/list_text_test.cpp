@@ -31,7 +31,7 @@ const std::string header =
     "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
     "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
     "# definition lines in order (conference name, then file name), at most 10.\n"
-    "# Limits, in Shift_JIS bytes (a double-byte character counts as two): nickname 8,\n"
+    "# Limits, in Shift_JIS bytes (a double-byte character is two): nickname 8,\n"
     "# conference name 30, file name 12. Lines that start with # are comments.\n"
     "# Escapes: \\\\ backslash, \\t tab, \\n newline, \\r carriage return, \\xHH one\n"
     "# Shift_JIS byte, \\s a space at either end of a field, \\e an empty field.\n";
@@ -40,6 +40,24 @@ TEST_F(ListText, DumpIsOneEntryALine) {
   DefinitionList list{"TARO", {{sj("雑談"), "CHAT.TXT"}, {sj("プログラミング"), "PROG.TXT"}}};
   EXPECT_EQ(dump_list(list, 10, TextEncoding::utf8, codec),
             header + "nickname\tTARO\ndefinition\t雑談\tCHAT.TXT\ndefinition\tプログラミング\tPROG.TXT\n");
+}
+
+// Every line of the dump's header fits a 79-column line, in both encodings:
+// its characters beyond ASCII are wide, as many bytes as columns in
+// Shift_JIS and three bytes for two columns in UTF-8.
+TEST_F(ListText, HeaderLinesFit79Columns) {
+  for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::shift_jis}) {
+    std::string dump = dump_list({"TARO", {}}, 40, encoding, codec);
+    std::size_t at = 0;
+    for (std::size_t end; (end = dump.find('\n', at)) != std::string::npos && dump.compare(at, 1, "#") == 0;
+         at = end + 1) {
+      std::string line = dump.substr(at, end - at);
+      std::size_t wide_bytes = 0;
+      for (unsigned char c : line) wide_bytes += c >= 0x80;
+      std::size_t columns = line.size() - (encoding == TextEncoding::utf8 ? wide_bytes / 3 : 0);
+      EXPECT_LE(columns, 79u) << line;
+    }
+  }
 }
 
 // Fields that a careless dump would lose or confuse, each through the text
