@@ -29,7 +29,8 @@ static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_probl
 struct LoadedTarget {
   TargetImage image;
   ConfigBlock block;
-  std::string path;  // as the messages name it
+  std::string path;        // as the messages name it
+  std::string given_path;  // as the command line gave it; empty for kx.exe here
 };
 
 // The names that differ only in case, a line each, and the way out.
@@ -78,6 +79,7 @@ OwnText block_failure(LocateError error) {
 std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
   auto loaded = std::make_unique<LoadedTarget>();
   loaded->path = target_shown_path(path);
+  loaded->given_path = path;
   LoadError error = loaded->image.load(host.files(), path);
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
@@ -338,9 +340,16 @@ class Edit {
     leave_in_place();
   }
 
-  // The command that saves a kept text, for the user to copy.
+  // The command that saves a kept text into this target, for the user to
+  // copy and run where tamiro was run.
   std::string load_command(std::string_view path) const {
-    return "tamiro --load " + command_word(path, host_.conventions().cmd_words);
+    bool windows_shell = host_.conventions().cmd_words;
+    std::string command = "tamiro --load " + command_word(path, windows_shell);
+    const std::string& target = target_.given_path;
+    if (target.empty()) return command;
+    command += target.starts_with('-') ? " -- " : " ";
+    command += command_word(target, windows_shell);
+    return command;
   }
 
   void leave_in_place() {

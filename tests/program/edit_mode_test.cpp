@@ -85,20 +85,25 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   EXPECT_EQ(kept().size(), 1u) << "the changed text is kept";
 }
 
-// The command that saves a kept text runs in the shell as it is shown,
-// whatever the home folder's name holds.
+// The command that saves a kept text runs in the shell as it is shown and
+// saves into the target edited, whatever the home folder's name and the
+// target's path hold; a kx.exe in the folder it runs in stays as it is.
 TEST_F(EditMode, KeptTextsCommandRunsAsItIsShown) {
-  Bytes target = sandbox.write_target(small_spec());
+  Bytes decoy = sandbox.write_target(small_spec());
+  fs::path folder = sandbox.work() / "Taro's sub";
+  fs::create_directory(folder);
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "kx.exe", std::string(target.begin(), target.end()));
   fs::path odd_home = sandbox.work().parent_path() / "Taro's home $HOME;x";
   fs::create_directory(odd_home);
   RunOptions options;
-  options.arguments = {"--edit"};
+  options.arguments = {"--edit", "Taro's sub"};
   options.environment = {"LC_ALL=C.UTF-8", "VISUAL=",
                          "EDITOR=" + script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"),
                          "TMPDIR=" + temporary().string(), "HOME=" + odd_home.string()};
   RunResult result = sandbox.run("", options);
   ASSERT_EQ(result.status, 1) << result.err;
-  ASSERT_EQ(sandbox.target(), target);
+  ASSERT_EQ(read_file(folder / "kx.exe"), target);
   std::size_t at = result.err.rfind("\n  tamiro --load ");
   ASSERT_NE(at, std::string::npos) << result.err;
   std::string command = result.err.substr(at + 3, result.err.find('\n', at + 1) - at - 3);
@@ -109,7 +114,8 @@ TEST_F(EditMode, KeptTextsCommandRunsAsItIsShown) {
   EXPECT_EQ(std::system(shell.c_str()), 0) << command;
   TargetSpec renamed = small_spec();
   renamed.nickname = "JIRO";
-  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << command;
+  EXPECT_EQ(read_file(folder / "kx.exe"), build_target(renamed).bytes) << command;
+  EXPECT_EQ(sandbox.target(), decoy) << command;
 }
 
 // Edits that leave nothing to save end with 0 and write nothing: an editor
