@@ -109,7 +109,14 @@ std::string with_name_fitted(std::string_view message, std::size_t at, std::stri
   std::size_t held = held_to_the_name(after, shift_jis);
   std::size_t opening = opening_before(before, shift_jis);
   std::string_view rest = trimmed_start(after.substr(held));
-  return concatenated({message.substr(0, line_start), trimmed_end(before.substr(0, before.size() - opening)), "\n",
+  std::string_view head = trimmed_end(before.substr(0, before.size() - opening));
+  if (head.empty()) {
+    // The name starts its line already (a command under its heading): it
+    // stays there, indent and all, rather than leave a line of spaces.
+    return concatenated({message.substr(0, at), name, after.substr(0, held), rest.empty() ? "" : "\n",
+                         rest.empty() ? "" : name_indent, rest, message.substr(line_end)});
+  }
+  return concatenated({message.substr(0, line_start), head, "\n",
                        name_indent, before.substr(before.size() - opening), name, after.substr(0, held),
                        rest.empty() ? "" : "\n", rest.empty() ? "" : name_indent, rest, message.substr(line_end)});
 }

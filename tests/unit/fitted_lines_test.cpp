@@ -49,6 +49,8 @@ const FitCase fit_cases[] = {
     {"full_width_brackets_and_particle",
      "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n", long_name,
      "tamiro: エディター\n  （" + long_name + "）が\n  ファイルを閉じるのを待っています。\n"},
+    {"name_that_starts_its_line_stays", "tamiro: to save it, run\n  \x01\n", "tamiro --load " + long_name + long_name,
+     "tamiro: to save it, run\n  tamiro --load " + long_name + long_name + "\n"},
     {"only_the_line_of_the_name_breaks", "tamiro: \x01 is saved, but the disk did not confirm it\nor an unmount\n",
      long_name, "tamiro:\n  " + long_name + "\n  is saved, but the disk did not confirm it\nor an unmount\n"},
 };
