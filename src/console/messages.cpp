@@ -13,6 +13,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "console/fitted_lines.h"
 #include "shift_jis/literal.h"
 
 namespace {
@@ -102,7 +103,9 @@ std::string leftover_line(const Leftover& leftover) {
   return joined({"中断された保存のファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
                  " バイト、"_sjis, local_minute(leftover.modified), "）。\n"_sjis});
 }
-const char* const leftover_removal = "\t\t不要なら削除してください："_sjis;
+std::string leftover_removal(std::string_view shown_command) {
+  return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
+}
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -562,7 +565,14 @@ std::string english_with_reason(const char* message, FileFault fault) {
 }
 }  // namespace
 
-std::string file_line(std::string_view shown_name) { return "\t\tファイル："_sjis + std::string(shown_name) + "\n"; }
+std::string dialogue_line(std::string_view heading, std::string_view shown_name) {
+  std::string line(heading);
+  if (columns_of(line + std::string(shown_name), true) > 79) line += "\n\t\t";
+  line += shown_name;
+  line += "\n";
+  return line;
+}
+std::string file_line(std::string_view shown_name) { return dialogue_line("\t\tファイル："_sjis, shown_name); }
 std::string load_reason(FileFault fault) {
   OwnText reason = file_reason(fault);
   return reason.japanese.empty() ? std::string() : "\t\t理由："_sjis + reason.japanese + "。\n"_sjis;

@@ -51,7 +51,7 @@ std::string lost_privileges_line(const LostPrivileges& lost);
 // At load, for each file an interrupted save left: its size and time, then
 // the line that says how to remove it, ending in the command.
 std::string leftover_line(const Leftover& leftover);
-extern const char* const leftover_removal;
+std::string leftover_removal(std::string_view shown_command);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
@@ -198,6 +198,9 @@ extern const char* const several_candidates_way_out;
 
 // After a load's message in the dialogue: the file's name, and why, where
 // the host said (else empty).
+// A line of the dialogue's own: its heading, then the name, which goes to a
+// line of its own, indented as the heading is, where the two pass 79 columns.
+std::string dialogue_line(std::string_view heading, std::string_view shown_name);
 std::string file_line(std::string_view shown_name);
 std::string load_reason(FileFault fault);
 // Where the console closes with the program: the last line, before one key.

@@ -37,7 +37,7 @@ void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInSh
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
     std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
-    dialogue.to_errors(text::leftover_removal + command + "\n");
+    dialogue.to_errors(text::leftover_removal(command));
   }
 }
 }  // namespace

@@ -774,6 +774,26 @@ TEST(Leftovers, AreNamedAtLoadAndNeverRemoved) {
   }
 }
 
+// With a long name, the dialogue's removal command stands on a line of its
+// own, whole, so that it can be copied.
+TEST(Leftovers, LongRemovalCommandStandsOnALineOfItsOwn) {
+  Sandbox sandbox;
+  std::string name(56, 'r');
+  name += ".exe";
+  Bytes old_bytes = large_target();
+  write_file(sandbox.work() / name, std::string(old_bytes.begin(), old_bytes.end()));
+  std::string stale = "." + name + ".tamiro-1234-0";
+  write_file(sandbox.work() / stale, "x");
+  RunOptions options;
+  options.arguments = {name};
+  RunResult result = sandbox.run("q\nY", options);
+  EXPECT_NE(result.err.find(expect::sj("\t\t不要なら削除してください：\n\t\trm -- '") + stale + "'\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::exists(sandbox.work() / stale));
+  EXPECT_EQ(result.status, 0);
+}
+
 // On exfat, which has no unnamed files and ignores case, a file listed as
 // KX.EXE is found through kx.exe and saved under the name the folder lists;
 // a save killed before its rename leaves its hidden sibling, which the next

@@ -156,4 +156,16 @@ TEST(TargetPath, MissingPathIsAnOpenFailure) {
   }
 }
 
+// A name too long for the dialogue's file line goes to a line of its own,
+// indented as the line is: every line stays within 79 columns.
+TEST(TargetPath, LongMissingNameStandsOnALineOfItsOwn) {
+  Sandbox sandbox;
+  std::string path(56, 'b');
+  path += ".exe";
+  RunResult result = sandbox.run("q\nY", with_path(path.c_str()));
+  EXPECT_EQ(after_banner(result), expect::load_open + expect::sj("\t\tファイル：\n\t\t") + path + "\n" +
+                                      expect::load_reason("見つかりません"));
+  EXPECT_EQ(result.status, 1);
+}
+
 }  // namespace
