@@ -486,6 +486,33 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
   }
 }
 
+// The kept texts in the user's profile folder under Wine.
+std::vector<fs::path> kept_in_the_profile() {
+  std::vector<fs::path> kept;
+  fs::path profile = unix_path_of("C:\\users\\" + std::string(std::getenv("USER") ? std::getenv("USER") : "root"));
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(profile, missing)) {
+    if (entry.path().filename().string().starts_with("tamiro-kept-")) kept.push_back(entry.path());
+  }
+  return kept;
+}
+
+// A failing editor that changed nothing leaves nothing to keep: the text it
+// had, with Notepad's BOM and CR LF lines, is the dump itself.
+TEST_F(OnWindows, FailingEditorThatChangedNothingKeepsNothing) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  std::vector<fs::path> before = kept_in_the_profile();
+  RunOptions options = under_wine_with({"--edit"});
+  options.environment.push_back("EDITOR=cmd /c exit 1");
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("failed with status 1"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("kept"), std::string::npos) << result.err;
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(kept_in_the_profile(), before);
+}
+
 // A quoted path to an .exe starts it directly, as the README's example has
 // it: through cmd, the folder's %TEMP% would be expanded and the editor not
 // found.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/notepad_form.h"
 #include "host/windows/file_system.h"
 #include "host/wtf8.h"
 
@@ -100,18 +101,13 @@ class WindowsEditSession final : public EditSession {
     std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
   }
 
-  bool write(std::string_view text) override {
-    std::string bytes = "\xEF\xBB\xBF";
-    for (char c : text) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    return write_new(file_, bytes, CREATE_ALWAYS);
-  }
+  bool write(std::string_view text) override { return write_new(file_, in_notepad_form(text), CREATE_ALWAYS); }
 
   std::optional<std::string> read() override {
     if (!text_is_a_file()) return std::nullopt;
-    return read_whole_file(file_);
+    std::optional<std::string> bytes = read_whole_file(file_);
+    if (!bytes) return bytes;
+    return from_notepad_form(*bytes);
   }
 
   // The console's close event stands for the ending signal.
