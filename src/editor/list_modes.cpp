@@ -192,16 +192,10 @@ int entries_changed(const DefinitionList& before, const DefinitionList& after) {
   return changed + differing;
 }
 
-// Stores a valid list and saves it as 'e' does, and says what it saved: 0
-// saved or nothing to change, 1 not saved (after the save's message), 3 saved
-// but not confirmed by the disk.
-int save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
-  int changed = entries_changed(list_of(target.block), list);
-  if (!store_list(target.block, list)) {
-    user.tell(text::list_unchanged());
-    return 0;
-  }
-  SaveError error = target.image.save(host.files());
+// What the save did, said to the user, and its exit status: 0 saved, 1 not
+// saved (after the save's message), 3 saved but not confirmed by the disk or
+// without a privilege.
+int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int changed) {
   FileFault fault = target.image.last_save_fault();
   bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
   if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
@@ -229,6 +223,22 @@ int save_list(Host& host, UserText& user, LoadedTarget& target, const Definition
   }
   user.tell(text::save_failed(fault), target.path);
   return 1;
+}
+
+struct SaveOutcome {
+  int status;
+  SaveError error;
+};
+
+// Stores a valid list and saves it as 'e' does, and says what it saved.
+SaveOutcome save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
+  int changed = entries_changed(list_of(target.block), list);
+  if (!store_list(target.block, list)) {
+    user.tell(text::list_unchanged());
+    return {0, SaveError::none};
+  }
+  SaveError error = target.image.save(host.files());
+  return {said_of_save(user, target, error, changed), error};
 }
 
 }  // namespace
@@ -260,7 +270,7 @@ int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_vie
     user.report(file, parsed, target->block.capacity());
     return 2;
   }
-  return save_list(host, user, *target, parsed.list);
+  return save_list(host, user, *target, parsed.list).status;
 }
 
 namespace {
@@ -435,8 +445,12 @@ class Edit {
   }
 
   int save(const DefinitionList& list) {
-    int status = save_list(host_, user_, target_, list);
-    return status == 0 ? 0 : keep_and_end(status);  // the user's changes must not go with the folder
+    SaveOutcome saved = save_list(host_, user_, target_, list);
+    // The user's changes must not go with the folder, unless the file holds
+    // them already: a privilege lost in a rewrite in place costs no byte,
+    // and loading the text again would change nothing.
+    if (saved.status == 0 || saved.error == SaveError::privileges_lost) return saved.status;
+    return keep_and_end(saved.status);
   }
 
   int keep_and_end(int status) {

@@ -202,6 +202,44 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
   }
 }
 
+// In --edit the text of a save that lost a privilege is not kept: the file
+// holds every change, and loading the text again would change nothing.
+TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to run as nobody";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
+#endif
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  sandbox.write_target(small_target());
+  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+  fs::permissions(sandbox.target_path(), fs::perms(04755));
+  fs::permissions(sandbox.work(), fs::perms::all);
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  fs::path home = sandbox.work() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+  fs::permissions(home, fs::perms::owner_all);
+  fs::path log = sandbox.work() / "strace.log";
+  RunOptions options = as_nobody();
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "inject=fchmod:error=EPERM"};
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=sed -i s/TARO/JIRO/", "HOME=" + home.string(),
+                         "TMPDIR=" + home.string()};
+  RunResult result = sandbox.run("", options);
+  Bytes record = read_file(log);
+  EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("tamiro: kx.exe is saved, but the write took what could not be set again:\n"
+                            "the set-user-ID bit\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("kept"), std::string::npos) << result.err;
+  EXPECT_NE(sandbox.target(), small_target());
+  EXPECT_TRUE(fs::is_empty(home)) << "no text kept, no folder left";
+}
+
 TEST(Twin, CapabilityIsKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
