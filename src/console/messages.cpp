@@ -666,9 +666,12 @@ OwnText save_lost_privileges(const LostPrivileges& lost) {
 OwnText leftover_found(const Leftover& leftover) {
   long long size = static_cast<long long>(leftover.size);
   std::string time = local_minute(leftover.modified);
-  return {format("tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
-                 "if it is of no use, remove it with\n"
-                 "  \x01\n",
+  return {format(size == 1 ? "tamiro: a save that was cut short left a file (%lld byte, %s);\n"
+                            "if it is of no use, remove it with\n"
+                            "  \x01\n"
+                          : "tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
+                            "if it is of no use, remove it with\n"
+                            "  \x01\n",
                  size, time.c_str()),
           joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};

@@ -93,4 +93,11 @@ TEST(Messages, TheCapacityGoesIntoItsProblem) {
   EXPECT_EQ(too_many.japanese, expect::sj("定義の数が上限（40 個）を超えています。"));
 }
 
+TEST(Messages, ALeftoverOfOneByteIsOneByte) {
+  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 1, 0}).english.find("(1 byte, "),
+            std::string::npos);
+  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 2, 0}).english.find("(2 bytes, "),
+            std::string::npos);
+}
+
 }  // namespace
