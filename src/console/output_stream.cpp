@@ -7,12 +7,25 @@
 #include "console/transcoder.h"
 
 
+namespace {
+// The text with each byte that would act on a terminal rather than show (a
+// control but tab and newline, DEL) as "?", one column as the byte was: a
+// stored name cannot move the cursor or clear the screen. None of these
+// bytes is part of a double-byte code.
+std::string without_terminal_controls(std::string_view text) {
+  std::string shown(text);
+  std::replace_if(
+      shown.begin(), shown.end(),
+      [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7f'; }, '?');
+  return shown;
+}
+}  // namespace
+
 void OutputStream::print(std::string_view text) {
-  if (terminal_ && to_terminal_ != nullptr) {
-    write_text(to_terminal_->convert_for_display(text));
-    return;
-  }
-  print_as_is(text);
+  if (!terminal_) return print_as_is(text);
+  std::string shown = without_terminal_controls(text);
+  if (to_terminal_ != nullptr) return write_text(to_terminal_->convert_for_display(shown));
+  print_as_is(shown);  // a Shift_JIS terminal takes the bytes themselves
 }
 
 void OutputStream::print_as_is(std::string_view text) {

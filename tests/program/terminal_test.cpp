@@ -274,6 +274,27 @@ TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
       << session.screen();
 }
 
+// Stored bytes that would act on a terminal (an escape sequence, a bell,
+// DEL, a carriage return) show as "?", each one column: a kx.exe from
+// elsewhere cannot clear the screen or move the cursor, at a UTF-8 terminal
+// or a Shift_JIS one alike.
+TEST_F(Terminal, FieldBytesThatWouldActOnTheTerminalShowAsQuestionMarks) {
+  TargetSpec spec = small_spec();
+  spec.definitions[0].conference_name = "A\x1b[2JB";
+  spec.definitions[1].conference_name = "C\x07\x7f\rD";
+  sandbox.write_target(build_target(spec).bytes);
+  for (std::vector<std::string> terminal : {utf8_terminal, std::vector<std::string>{"LANG=ja_JP.SJIS", "TERM=xterm"}}) {
+    PtySession session(sandbox.work(), terminal);
+    ASSERT_TRUE(session.wait_for(utf8_prompt)) << terminal.front();
+    session.type("l\n");
+    EXPECT_TRUE(session.wait_for("  0:\tA?[2JB" + std::string(24, ' ') + " :A.TXT       \n"
+                                 "  1:\tC???D" + std::string(25, ' ') + " :B.TXT       \n"))
+        << terminal.front() << session.screen();
+    EXPECT_EQ(session.screen().find('\x1b'), std::string::npos) << terminal.front();
+    EXPECT_EQ(session.screen().find('\x07'), std::string::npos) << terminal.front();
+  }
+}
+
 // glibc has no Shift_JIS locale; the name alone chooses a Shift_JIS terminal.
 TEST_F(Terminal, ShiftJisLocaleNameMeansNoConversion) {
   for (const char* lang : {"LANG=ja_JP.SJIS", "LANG=ja_JP.Shift_JIS", "LC_ALL=ja_JP.cp932"}) {
