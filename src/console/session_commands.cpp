@@ -3,12 +3,13 @@
 #include "console/messages.h"
 
 namespace {
-void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image) {
+void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image, std::string_view shown_path) {
   switch (error) {
     case SaveError::none:
       break;
     case SaveError::cannot_open:
       dialogue.to_errors(text::save_open_failed);
+      dialogue.to_errors(text::file_line(shown_path));
       break;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
@@ -20,9 +21,11 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
       break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
+      dialogue.to_errors(text::file_line(shown_path));
       break;
     case SaveError::unconfirmed:
       dialogue.to_errors(text::save_unconfirmed);
+      dialogue.to_errors(text::file_line(shown_path));
       break;
     case SaveError::privileges_lost:
       dialogue.to_errors(text::saved_privileges_lost);
@@ -32,9 +35,9 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
 }
 }  // namespace
 
-SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path) {
   SaveError error = image.save(files);
-  print_save_error(dialogue, error, image);
+  print_save_error(dialogue, error, image, shown_path);
   bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
   if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
@@ -49,10 +52,10 @@ CommandResult cmd_quit(Dialogue& dialogue) {
   return dialogue.ask_yes_no() ? CommandResult::end_program : CommandResult::cancelled;
 }
 
-CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image) {
+CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path) {
   dialogue.to_errors(text::write_back_notice);
   dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
-  if (save_target(dialogue, files, image) != SaveError::none) return CommandResult::cancelled;
+  if (save_target(dialogue, files, image, shown_path) != SaveError::none) return CommandResult::cancelled;
   return CommandResult::end_program;
 }

@@ -7,9 +7,10 @@
 #include "target/target_image.h"
 
 CommandResult cmd_quit(Dialogue& dialogue);
-// Writes the image back, or prints why not: the save's message, then the
-// reason where the host gave one. A file changed by someone else comes with
-// the hint to quit and start again.
-SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image);
+// Writes the image back, or prints why not: the save's message, the file as
+// the dialogue shows it (`shown_path`), then the reason where the host gave
+// one. A file changed by someone else comes with the hint to quit and start
+// again.
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path);
 // A failed save keeps the image in memory, so the user can try again or quit.
-CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image);
+CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path);

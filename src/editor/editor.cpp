@@ -18,13 +18,15 @@ int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path, con
   if (!located) return 1;
   ConfigBlock block = located->block;
   if (located->nickname_needed) cmd_nickname(dialogue, block);
+  std::string_view name = target_shown_path(path);
+  std::string shown_path = shown ? shown(name) : std::string(name);
   const Command command_table[] = {
       {'L', [&](std::string_view argument) { return cmd_list(dialogue, block, argument); }},
       {'I', [&](std::string_view argument) { return cmd_insert(dialogue, block, argument); }},
       {'D', [&](std::string_view argument) { return cmd_delete(dialogue, block, argument); }},
       {'O', [&](std::string_view argument) { return cmd_overwrite(dialogue, block, argument); }},
       {'N', [&](std::string_view) { return cmd_nickname(dialogue, block); }},
-      {'E', [&](std::string_view) { return cmd_write_back(dialogue, files, image); }},
+      {'E', [&](std::string_view) { return cmd_write_back(dialogue, files, image, shown_path); }},
       {'Q', [&](std::string_view) { return cmd_quit(dialogue); }},
       {'?', [&](std::string_view) { return print_help(dialogue); }},
   };

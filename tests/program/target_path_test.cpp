@@ -156,6 +156,25 @@ TEST(TargetPath, MissingPathIsAnOpenFailure) {
   }
 }
 
+// A save that fails names the file as the path gave it, as a load does.
+TEST(TargetPath, FailedSaveNamesTheFileItsPathGave) {
+  Sandbox sandbox;
+  fs::create_directory(sandbox.work() / "old disk");
+  Bytes target = build_target(small_spec()).bytes;
+  fs::path file = sandbox.work() / "old disk" / "KX.EXE";
+  write_file(file, std::string(target.begin(), target.end()));
+  fs::permissions(file, fs::perms(0444));
+  RunOptions options = with_path("old disk/KX.EXE");
+  options.unprivileged = running_as_root();
+  fs::permissions(sandbox.work() / "old disk", fs::perms::all);
+  RunResult result = sandbox.run("d0\nYe\nYq\nY", options);
+  EXPECT_NE(result.err.find(expect::sj("ＫＸのオープンに失敗しました。\n\t\tファイル：old disk/KX.EXE\n") +
+                            expect::reason::read_only),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(read_file(file), target);
+}
+
 // A name too long for the dialogue's file line goes to a line of its own,
 // indented as the line is: every line stays within 79 columns.
 TEST(TargetPath, LongMissingNameStandsOnALineOfItsOwn) {

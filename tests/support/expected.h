@@ -36,18 +36,19 @@ inline const std::string write_back = sj("新しいＫＸを書き込んで終�
 inline const std::string load_open = sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n");
 inline const std::string load_size = sj("ＫＸのサイズが異常です。\n");
 inline const std::string load_read = sj("ＫＸの読み込みに失敗しました。\n");
-inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n");
-inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n");
-// After a load's message in the dialogue: the file as the messages name it,
-// and why, where the host said.
+// After a load's or a save's message in the dialogue: the file as the
+// messages name it, and why, where the host said.
 inline std::string file_line(const std::string& name) { return sj("\t\tファイル：") + name + "\n"; }
+// A failed save's message with its file line, for kx.exe in the folder.
+inline const std::string save_open = sj("ＫＸのオープンに失敗しました。\n") + file_line("kx.exe");
+inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n") + file_line("kx.exe");
 inline std::string load_reason(const char* reason) { return sj("\t\t理由：") + sj(reason) + sj("。\n"); }
 inline const std::string script_has_bom =
     sj("標準入力の先頭に UTF-8 の BOM があります。\n"
     "\t\tスクリプトはシフトＪＩＳで保存してください。\n");
 inline const std::string save_unconfirmed = sj(
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
-    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n");
+    "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n") + file_line("kx.exe");
 // The line after a failed save's message that says why.
 namespace reason {
 inline const std::string locked = sj("\t\t理由：ほかのプログラムがファイルをロックしています。\n");
