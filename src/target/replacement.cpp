@@ -216,10 +216,13 @@ class Save {
   }
 
   // Just before the name changes hands: it still leads to the file checked,
-  // with no new name and no new bytes since.
-  bool last_look() const {
+  // with no new name and no new bytes since. Its mode then is what the swap
+  // must find.
+  bool last_look() {
     std::optional<FileStamp> now = target_->stamp();
-    return now && target_->still_named() && same_but_for_status(*now, checked_);
+    if (!now || !target_->still_named() || !same_but_for_status(*now, checked_)) return false;
+    looked_at_ = *now;
+    return true;
   }
 
   // The sibling in the target's place. A swap leaves no moment in which
@@ -239,8 +242,11 @@ class Save {
       case Exchanged::failed:
         return {CommitOutcome::failed, exchange.fault};
     }
+    // A mode changed since the last look would go with the old file.
     std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
-    if (came_out && same_but_for_status(*came_out, checked_)) return {CommitOutcome::done};
+    if (came_out && same_but_for_status(*came_out, checked_) && came_out->permissions == looked_at_.permissions) {
+      return {CommitOutcome::done};
+    }
     // Another program's file had the name: it gets it back, and our sibling
     // its own, to be removed with it.
     Exchange back = sibling_->exchange();
@@ -315,7 +321,8 @@ class Save {
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;
   std::unique_ptr<std::uint8_t[]> on_disk_;
-  FileStamp checked_;  // the file's stamp at the check
+  FileStamp checked_;     // the file's stamp at the check
+  FileStamp looked_at_;   // and at the last look, just before the swap
 };
 
 // One way of making the removed file again. Empty when the way is not

@@ -66,6 +66,7 @@ struct MemoryFiles final : public FileSystem {
     rename_over,       // its own file renamed over kx.exe
     hard_link,         // a new name for kx.exe (copy.exe)
     link_to_moved,     // kx.exe moved to another folder, a symbolic link to it in its place
+    mode_changed,      // chmod u-s kx.exe
   };
   Moment act_at = Moment::never;
   Act act = Act::rename_over;
@@ -94,6 +95,10 @@ struct MemoryFiles final : public FileSystem {
         moved = file;
         name_is_link = true;
         named_elsewhere = true;
+        break;
+      case Act::mode_changed:
+        stamp.permissions &= ~04000u;
+        ++stamp.changed;
         break;
     }
   }

@@ -188,10 +188,26 @@ TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
             EXPECT_TRUE(loaded.files.name_is_link) << row;
             EXPECT_EQ(loaded.files.moved, pattern(1000)) << row;
             break;
+          case Act::mode_changed:
+            break;  // not among this test's acts
         }
       }
     }
   }
+}
+
+// A mode changed by another program between the last look and the swap
+// would go with the old file: what came out shows it, the swap is undone,
+// and the file keeps its bytes and its new mode.
+TEST(SaveSequence, ModeChangedJustBeforeTheSwapIsKept) {
+  Loaded loaded(1, 04755);
+  loaded.files.act = Act::mode_changed;
+  loaded.files.act_at = Moment::before_swap;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed_during_save);
+  EXPECT_EQ(loaded.files.act_at, Moment::never) << "the act took place";
+  EXPECT_EQ(loaded.files.stamp.permissions, 0755u);
+  EXPECT_EQ(loaded.files.file, pattern(1000));
+  EXPECT_EQ(loaded.files.live_siblings, 0);
 }
 
 // A swap that reaches no mount (a file mounted on its own place) drops the
