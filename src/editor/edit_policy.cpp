@@ -16,8 +16,9 @@ bool safe_for_a_private_folder(const FolderSafety& folder) {
 
 std::vector<std::string> kept_text_folders(const Host& host) {
   std::vector<std::string> folders;
-  if (std::string home = host.home_folder(); !home.empty()) folders.push_back(std::move(home));
-  for (const std::string& folder : host.temporary_folders()) {
+  std::vector<std::string> places = host.temporary_folders();
+  if (std::string home = host.home_folder(); !home.empty()) places.insert(places.begin(), std::move(home));
+  for (const std::string& folder : places) {
     std::optional<FolderSafety> safety = host.folder_safety(folder);
     if (safety && safe_for_a_private_folder(*safety)) folders.push_back(folder);
   }

@@ -11,8 +11,9 @@
 // $VISUAL, else $EDITOR, else the host's own editor; empty when none can run.
 std::optional<EditorCommand> choose_editor(const Host& host);
 
-// The user's own folder first, then the temporary ones that are safe
-// ($TMPDIR, then /tmp).
+// The user's own folder first, then the temporary ones ($TMPDIR, then
+// /tmp): those that are safe, as a private folder's place must be, so that
+// no other user can swap a kept text for one of theirs.
 std::vector<std::string> kept_text_folders(const Host& host);
 
 // True when nobody but the user (or the administrator) can rename or replace

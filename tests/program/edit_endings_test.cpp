@@ -94,6 +94,9 @@ const Ending endings[] = {
      Place::other_file_system, Place::good, 1, 0, Kept::folder, Where::home, ") failed with status 137"},
     {"home_full", grows + witness, "", 0, Place::full, Place::good, 2, 0, Kept::text, Where::temporary,
      "larger than 1 MiB"},
+    // A home folder any user may write in could have the kept text swapped.
+    {"unsafe_home", changes + witness + "exit 3\n", "", 0, Place::unsafe, Place::good, 1, 0, Kept::text,
+     Where::temporary, ") failed with status 3"},
 };
 
 class EditEndings : public testing::TestWithParam<Ending> {
@@ -109,6 +112,7 @@ class EditEndings : public testing::TestWithParam<Ending> {
     fs::permissions(temporary(), row.temporary == Place::unsafe ? fs::perms(0777) : fs::perms(0700));
     if (row.home == Place::missing) return true;
     fs::create_directory(home());
+    if (row.home == Place::unsafe) fs::permissions(home(), fs::perms(0777));
     if (row.home == Place::other_file_system || row.home == Place::full) {
       mount_ = std::make_unique<Mount>(Mount::tmpfs(home(), row.home == Place::full ? "size=1m" : "size=8m"));
       if (!mount_->mounted()) return false;
