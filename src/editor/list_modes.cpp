@@ -291,14 +291,13 @@ bool has_entries(std::string_view text) {
 // own files where it left some, or said to be where it still is.
 class Edit {
  public:
-  Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session)
-      : host_(host), user_(host, voice), target_(target), session_(session) {}
+  // `dumped` is the target's text, which the session's file holds already.
+  Edit(Host& host, OwnVoice& voice, LoadedTarget& target, EditSession& session, std::string dumped)
+      : host_(host), user_(host, voice), target_(target), session_(session), dumped_(std::move(dumped)) {}
 
   // The run's status, or the signal that ended it, after what it would have
   // lost is kept (ending_signal()).
   int run() {
-    dumped_ = user_.dump(target_);
-    if (!session_.write(dumped_)) return fail(text::no_private_folder());
     int status = edit_until_done();
     // A signal that came meanwhile (held back by the save, if one ran) ends
     // the run once what would be lost is kept.
@@ -464,11 +463,6 @@ class Edit {
     return std::nullopt;
   }
 
-  int fail(const OwnText& message) {
-    user_.tell(message);
-    return 1;
-  }
-
   // A question in tamiro's voice, answered by one key as the dialogue's are;
   // the echo of the answer is plain ASCII in every encoding. All that waits
   // in the console goes out first, on a terminal or not.
@@ -506,7 +500,9 @@ std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>&
 
 // The private folder in the first temporary folder that is safe all the way
 // up and takes it; each one passed over is named, with the reason.
-std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice) {
+// The first private folder that takes the text, in the first safe place
+// that has room; each place passed over is named with the reason.
+std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice, std::string_view text) {
   for (const std::string& folder : host.temporary_folders()) {
     std::optional<FolderSafety> safety = host.folder_safety(folder);
     if (std::optional<text::FolderRefusal> refusal = refusal_of(safety)) {
@@ -514,7 +510,10 @@ std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice) {
       continue;
     }
     FileFault fault = FileFault::failed;
-    if (std::unique_ptr<EditSession> session = host.open_edit_session(folder, fault)) return session;
+    if (std::unique_ptr<EditSession> session = host.open_edit_session(folder, fault)) {
+      fault = session->write(text);
+      if (fault == FileFault::none) return session;
+    }
     voice.to_errors(text::private_folder_failed(fault), folder);
   }
   voice.to_errors(text::no_private_folder());
@@ -526,9 +525,10 @@ std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice) {
 int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
   std::unique_ptr<LoadedTarget> target = load(host, voice, path);
   if (!target) return 1;
-  std::unique_ptr<EditSession> session = open_private_folder(host, voice);
+  std::string dumped = UserText(host, voice).dump(*target);
+  std::unique_ptr<EditSession> session = open_private_folder(host, voice, dumped);
   if (!session) return 1;
-  int status = Edit(host, voice, *target, *session).run();
+  int status = Edit(host, voice, *target, *session, std::move(dumped)).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course
   if (signal != 0) host.end_by_signal(signal);

@@ -469,16 +469,31 @@ TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
 // with the reason, and /tmp takes the private folder.
 TEST_F(EditMode, TemporaryFolderThatTakesNoFolderIsNamedWithTheReason) {
   sandbox.write_target(small_spec());
-  Mount full = Mount::tmpfs(temporary(), "nr_inodes=1");
-  if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
-  fs::path seen = sandbox.work().parent_path() / "seen.txt";
-  std::string editor = script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
-  RunResult result = edit(editor);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
-  EXPECT_TRUE(expect::with_names_joined(result.err).starts_with("tamiro: cannot make a private directory in " + temporary().string() +
-                                     ": no space left on the disk\n"))
-      << result.err;
+  // No inode for the folder; or room for the folder, none for the text.
+  for (bool folder_made : {false, true}) {
+    Mount full = Mount::tmpfs(temporary(), folder_made ? "size=64k" : "nr_inodes=1");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (folder_made) {
+      std::string filler = "head -c 1000000 /dev/zero > '" + (temporary() / "filler").string() + "' 2>/dev/null";
+      ASSERT_NE(std::system(filler.c_str()), -1);
+    }
+    fs::path seen = sandbox.work().parent_path() / "seen.txt";
+    std::string editor =
+        script("where.sh", "printf %s \"$1\" > '" + seen.string() + "'\nsed -i s/TARO/JIRO/ \"$1\"\n");
+    RunResult result = edit(editor);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
+    EXPECT_TRUE(expect::with_names_joined(result.err)
+                    .starts_with("tamiro: cannot make a private directory in " + temporary().string() +
+                                 ": no space left on the disk\n"))
+        << result.err;
+    if (folder_made) {
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(temporary())) left.push_back(entry.path().filename());
+      EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "the folder that took no text is gone";
+    }
+    sandbox.write_target(small_spec());
+  }
 }
 
 // The text is read through the folder the session made, whatever now has

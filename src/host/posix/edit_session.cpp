@@ -225,9 +225,13 @@ class PosixEditSession final : public EditSession {
     }
   }
 
-  bool write(std::string_view text) override {
+  FileFault write(std::string_view text) override {
     Descriptor file(::openat(folder_.get(), text_name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return file.valid() && write_all(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (file.valid() && write_all(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
+      return FileFault::none;
+    }
+    FileFault fault = last_fault();
+    return fault == FileFault::none ? FileFault::failed : fault;
   }
 
   std::optional<std::string> read() override {

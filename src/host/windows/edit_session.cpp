@@ -13,6 +13,7 @@
 
 #include "host/notepad_form.h"
 #include "host/windows/file_system.h"
+#include "host/windows/replacement.h"
 #include "host/wtf8.h"
 
 std::wstring windows_variable(const wchar_t* name) {
@@ -101,7 +102,11 @@ class WindowsEditSession final : public EditSession {
     std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
   }
 
-  bool write(std::string_view text) override { return write_new(file_, in_notepad_form(text), CREATE_ALWAYS); }
+  FileFault write(std::string_view text) override {
+    if (write_new(file_, in_notepad_form(text), CREATE_ALWAYS)) return FileFault::none;
+    FileFault fault = file_fault_of(GetLastError());
+    return fault == FileFault::none ? FileFault::failed : fault;
+  }
 
   std::optional<std::string> read() override {
     if (!text_is_a_file()) return std::nullopt;
