@@ -396,6 +396,7 @@ class Edit {
       session_.leave_in_place();
       kept_ = true;
       user_.tell(text::folder_left(), folder_of(session_.text_path()));
+      user_.tell(text::save_the_text_with(), load_command(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();

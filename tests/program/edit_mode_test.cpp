@@ -781,6 +781,9 @@ TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
                             "/tamiro-"),
             std::string::npos)
       << result.err;
+  EXPECT_NE(result.err.find("tamiro: to save the text, run\n  tamiro --load " + temporary().string() + "/tamiro-"),
+            std::string::npos)
+      << result.err;
 }
 
 // What the editor's run says when it did not edit: the reason it could not
