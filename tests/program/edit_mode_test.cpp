@@ -788,7 +788,7 @@ TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
 
 // What the editor's run says when it did not edit: the reason it could not
 // start, directly or through the shell; `:`, git's editor that changes
-// nothing; a text the editor removed.
+// nothing, and the shell's own commands; a text the editor removed.
 TEST_F(EditMode, EditorThatDidNotEditIsToldApart) {
   struct Case {
     std::string editor;
@@ -800,6 +800,9 @@ TEST_F(EditMode, EditorThatDidNotEditIsToldApart) {
            {"/no/such/editor", 1, "tamiro: cannot start the editor (/no/such/editor): not found\n"},
            {"/no/such/editor -f", 1, "tamiro: cannot start the editor (/no/such/editor -f): not found\n"},
            {":", 0, "tamiro: nothing to change; kx.exe is left as it is\n"},
+           // The shell's own commands, which exec would not find.
+           {" : ", 0, "tamiro: nothing to change; kx.exe is left as it is\n"},
+           {"command " + script("unchanged.sh", "exit 0\n"), 0, "tamiro: nothing to change; kx.exe is left as it is\n"},
            {script("removes.sh", "rm \"$1\"\n"), 1, "tamiro: the editor removed kx.txt; kx.exe is left as it is\n"}}) {
     RunResult result = edit(c.editor);
     EXPECT_EQ(result.status, c.status) << c.editor << "\n" << result.err;

@@ -138,7 +138,8 @@ bool is_simple_command(const std::string& command) {
 // dash waiting for a child ends on Ctrl-C whatever the editor does.
 std::string with_exec(const std::string& command) {
   if (!is_simple_command(command)) return command;
-  std::size_t at = 0;
+  std::size_t at = command.find_first_not_of(" \t");
+  if (at == std::string::npos) return command;
   for (;;) {
     std::size_t word_end = command.find_first_of(" \t", at);
     std::string word = command.substr(at, word_end == std::string::npos ? std::string::npos : word_end - at);
@@ -149,6 +150,11 @@ std::string with_exec(const std::string& command) {
     if (!assignment || word_end == std::string::npos) break;
     at = command.find_first_not_of(" \t", word_end);
     if (at == std::string::npos) return command;
+  }
+  std::string word = command.substr(at, command.find_first_of(" \t", at) - at);
+  // The shell's own commands that exec cannot find as a program.
+  for (const char* builtin : {":", ".", "command", "eval", "builtin", "cd", "set", "export", "trap", "wait"}) {
+    if (word == builtin) return command;
   }
   return command.substr(0, at) + "exec " + command.substr(at);
 }
