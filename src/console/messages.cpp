@@ -156,6 +156,8 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：パスの途中のフォルダーが見つかりません。\n"_sjis;
     case FileFault::a_folder:
       return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
+    case FileFault::mode_not_kept:
+      return "\t\t理由：ファイルシステムがモードを保持しません。\n"_sjis;
     default:
       return nullptr;
   }
@@ -544,6 +546,8 @@ OwnText file_reason(FileFault fault) {
       return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
     case FileFault::a_folder:
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
+    case FileFault::mode_not_kept:
+      return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
     default:
       return {};
   }

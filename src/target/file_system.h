@@ -51,6 +51,7 @@ enum class FileFault {
   capability_held,   // a capability, which a write clears and only a privileged user sets again
   path_not_found,    // a folder on the way to the file is missing
   a_folder,          // a folder where the file was
+  mode_not_kept,     // the file system refuses a new file's mode, or takes it without effect
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };

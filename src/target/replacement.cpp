@@ -326,9 +326,10 @@ class Save {
 };
 
 // One way of making the removed file again. Empty when the way is not
-// available here and the next one should be tried.
+// available here and the next one should be tried; `why_not` then says so
+// where the new file would not take the loaded mode.
 std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& place, KnownFile& known,
-                                        std::span<const std::uint8_t> image, NewFileWay way) {
+                                        std::span<const std::uint8_t> image, NewFileWay way, FileFault& why_not) {
   NewFileStart start = files.make_new_file(place, way);
   if (!start.file) {
     if (start.fault == FileFault::unsupported) return std::nullopt;
@@ -339,7 +340,10 @@ std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& pl
     return file.write(bytes, count);
   });
   // The loaded permission bits, but no set-id bit: nothing vouches for them now.
-  if (fault == FileFault::none) fault = file.finish(known.stamp.permissions & 0777);
+  if (fault == FileFault::none) {
+    fault = file.finish(known.stamp.permissions & 0777);
+    if (fault == FileFault::unsupported) why_not = FileFault::mode_not_kept;
+  }
   if (fault == FileFault::none) fault = file.take_name();
   if (fault == FileFault::unsupported) return std::nullopt;
   if (fault == FileFault::taken) return refused(SaveError::changed);
@@ -353,11 +357,12 @@ std::optional<SaveReport> make_again_by(FileSystem& files, const TargetPlace& pl
 SaveReport make_again(FileSystem& files, const TargetPlace& place, KnownFile& known,
                       std::span<const std::uint8_t> image) {
   std::unique_ptr<EndingHeld> held = files.hold_ending_signals();
+  FileFault why_not = FileFault::none;
   for (NewFileWay way : {NewFileWay::unnamed_then_linked, NewFileWay::hidden_then_linked,
                          NewFileWay::hidden_then_renamed, NewFileWay::at_the_name}) {
-    if (std::optional<SaveReport> report = make_again_by(files, place, known, image, way)) return *report;
+    if (std::optional<SaveReport> report = make_again_by(files, place, known, image, way, why_not)) return *report;
   }
-  return refused(SaveError::write_failed);
+  return refused(SaveError::write_failed, why_not);
 }
 
 // True when `text` is one or more decimal digits.

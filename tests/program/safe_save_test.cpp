@@ -592,7 +592,7 @@ TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
       EXPECT_EQ(mode_of(sandbox.target_path()), c.mode);
       EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
     } else {
-      EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed(""));
+      EXPECT_EQ(after_banner(result), delete_dialogue() + save_reported_failed(expect::reason::mode_not_kept));
       EXPECT_TRUE(sandbox.entries().empty()) << c.injection;
     }
   }

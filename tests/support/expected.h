@@ -59,6 +59,7 @@ inline const std::string no_space = sj("\t\t理由：ディスクの空き容量
 inline const std::string too_large = sj("\t\t理由：ファイルサイズの上限を超えます。\n");
 inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
 inline const std::string immutable = sj("\t\t理由：ファイルに変更不可の属性が設定されています。\n");
+inline const std::string mode_not_kept = sj("\t\t理由：ファイルシステムがモードを保持しません。\n");
 inline const std::string folder_gone = sj("\t\t理由：ファイルのあったディレクトリが削除されています。\n");
 inline const std::string owned_by_another = sj("\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n");
 inline const std::string group_not_joined = sj("\t\t理由：setgid 先のグループに所属していません。\n");
