@@ -73,7 +73,9 @@ run_readme_block 3
 [[ $(cat "$build/build-release/install_manifest.txt") == "$manifest" ]] ||
   { echo "building the package changed the install's manifest" >&2; exit 1; }
 run_readme_block 2
-left=$(find "$root" -mindepth 1 \( -type f -o -name tamiro \) -print)
+# Only the folders a Debian system has before any install may stay.
+left=$(find "$root" -mindepth 1 | sed "s|^$root||" |
+       grep -vxE '/usr|/usr/local|/usr/local/bin|/usr/local/share|/usr/local/share/man' || true)
 [[ -z $left ]] || { printf 'the README'"'"'s uninstall left:\n%s\n' "$left" >&2; exit 1; }
 echo "The README's install, package and uninstall lines leave the machine as it was"
 deb=$(ls "$build"/build-package/tamiro_*.deb) || { echo "cpack made no .deb" >&2; exit 1; }

@@ -6,7 +6,10 @@ void print_banner(Dialogue& dialogue) {
   for (const char* const* line = text::banner; **line != '\0'; ++line) dialogue.to_errors(*line);
 }
 
-std::string_view target_shown_path(std::string_view path) { return path.empty() ? std::string_view("kx.exe") : path; }
+std::string_view target_shown_path(const TargetImage& image, std::string_view path) {
+  if (!image.looked_for().empty()) return image.looked_for();
+  return path.empty() ? std::string_view("kx.exe") : path;
+}
 
 namespace {
 std::string several_candidates_lines(const std::vector<std::string>& names, const NameInShiftJis& shown) {
@@ -54,7 +57,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
     dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
     return false;
   }
-  std::string_view name = target_shown_path(path);
+  std::string_view name = target_shown_path(image, path);
   dialogue.to_errors(text::file_line(shown ? shown(name) : std::string(name)));
   dialogue.to_errors(text::load_reason(image.last_load_fault()));
   return false;

@@ -15,9 +15,10 @@
 void print_banner(Dialogue& dialogue);
 // A file's name in Shift_JIS, for the dialogue (console/shown_name).
 using NameInShiftJis = std::function<std::string(std::string_view name)>;
-// The name a target's messages give it: the path as the user gave it, or
-// kx.exe without one.
-std::string_view target_shown_path(std::string_view path);
+// The name a target's messages give it, once `image` was loaded from `path`:
+// the path as the user gave it, the file looked for where it named a folder,
+// or kx.exe without one.
+std::string_view target_shown_path(const TargetImage& image, std::string_view path);
 // False after the load's message, then the file's name and the reason where
 // the host gave one; names (the file's, and those that differ only in case)
 // are shown through `shown`, or as they are where it is empty.

@@ -78,9 +78,9 @@ OwnText block_failure(LocateError error) {
 // nothing of it may land in a dump.
 std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
   auto loaded = std::make_unique<LoadedTarget>();
-  loaded->path = target_shown_path(path);
-  loaded->given_path = path;
   LoadError error = loaded->image.load(host.files(), path);
+  loaded->path = target_shown_path(loaded->image, path);
+  loaded->given_path = path;
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
     if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());

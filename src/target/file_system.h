@@ -289,6 +289,7 @@ struct TargetSearch {
   std::unique_ptr<TargetPlace> place;   // null when no file, or more than one, answers
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
   FileFault fault = FileFault::not_found;  // without a place or candidates: why
+  std::string looked_for = {};  // where the path named a folder: the file looked for in it, as the messages name it
 };
 
 // A file in the target's folder that bears the name a save gives its

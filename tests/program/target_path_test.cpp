@@ -145,14 +145,23 @@ TEST_P(TargetPath, EditsTheNamedFileOnly) {
 INSTANTIATE_TEST_SUITE_P(Paths, TargetPath, testing::ValuesIn(path_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder's path names the file looked for in it.
 TEST(TargetPath, MissingPathIsAnOpenFailure) {
-  for (const char* path : {"no/such/kx.exe", "missing.exe", "empty-folder"}) {
+  for (auto [path, named] : std::vector<std::pair<std::string, std::string>>{
+           {"no/such/kx.exe", "no/such/kx.exe"},
+           {"missing.exe", "missing.exe"},
+           {"empty-folder", "empty-folder/kx.exe"},
+           {"empty-folder/", "empty-folder/kx.exe"}}) {
     Sandbox sandbox;
     fs::create_directory(sandbox.work() / "empty-folder");
     RunResult result = sandbox.run("q\nY", with_path(path));
     EXPECT_EQ(after_banner(result),
-              expect::load_open + expect::file_line(path) + expect::load_reason("見つかりません")) << path;
+              expect::load_open + expect::file_line(named) + expect::load_reason("見つかりません")) << path;
     EXPECT_EQ(result.status, 1) << path;
+    RunOptions dump = with_path(path);
+    dump.arguments.insert(dump.arguments.begin(), "--dump");
+    dump.environment.push_back("LC_ALL=C.UTF-8");
+    EXPECT_EQ(sandbox.run("", dump).err, "tamiro: cannot open " + named + ": not found\n") << path;
   }
 }
 

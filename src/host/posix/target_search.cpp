@@ -78,7 +78,10 @@ TargetSearch find_posix_target(std::string_view path_view) {
   struct stat status;
   if (::stat(path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
-      return find_in(open_folder(path), target_file_name, path.ends_with('/') ? path : path + "/");
+      std::string folder_as_given = path.ends_with('/') ? path : path + "/";
+      TargetSearch found = find_in(open_folder(path), target_file_name, folder_as_given);
+      found.looked_for = folder_as_given + target_file_name;
+      return found;
     }
     if (!S_ISREG(status.st_mode)) return {nullptr, {}, FileFault::not_a_file};
   } else if (errno != ENOENT) {

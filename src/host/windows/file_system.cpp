@@ -150,7 +150,10 @@ class WindowsFileSystem final : public FileSystem {
     if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!wide.ends_with(L'\\') && !wide.ends_with(L'/')) wide += L'\\';
-      return place_at(wide + L"kx.exe");
+      TargetSearch found = place_at(wide + L"kx.exe");
+      std::string given(path);
+      found.looked_for = given + (given.ends_with('\\') || given.ends_with('/') ? "" : "\\") + "kx.exe";
+      return found;
     }
     return place_at(wide);
   }
