@@ -88,7 +88,8 @@ void open_as(int fd, const fs::path& path, int flags) {
 }
 
 // True when a thread of the process, or of a process it started (a tracer's
-// child, Wine's), waits in read() on descriptor 0.
+// child, Wine's), waits in read() on descriptor 0, or in pselect() on it
+// alone, as --edit's questions wait for their key (x86_64's numbers).
 bool reading_standard_input(pid_t process) {
   std::error_code failed;
   for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(process) + "/task", failed)) {
@@ -96,7 +97,7 @@ bool reading_standard_input(pid_t process) {
     std::string number;
     std::string descriptor;
     syscall >> number >> descriptor;
-    if (number == "0" && descriptor == "0x0") return true;
+    if ((number == "0" && descriptor == "0x0") || (number == "270" && descriptor == "0x1")) return true;
     std::ifstream children(task.path() / "children");
     for (pid_t child = 0; children >> child;) {
       if (reading_standard_input(child)) return true;
