@@ -155,6 +155,24 @@ TEST(Twin, OwnerGroupAndModeAreTheSiblings) {
   }
 }
 
+// A set-user-ID kx.exe of nobody's with a second name, so that its save is
+// a rewrite in place, in a folder anyone may write in.
+void make_setuid_target_of_nobody(Sandbox& sandbox) {
+  sandbox.write_target(small_target());
+  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
+  fs::permissions(sandbox.target_path(), fs::perms(04755));
+  fs::permissions(sandbox.work(), fs::perms::all);
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+}
+
+// Run as nobody, where every fchmod is refused, traced into `log`.
+RunOptions as_nobody_without_fchmod(const fs::path& log) {
+  RunOptions options = as_nobody();
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "inject=fchmod:error=EPERM"};
+  return options;
+}
+
 // A rewrite in place whose set-user-id bit cannot be set again after the
 // write (the file system refuses the mode): the bytes are new, and the save
 // says so and names what went, never "cannot save". The dialogue goes on;
@@ -167,15 +185,9 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   for (bool list_mode : {false, true}) {
     Sandbox sandbox;
-    sandbox.write_target(small_target());
-    ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
-    fs::permissions(sandbox.target_path(), fs::perms(04755));
-    fs::permissions(sandbox.work(), fs::perms::all);
-    fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+    make_setuid_target_of_nobody(sandbox);
     fs::path log = sandbox.work() / "strace.log";  // where nobody may write
-    RunOptions options = as_nobody();
-    options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
-                       "-e", "inject=fchmod:error=EPERM"};
+    RunOptions options = as_nobody_without_fchmod(log);
     std::string input = delete_and_save + "q\nY";
     if (list_mode) {
       options.arguments = {"--load", "-"};
@@ -211,19 +223,13 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
 #endif
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox sandbox;
-  sandbox.write_target(small_target());
-  ASSERT_EQ(::chown(sandbox.target_path().c_str(), 65534, 65534), 0);
-  fs::permissions(sandbox.target_path(), fs::perms(04755));
-  fs::permissions(sandbox.work(), fs::perms::all);
-  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  make_setuid_target_of_nobody(sandbox);
   fs::path home = sandbox.work() / "home";
   fs::create_directory(home);
   ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
   fs::permissions(home, fs::perms::owner_all);
   fs::path log = sandbox.work() / "strace.log";
-  RunOptions options = as_nobody();
-  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
-                     "-e", "inject=fchmod:error=EPERM"};
+  RunOptions options = as_nobody_without_fchmod(log);
   options.arguments = {"--edit"};
   options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=sed -i s/TARO/JIRO/", "HOME=" + home.string(),
                          "TMPDIR=" + home.string()};
