@@ -670,13 +670,10 @@ OwnText save_lost_privileges(const LostPrivileges& lost) {
 OwnText leftover_found(const Leftover& leftover) {
   long long size = static_cast<long long>(leftover.size);
   std::string time = local_minute(leftover.modified);
-  return {format(size == 1 ? "tamiro: a save that was cut short left a file (%lld byte, %s);\n"
-                            "if it is of no use, remove it with\n"
-                            "  \x01\n"
-                          : "tamiro: a save that was cut short left a file (%lld bytes, %s);\n"
-                            "if it is of no use, remove it with\n"
-                            "  \x01\n",
-                 size, time.c_str()),
+  return {format("tamiro: a save that was cut short left a file (%lld %s, %s);\n"
+                 "if it is of no use, remove it with\n"
+                 "  \x01\n",
+                 size, size == 1 ? "byte" : "bytes", time.c_str()),
           joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
@@ -802,8 +799,8 @@ std::vector<OwnText> every_own_text() {
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
-      edit_again(), text_kept(), save_it_with(), text_not_a_file(), folder_kept(), save_the_text_with(), list_saved(1), list_saved(41), candidate(),
-      candidates_way_out(), usage_synopsis(), input_too_large()};
+      edit_again(), text_kept(), save_it_with(), text_not_a_file(), folder_kept(), save_the_text_with(),
+      list_saved(1), list_saved(41), candidate(), candidates_way_out(), usage_synopsis(), input_too_large()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));

@@ -196,11 +196,11 @@ extern const char* const several_candidates_heading;
 std::string candidate_line(std::string_view shown_name);
 extern const char* const several_candidates_way_out;
 
-// After a load's message in the dialogue: the file's name, and why, where
-// the host said (else empty).
 // A line of the dialogue's own: its heading, then the name, which goes to a
 // line of its own, indented as the heading is, where the two pass 79 columns.
 std::string dialogue_line(std::string_view heading, std::string_view shown_name);
+// After a load's or a save's message in the dialogue: the file's name, and
+// why, where the host said (else empty).
 std::string file_line(std::string_view shown_name);
 std::string load_reason(FileFault fault);
 // Where the console closes with the program: the last line, before one key.

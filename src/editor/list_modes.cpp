@@ -499,10 +499,9 @@ std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>&
   return std::nullopt;
 }
 
-// The private folder in the first temporary folder that is safe all the way
-// up and takes it; each one passed over is named, with the reason.
-// The first private folder that takes the text, in the first safe place
-// that has room; each place passed over is named with the reason.
+// The private folder, holding the text, in the first temporary folder that
+// is safe all the way up and takes both; each one passed over is named, with
+// the reason.
 std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice, std::string_view text) {
   for (const std::string& folder : host.temporary_folders()) {
     std::optional<FolderSafety> safety = host.folder_safety(folder);

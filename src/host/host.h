@@ -86,9 +86,8 @@ struct EditorEnd {
 class EditSession {
  public:
   virtual ~EditSession() = default;
-  // The text the editor opens: LF lines become the host's own (CR LF and a
-  // BOM on Windows, for Notepad).
-  // FileFault::none once written.
+  // Writes the text the editor opens: LF lines become the host's own (CR LF
+  // and a BOM on Windows, for Notepad). FileFault::none once written.
   virtual FileFault write(std::string_view text) = 0;
   // The text, up to one byte past most_text_bytes; empty when it cannot be
   // read, or when something else than a regular file has its name.
