@@ -510,7 +510,11 @@ TEST_F(OnWindows, FailingEditorThatChangedNothingKeepsNothing) {
   EXPECT_NE(result.err.find("failed with status 1"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("kept"), std::string::npos) << result.err;
   EXPECT_EQ(sandbox.target(), target);
-  EXPECT_EQ(kept_in_the_profile(), before);
+  // Another row may keep its own, changed text there meanwhile (JIRO).
+  for (const fs::path& kept : kept_in_the_profile()) {
+    if (std::find(before.begin(), before.end(), kept) != before.end()) continue;
+    EXPECT_EQ(read_text(kept).find("nickname\tTARO"), std::string::npos) << kept << ": the unchanged text, kept";
+  }
 }
 
 // A quoted path to an .exe starts it directly, as the README's example has
