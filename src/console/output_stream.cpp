@@ -8,24 +8,25 @@
 
 
 namespace {
-// The text with each byte that would act on a terminal rather than show (a
-// control but tab and newline, DEL) as "?", one column as the byte was: a
-// stored name cannot move the cursor or clear the screen. None of these
-// bytes is part of a double-byte code.
-std::string without_terminal_controls(std::string_view text) {
-  std::string shown(text);
-  std::replace_if(
-      shown.begin(), shown.end(),
-      [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7f'; }, '?');
-  return shown;
+// A byte that would act on a terminal rather than show: a control but tab and
+// newline, and DEL. None is part of a double-byte code.
+bool acts_on_a_terminal(char c) {
+  return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7f';
 }
 }  // namespace
 
+// At a terminal each byte that would act on it shows as "?", one column as
+// the byte was: a stored name cannot move the cursor or clear the screen.
 void OutputStream::print(std::string_view text) {
   if (!terminal_) return print_as_is(text);
-  std::string shown = without_terminal_controls(text);
-  if (to_terminal_ != nullptr) return write_text(to_terminal_->convert_for_display(shown));
-  print_as_is(shown);  // a Shift_JIS terminal takes the bytes themselves
+  std::string shown;
+  if (std::any_of(text.begin(), text.end(), acts_on_a_terminal)) {
+    shown.assign(text);
+    std::replace_if(shown.begin(), shown.end(), acts_on_a_terminal, '?');
+    text = shown;
+  }
+  if (to_terminal_ != nullptr) return write_text(to_terminal_->convert_for_display(text));
+  print_as_is(text);  // a Shift_JIS terminal takes the bytes themselves
 }
 
 void OutputStream::print_as_is(std::string_view text) {

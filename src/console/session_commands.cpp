@@ -3,13 +3,13 @@
 #include "console/messages.h"
 
 namespace {
-void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image, std::string_view shown_path) {
+void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image, const ShownPath& shown_path) {
   switch (error) {
     case SaveError::none:
       break;
     case SaveError::cannot_open:
       dialogue.to_errors(text::save_open_failed);
-      dialogue.to_errors(text::file_line(shown_path));
+      dialogue.to_errors(text::file_line(shown_path()));
       break;
     case SaveError::changed:
       dialogue.to_errors(text::target_changed);
@@ -21,11 +21,11 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
       break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
-      dialogue.to_errors(text::file_line(shown_path));
+      dialogue.to_errors(text::file_line(shown_path()));
       break;
     case SaveError::unconfirmed:
       dialogue.to_errors(text::save_unconfirmed);
-      dialogue.to_errors(text::file_line(shown_path));
+      dialogue.to_errors(text::file_line(shown_path()));
       break;
     case SaveError::privileges_lost:
       dialogue.to_errors(text::saved_privileges_lost);
@@ -35,7 +35,7 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
 }
 }  // namespace
 
-SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path) {
+SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   SaveError error = image.save(files);
   print_save_error(dialogue, error, image, shown_path);
   bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
@@ -52,7 +52,7 @@ CommandResult cmd_quit(Dialogue& dialogue) {
   return dialogue.ask_yes_no() ? CommandResult::end_program : CommandResult::cancelled;
 }
 
-CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view shown_path) {
+CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   dialogue.to_errors(text::write_back_notice);
   dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;

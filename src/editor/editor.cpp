@@ -18,8 +18,11 @@ int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path, con
   if (!located) return 1;
   ConfigBlock block = located->block;
   if (located->nickname_needed) cmd_nickname(dialogue, block);
-  std::string_view name = target_shown_path(image, path);
-  std::string shown_path = shown ? shown(name) : std::string(name);
+  // Made only for a failed save's message: showing a name may open a converter.
+  auto shown_path = [&] {
+    std::string_view name = target_shown_path(image, path);
+    return shown ? shown(name) : std::string(name);
+  };
   const Command command_table[] = {
       {'L', [&](std::string_view argument) { return cmd_list(dialogue, block, argument); }},
       {'I', [&](std::string_view argument) { return cmd_insert(dialogue, block, argument); }},
