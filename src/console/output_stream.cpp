@@ -5,14 +5,13 @@
 #include <string>
 
 #include "console/transcoder.h"
+#include "shift_jis/codec.h"
 
 
 namespace {
 // A byte that would act on a terminal rather than show: a control but tab and
-// newline, and DEL. None is part of a double-byte code.
-bool acts_on_a_terminal(char c) {
-  return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7f';
-}
+// newline.
+bool acts_on_a_terminal(char c) { return shift_jis::is_control(static_cast<unsigned char>(c)) && c != '\t' && c != '\n'; }
 }  // namespace
 
 // At a terminal each byte that would act on it shows as "?", one column as

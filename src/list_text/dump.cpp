@@ -2,6 +2,7 @@
 
 #include "list_text/characters.h"
 #include "list_text/parse.h"
+#include "shift_jis/codec.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string escape_character(std::string_view character, TextEncoding encoding, 
         break;
     }
     auto byte = static_cast<unsigned char>(character[0]);
-    if (byte < 0x20 || byte == 0x7F) return hex_escape(character);
+    if (shift_jis::is_control(byte)) return hex_escape(character);
     if (byte < 0x80) return std::string(character);
   }
   std::optional<std::string> utf8 = codec.to_utf8(character);

@@ -5,6 +5,7 @@
 
 #include "console/transcoder.h"
 #include "list_text/characters.h"
+#include "shift_jis/codec.h"
 #include "target/config_block.h"
 
 namespace {
@@ -115,7 +116,7 @@ class FieldReader {
   bool append_character(std::string_view character, std::string& out, std::optional<ListError>& problem) const {
     if (character.size() == 1) {
       auto byte = static_cast<unsigned char>(character[0]);
-      if (byte < 0x20 || byte == 0x7F) return fail(problem, ListError::control_character);
+      if (shift_jis::is_control(byte)) return fail(problem, ListError::control_character);
       if (byte < 0x80) {
         out += character;
         return true;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "shift_jis/codec.h"
+
 namespace {
 
 // How a character of the shown encoding is shown, and its columns: ASCII
@@ -49,7 +51,7 @@ std::string shown_character(std::string_view character, TextEncoding from, TextE
   if (character.size() == 1) {
     auto byte = static_cast<unsigned char>(character[0]);
     if (character[0] == '\t') return "\\t";
-    if (byte < 0x20 || byte == 0x7F) return hex_escape(character);
+    if (shift_jis::is_control(byte)) return hex_escape(character);
     if (byte < 0x80) return std::string(character);
   }
   if (from == to) return std::string(character);

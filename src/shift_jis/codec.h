@@ -36,6 +36,8 @@ namespace tables {
 
 constexpr bool is_lead(int byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 constexpr bool is_trail(int byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+// The C0 controls and DEL: single bytes, never part of a double-byte code.
+constexpr bool is_control(int byte) { return byte < 0x20 || byte == 0x7F; }
 // Single bytes that are no character, though some hosts map them by best fit.
 constexpr bool is_gap(int byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
