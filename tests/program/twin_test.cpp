@@ -406,19 +406,26 @@ TEST(Twin, XfsExtentSizeAndProjectAreKept) {
   EXPECT_TRUE(run_quietly("xfs_io -c 'lsproj' " + path + " | grep -q 'projid = 42'"));
 }
 
-// As containers mount single files: no rename reaches a mount point.
-TEST(Twin, BindMountedFileIsSavedInPlace) {
-  if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
-  Sandbox sandbox;
+// The small target in a file beside the work folder, bind-mounted on
+// kx.exe, as containers mount single files; its path.
+fs::path bind_mounted_target(Sandbox& sandbox) {
   fs::path source = sandbox.work().parent_path() / "mounted.exe";
   Bytes target = small_target();
   write_file(source, std::string(target.begin(), target.end()));
   sandbox.write_target(Bytes{});
+  return source;
+}
+
+// As containers mount single files: no rename reaches a mount point.
+TEST(Twin, BindMountedFileIsSavedInPlace) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
+  Sandbox sandbox;
+  fs::path source = bind_mounted_target(sandbox);
   Mount mounted = Mount::bind(source, sandbox.target_path());
   if (!mounted.mounted()) GTEST_SKIP() << "cannot bind-mount here";
   RunResult result = sandbox.run(delete_and_save);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(read_file(source), saved(target));
+  EXPECT_EQ(read_file(source), saved(small_target()));
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left";
 }
 
@@ -431,10 +438,7 @@ TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox sandbox;
-  fs::path source = sandbox.work().parent_path() / "mounted.exe";
-  Bytes target = small_target();
-  write_file(source, std::string(target.begin(), target.end()));
-  sandbox.write_target(Bytes{});
+  fs::path source = bind_mounted_target(sandbox);
   Mount mounted = Mount::bind(source, sandbox.target_path());
   if (!mounted.mounted()) GTEST_SKIP() << "cannot bind-mount here";
   fs::path log = sandbox.work().parent_path() / "trace";
@@ -444,7 +448,7 @@ TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
                      "-e", "trace=renameat,renameat2,linkat", "-o", log.string()};
   RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(read_file(source), saved(target));
+  EXPECT_EQ(read_file(source), saved(small_target()));
   EXPECT_EQ(read_text(log), "") << "no sibling named or renamed";
 }
 
