@@ -171,23 +171,6 @@ TEST(Readme, ScriptedExamplesDoWhatTheySay) {
 
 namespace {
 
-// The sample tool takes --help and refuses an unknown option: it never
-// writes a file named like an option.
-TEST(SampleTool, HelpAndUnknownOptionsWriteNoFile) {
-  Sandbox sandbox;
-  std::string tool = "'" + (program_folder() / "make-sample").string() + "'";
-  std::string in_work = "cd '" + sandbox.work().string() + "' && ";
-  EXPECT_EQ(std::system((in_work + tool + " --help >/dev/null").c_str()), 0);
-  EXPECT_NE(std::system((in_work + tool + " --bogus 2>/dev/null").c_str()), 0);
-  EXPECT_TRUE(sandbox.entries().empty()) << "no file named like an option";
-  EXPECT_EQ(std::system((in_work + tool + " -- sample.exe >/dev/null").c_str()), 0);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"sample.exe"});
-}
-
-}  // namespace
-
-namespace {
-
 // README.txt is read in Notepad or a console of 80 columns: each of its lines
 // fits 79, a full-width character taking two.
 TEST(WindowsReadme, EveryLineFits79Columns) {

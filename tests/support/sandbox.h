@@ -23,6 +23,7 @@ enum class Program {
   named_sibling_only,  // saves through a named sibling, as on hosts without unnamed files
   no_bridge,           // has no converter to a terminal of another character set
   windows,             // tamiro.exe, run under Wine
+  sample_maker,        // make-sample, the tool that writes a synthetic kx.exe
 };
 
 struct RunOptions {
