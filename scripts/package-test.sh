@@ -47,20 +47,40 @@ readme_block() {
     on && /^```sh/ { n++; code = (n == block); next } on && /^```/ { code = 0; next }
     code' "$here/README.md"
 }
+# Each block runs as one shell script, as a user pastes it, so that its first
+# line's SUDO holds for the rest. sudo is a function here: as root it is
+# missing, as on a Debian machine run as root; as a user it runs the command
+# as the user, since everything goes into the scratch root.
 run_readme_block() {
-  local line
+  local line script=""
   while IFS= read -r line; do
-    line=${line%%#*}
-    [[ -z ${line// } || $line == *dpkg* || $line == man\ * || $line == *make-sample* ]] && continue
+    [[ $line == *dpkg* || $line == man\ * || $line == *make-sample* ]] && continue
     # The manifest lists the paths without DESTDIR: the uninstall reads a
     # copy that has the root in front of them.
-    line=${line//sudo /}
     line=${line//\/usr\/local/$root/usr/local}
     line=${line//build-release\/install_manifest.txt/$scratch/manifest}
     [[ $line == *"cmake --install"* ]] && line="DESTDIR=$root $line"
-    echo "+ $line"
-    (cd "$build" && eval "$line") >/dev/null
+    script+="$line"$'\n'
   done < <(readme_block "$1")
+  grep -q '^SUDO=' <<<"$script" || { echo "README block $1 does not set SUDO" >&2; exit 1; }
+  grep -qE '(^|[|;&] *)sudo ' <<<"$script" && { echo "README block $1 runs sudo unconditionally" >&2; exit 1; }
+  # The line itself gives sudo to a user and nothing to root.
+  local sets_sudo
+  sets_sudo=$(grep '^SUDO=' <<<"$script")
+  [[ $(bash -c "$sets_sudo"'; echo "[$SUDO]"') == "[$([[ $(id -u) -eq 0 ]] || echo sudo)]" ]] ||
+    { echo "README block $1: SUDO is wrong for $(id -un)" >&2; exit 1; }
+  if [[ $(id -u) -eq 0 ]]; then
+    [[ $(setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c "$sets_sudo"'; echo "[$SUDO]"') == "[sudo]" ]] ||
+      { echo "README block $1: SUDO is not sudo for a user" >&2; exit 1; }
+  fi
+  printf '+ %s\n' "$script"
+  (cd "$build" && bash -euo pipefail -c '
+    sudo() {
+      if [[ $(id -u) -eq 0 ]]; then echo "bash: sudo: command not found" >&2; return 127; fi
+      echo "+ sudo $*" >&2
+      "$@"
+    }
+    '"$script") >/dev/null
 }
 root="$scratch/root"
 mkdir -p "$root"
