@@ -67,6 +67,7 @@ run_readme_block() {
   # The line itself gives sudo to a user and nothing to root.
   local sets_sudo
   sets_sudo=$(grep '^SUDO=' <<<"$script")
+  sets_sudo=${sets_sudo%%#*}
   [[ $(bash -c "$sets_sudo"'; echo "[$SUDO]"') == "[$([[ $(id -u) -eq 0 ]] || echo sudo)]" ]] ||
     { echo "README block $1: SUDO is wrong for $(id -un)" >&2; exit 1; }
   if [[ $(id -u) -eq 0 ]]; then
@@ -102,9 +103,13 @@ deb=$(ls "$build"/build-package/tamiro_*.deb) || { echo "cpack made no .deb" >&2
 echo "Built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja/man1/tamiro.1.gz \
-            ./usr/share/doc/tamiro/copyright ./usr/share/doc/tamiro/changelog.gz ./usr/share/doc/tamiro/LICENSE; do
+            ./usr/share/doc/tamiro/copyright ./usr/share/doc/tamiro/changelog.gz ./usr/share/doc/tamiro/LICENSE \
+            ./usr/share/doc/tamiro/README; do
   grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
 done
+# The package documents the program for its users, not the source tree.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamiro/README | grep -q '^The list as text' &&
+  ! dpkg-deb -c "$deb" | grep -q 'README.md' || { echo "the package's README is not the users' one" >&2; exit 1; }
 # lintian refuses to run as root unless told; any error fails the check.
 lintian_log="$scratch/lintian.log"
 lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lintian found errors" >&2; exit 1; }

@@ -240,16 +240,26 @@ constexpr const char* usage_english_commands[] = {
     "\n",
     "",
 };
+constexpr const char* usage_english_options[] = {
+    "Options:\n",
+    "  -h, --help   print this usage and exit\n",
+    "  --version    print the version, the copyright and the licence, and exit\n",
+    "  --           end the options, for a path that starts with -\n",
+    "A long option may be cut to a prefix that no other option starts with, and\n",
+    "--load FILE may be written --load=FILE.\n",
+    "\n",
+    "",
+};
 constexpr const char* usage_english_text_posix[] = {
     "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n",
-    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --dump       print the nickname and the definitions, one per line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
     "",
 };
 constexpr const char* usage_english_text_windows[] = {
     "The list as text, in UTF-8:\n",
-    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --dump       print the nickname and the definitions, one per line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in %VISUAL%, %EDITOR% or Notepad, then save it\n",
     "",
@@ -263,7 +273,7 @@ constexpr const char* usage_english_status[] = {
     "  2  a command line or a text tamiro does not take; nothing is written\n",
     "  3  done, but some output was lost or the disk did not confirm the save,\n",
     "     or a set-id bit or a capability was lost in a rewrite in place\n",
-    "  A --edit that a signal ended ends by that signal.\n",
+    "  If a signal ends --edit, tamiro ends by the same signal.\n",
     "\n",
     "",
 };
@@ -306,6 +316,16 @@ constexpr const char* usage_japanese_commands[] = {
     "\n",
     "",
 };
+constexpr const char* usage_japanese_options[] = {
+    "オプション:\n"_sjis,
+    "  -h, --help      この使い方を表示して終了します。\n"_sjis,
+    "  --version       バージョン、著作権、ライセンスを表示して終了します。\n"_sjis,
+    "  --              オプションの終わりを示します（- で始まるパスの前に）。\n"_sjis,
+    "長いオプションは、ほかのオプションと区別できる範囲で後ろを省略できます。\n"_sjis,
+    "--load ファイル は --load=ファイル とも指定できます。\n"_sjis,
+    "\n",
+    "",
+};
 constexpr const char* usage_japanese_text_posix[] = {
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n"_sjis,
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"_sjis,
@@ -324,11 +344,11 @@ constexpr const char* usage_japanese_status[] = {
     "\n",
     "終了ステータス:\n"_sjis,
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"_sjis,
-    "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了、\n"_sjis,
-    "     端末の文字コードを変換できない\n"_sjis,
+    "  1  kx.exe を読み込めない、入力が終わった、保存に失敗した、\n"_sjis,
+    "     エディターが異常終了した、端末の文字コードを変換できない\n"_sjis,
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"_sjis,
     "  3  完了。ただし出力の一部を書き込めなかった、ディスクへの保存を確認できない、\n"_sjis,
-    "     または上書き保存で set-id ビットかケーパビリティを設定し直せなかった\n"_sjis,
+    "     または、その場での書き換えで setuid/setgid ビットなどを戻せなかった\n"_sjis,
     "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"_sjis,
     "\n",
     "",
@@ -344,6 +364,7 @@ struct UsageParts {
   const char* const* place_posix;
   const char* const* place_windows;
   const char* const* commands;
+  const char* const* options;
   const char* const* text_posix;
   const char* const* text_windows;
   const char* const* status;
@@ -353,11 +374,11 @@ struct UsageParts {
 
 constexpr UsageParts usage_english = {
     usage_english_synopsis,   usage_english_head,       usage_english_place_posix, usage_english_place_windows,
-    usage_english_commands,   usage_english_text_posix,  usage_english_text_windows,
+    usage_english_commands,   usage_english_options,    usage_english_text_posix,  usage_english_text_windows,
     usage_english_status,     usage_english_manual,      usage_english_readme};
 constexpr UsageParts usage_japanese = {
     usage_japanese_synopsis,  usage_japanese_head,      usage_japanese_place_posix, usage_japanese_place_windows,
-    usage_japanese_commands,  usage_japanese_text_posix,  usage_japanese_text_windows,
+    usage_japanese_commands,  usage_japanese_options,   usage_japanese_text_posix,  usage_japanese_text_windows,
     usage_japanese_status,    usage_japanese_manual,      usage_japanese_readme};
 
 // A part's lines up to its empty one.
@@ -371,7 +392,7 @@ std::string lines_of(const char* const* part) {
 std::string usage_for(const UsageParts& parts, bool windows) {
   std::string whole;
   for (const char* const* part : {parts.synopsis, parts.head, windows ? parts.place_windows : parts.place_posix, parts.commands,
-                                  windows ? parts.text_windows : parts.text_posix, parts.status}) {
+                                  parts.options, windows ? parts.text_windows : parts.text_posix, parts.status}) {
     whole += lines_of(part);
   }
   return whole + (windows ? parts.readme : parts.manual);
@@ -384,7 +405,25 @@ OwnText usage_synopsis() {
           lines_of(usage_japanese_synopsis) + "詳しくは tamiro --help を参照してください。\n"_sjis};
 }
 
+// As the GNU coding standards give it: the name and version, the copyright,
+// the licence and that there is no warranty. In English everywhere, as the
+// licence itself is.
+std::string version_lines(std::string_view version) {
+  return joined({"tamiro ", version,
+                 "\n"
+                 "Copyright (C) 2026 the tamiro authors\n"
+                 "License MIT: <https://opensource.org/license/mit>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n"});
+}
+
 OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"_sjis}; }
+OwnText ambiguous_option() {
+  return {"tamiro: ambiguous option: \x01\n", "tamiro: 複数のオプションに当てはまります: \x01\n"_sjis};
+}
+OwnText value_not_taken() {
+  return {"tamiro: \x01 takes no value\n", "tamiro: \x01 には値を指定できません。\n"_sjis};
+}
 OwnText option_after_path() {
   return {"tamiro: options come before the path\n", "tamiro: オプションはパスより前に指定してください。\n"_sjis};
 }
@@ -403,10 +442,6 @@ OwnText dash_path() {
           "「-」という名前のファイルは ./- と指定してください。\n"_sjis};
 }
 
-OwnText output_lost() {
-  return {"tamiro: done, but some output could not be written\n",
-          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"_sjis};
-}
 
 // The list modes.
 namespace {
@@ -568,6 +603,14 @@ std::string english_with_reason(const char* message, FileFault fault) {
   return reason.english.empty() ? std::string(message) + "\n" : std::string(message) + ": " + reason.english + "\n";
 }
 }  // namespace
+
+OwnText output_lost(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  // The reason as a sentence of its own: both would not fit one line.
+  return {english_with_reason("tamiro: done, but some output could not be written", fault),
+          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"_sjis +
+              (reason.empty() ? std::string() : "tamiro: "_sjis + reason + "。\n"_sjis)};
+}
 
 std::string dialogue_line(std::string_view heading, std::string_view shown_name) {
   std::string line(heading);
@@ -794,7 +837,7 @@ OwnText save_it_with() {
 std::vector<OwnText> every_own_text() {
   std::vector<OwnText> texts = {
       usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
-      no_file(), dash_path(), output_lost(), more_problems(100), text_too_large(), list_unchanged(),
+      no_file(), dash_path(), output_lost(FileFault::failed), more_problems(100), text_too_large(), list_unchanged(),
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
       block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
@@ -823,6 +866,9 @@ std::vector<OwnText> every_own_text() {
       texts.push_back(std::move(text));
     }
   }
+  texts.push_back(output_lost(FileFault::no_space));
+  texts.push_back(ambiguous_option());
+  texts.push_back(value_not_taken());
   return texts;
 }
 

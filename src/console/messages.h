@@ -101,7 +101,13 @@ OwnText usage(bool windows);
 // After a usage error: the synopsis, and where to read more.
 OwnText usage_synopsis();
 // A command line that asks for nothing tamiro does; the option at the mark.
+// --version's lines, with the version filled in.
+std::string version_lines(std::string_view version);
 OwnText unknown_option();
+// A prefix of several long options, at the mark with what it may stand for.
+OwnText ambiguous_option();
+// "=value" on an option that takes none; the option at the mark.
+OwnText value_not_taken();
 OwnText option_after_path();
 OwnText second_path();
 OwnText two_requests();
@@ -109,7 +115,7 @@ OwnText no_file();
 OwnText dash_path();
 
 // The run did its work, but some of its output was lost (status 3).
-OwnText output_lost();
+OwnText output_lost(FileFault fault);
 
 // The list modes: each problem of a list text, in the order of ListError,
 // the block's capacity or the text's encoding filled in where the problem is

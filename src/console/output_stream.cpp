@@ -52,5 +52,7 @@ void OutputStream::flush() {
 
 // What the host does not take is remembered, and the session goes on.
 void OutputStream::write_text(std::string_view text) {
-  if (!sink_.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) lost_ = true;
+  if (sink_.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) return;
+  if (!lost_) lost_fault_ = sink_.fault();
+  lost_ = true;
 }

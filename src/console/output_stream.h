@@ -34,6 +34,8 @@ class OutputStream {
   void flush();
   // True once the host refused to take some of the output.
   bool lost_output() const { return lost_; }
+  // Why the first refused write was refused.
+  FileFault lost_fault() const { return lost_fault_; }
   bool at_terminal() const { return terminal_; }
 
  private:
@@ -46,4 +48,5 @@ class OutputStream {
   std::array<std::uint8_t, block_size> block_{};
   std::size_t used_ = 0;
   bool lost_ = false;
+  FileFault lost_fault_ = FileFault::none;
 };

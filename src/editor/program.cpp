@@ -42,10 +42,11 @@ int run_outside_the_dialogue(Host& host, const CommandLine& line, OwnVoice& voic
 int after_lost_output(Host& host, int status, OwnVoice* voice) {
   host.console().flush();
   if (status != 0 || !host.console().lost_output()) return status;
+  OwnText lost = text::output_lost(host.console().lost_output_fault());
   if (voice != nullptr) {
-    voice->to_errors(text::output_lost());
+    voice->to_errors(lost);
   } else {
-    host.dialogue().to_errors(text::output_lost().in(host.japanese_messages()));
+    host.dialogue().to_errors(lost.in(host.japanese_messages()));
   }
   host.console().flush();
   return 3;

@@ -77,7 +77,7 @@ Table readme_table(const std::string& readme) {
     erase_all(line, "`");
     if (line.starts_with("| ") && std::isdigit(line[2])) {
       table[line[2] - '0'] = line.substr(6, line.size() - 8);
-    } else if (line.starts_with("A --edit")) {
+    } else if (line.starts_with("If a signal ends --edit")) {
       table[-1] = line + " ";
     } else if (table.contains(-1) && table[-1].find(". ") == std::string::npos && !line.empty()) {
       table[-1] += line + " ";
@@ -140,7 +140,7 @@ const Case cases[] = {
     {0, "done", "完了"},           {0, "cancelled", "取りやめ"},   {1, "kx.exe", "kx.exe"},
     {1, "input", "入力"},      {1, "save", "保存"},            {1, "editor", "エディター"},
     {2, "command line", "コマンドライン"}, {2, "text", "テキスト"}, {2, "nothing", "何も"},
-    {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "ケーパビリティ"},
+    {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "setuid/setgid"},
     {1, "converter", "変換"},          {-1, "signal", "シグナル"},
 };
 

@@ -163,6 +163,38 @@ TEST(ListModes, StandardInputIsADash) {
   EXPECT_EQ(read_le16(sandbox.target(), built.block_offset + block_field::count), 0);
 }
 
+// A long option cut to a unique prefix, and --load=FILE, do what the full
+// form does: the same streams, status and file afterwards.
+TEST(ListModes, PrefixesAndJoinedValuesAreTheFullForms) {
+  struct Case {
+    std::vector<std::string> given;
+    std::vector<std::string> full;
+  };
+  const std::string list = "nickname\tJIRO\ndefinition\tNEW\tNEW.TXT\n";
+  for (const Case& c : {Case{{"--dum"}, {"--dump"}}, Case{{"--d"}, {"--dump"}}, Case{{"--load=-"}, {"--load", "-"}},
+                        Case{{"--lo", "-"}, {"--load", "-"}}, Case{{"--loa=list.txt"}, {"--load", "list.txt"}},
+                        Case{{"--load=--dump"}, {"--load", "--dump"}}}) {
+    RunResult results[2];
+    Bytes targets[2];
+    for (int form = 0; form < 2; ++form) {
+      Sandbox sandbox;
+      sandbox.write_target(small_spec());
+      write_file(sandbox.work() / "list.txt", list);
+      write_file(sandbox.work() / "--dump", list);
+      results[form] = sandbox.run(list, with(form == 0 ? c.given : c.full));
+      targets[form] = sandbox.target();
+    }
+    EXPECT_EQ(results[0].out, results[1].out) << c.given[0];
+    EXPECT_EQ(results[0].err, results[1].err) << c.given[0];
+    EXPECT_EQ(results[0].status, results[1].status) << c.given[0];
+    EXPECT_EQ(targets[0], targets[1]) << c.given[0];
+    EXPECT_EQ(results[1].status, 0) << c.given[0] << ": " << results[1].err;
+    if (c.full[0] == "--load") {
+      EXPECT_NE(targets[1], build_target(small_spec()).bytes) << c.given[0] << ": saved";
+    }
+  }
+}
+
 // Each problem with its line, in the help's language, and nothing written.
 TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
   struct Case {

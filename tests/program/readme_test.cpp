@@ -171,10 +171,13 @@ TEST(Readme, ScriptedExamplesDoWhatTheySay) {
 
 namespace {
 
-// README.txt is read in Notepad or a console of 80 columns: each of its lines
+// The users' READMEs, README.txt on Windows and the package's README, are
+// read in Notepad, a pager or a console of 80 columns: each of their lines
 // fits 79, a full-width character taking two.
-TEST(WindowsReadme, EveryLineFits79Columns) {
-  std::istringstream lines(read_text(TAMIRO_WINDOWS_README));
+class UsersReadme : public testing::TestWithParam<const char*> {};
+
+TEST_P(UsersReadme, EveryLineFits79Columns) {
+  std::istringstream lines(read_text(GetParam()));
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
@@ -187,5 +190,8 @@ TEST(WindowsReadme, EveryLineFits79Columns) {
     EXPECT_LE(columns, 79) << number << ": " << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UsersReadme, testing::Values(TAMIRO_WINDOWS_README, TAMIRO_USER_README),
+                         [](const auto& info) { return info.index == 0 ? "windows" : "package"; });
 
 }  // namespace

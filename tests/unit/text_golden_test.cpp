@@ -178,13 +178,16 @@ bool differs_by_host(const OwnText& text) {
 void add_own_texts(TextList& list) {
   list.add("usage.posix", text::usage(false));
   list.add("usage.windows", text::usage(true));
+  list.add("version", text::version_lines("1.2.3"));
   list.add("unknown_option", text::unknown_option());
+  list.add("ambiguous_option", text::ambiguous_option());
+  list.add("value_not_taken", text::value_not_taken());
   list.add("option_after_path", text::option_after_path());
   list.add("second_path", text::second_path());
   list.add("two_requests", text::two_requests());
   list.add("no_file", text::no_file());
   list.add("dash_path", text::dash_path());
-  list.add("output_lost", text::output_lost());
+  list.add("output_lost", text::output_lost(FileFault::failed));
   for (std::size_t index = 0; index < text::list_problem_count; ++index) {
     OwnText problem = text::list_problem(index, 2000, "Shift_JIS");
     list.add(named(named("list_problem.", std::to_string(index)), differs_by_host(problem) ? this_host : ""), problem);
@@ -196,6 +199,7 @@ void add_own_texts(TextList& list) {
   for (auto [fault, name] : faults) {
     std::string suffix = named(".", name);
     list.add(named("unreadable_file", suffix), text::unreadable_file(fault));
+    list.add(named("output_lost", suffix), text::output_lost(fault));
     list.add(named("target_unopened", suffix), text::target_unopened(fault));
     list.add(named("target_unread", suffix), text::target_unread(fault));
     list.add(named("save_unopened", suffix), text::save_unopened(fault));
