@@ -110,8 +110,9 @@ std::string with_name_fitted(std::string_view message, std::size_t at, std::stri
   std::size_t opening = opening_before(before, shift_jis);
   std::string_view rest = trimmed_start(after.substr(held));
   std::string_view head = trimmed_end(before.substr(0, before.size() - opening));
-  if (head.empty()) {
-    // The name starts its line already (a command under its heading): it
+  if (head.empty() || columns_of(concatenated({before, name, after.substr(0, held)}), shift_jis) <= width) {
+    // The line breaks after the name where the name fits beside what comes
+    // before it; a name that starts its line (a command under its heading)
     // stays there, indent and all, rather than leave a line of spaces.
     return concatenated({message.substr(0, at), name, after.substr(0, held), rest.empty() ? "" : "\n",
                          rest.empty() ? "" : name_indent, rest, message.substr(line_end)});

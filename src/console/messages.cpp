@@ -86,7 +86,7 @@ const char* const target_changed_during_save =
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
 const char* const saved_without_lock = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n"_sjis;
 const char* const saved_privileges_lost =
-    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n"_sjis;
+    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで解除された権限を戻せませんでした。\n"_sjis;
 
 namespace {
 // A file's time as the user's clock shows it, to the minute.
@@ -100,7 +100,7 @@ std::string local_minute(std::int64_t seconds) {
 }  // namespace
 
 std::string leftover_line(const Leftover& leftover) {
-  return joined({"中断された保存のファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
+  return joined({"保存途中の一時ファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
                  " バイト、"_sjis, local_minute(leftover.modified), "）。\n"_sjis});
 }
 std::string leftover_removal(std::string_view shown_command) {
@@ -108,7 +108,7 @@ std::string leftover_removal(std::string_view shown_command) {
 }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
-  std::string line = "\t\t失われた特権："_sjis;
+  std::string line = "\t\t戻せなかった権限："_sjis;
   const char* separator = "";
   for (auto [gone, name] : {std::pair{lost.set_user_id, "setuid ビット"_sjis},
                             std::pair{lost.set_group_id, "setgid ビット"_sjis},
@@ -120,8 +120,8 @@ std::string lost_privileges_line(const LostPrivileges& lost) {
   return line + "\n";
 }
 const char* const script_has_bom =
-    "標準入力の先頭に UTF-8 の BOM があります。\n"
-    "\t\tスクリプトはシフトＪＩＳで保存してください。\n"_sjis;
+    "標準入力の先頭に UTF-8 の BOM があるため、入力を読み込みません。\n"
+    "\t\tスクリプトは Shift_JIS で保存してください。\n"_sjis;
 const char* const save_unconfirmed =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n"_sjis;
@@ -149,7 +149,7 @@ const char* save_reason(FileFault fault) {
     case FileFault::owned_by_another:
       return "\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n"_sjis;
     case FileFault::group_not_joined:
-      return "\t\t理由：setgid 先のグループに所属していません。\n"_sjis;
+      return "\t\t理由：ファイルの setgid グループに所属していません。\n"_sjis;
     case FileFault::capability_held:
       return "\t\t理由：ケーパビリティは root しか設定し直せません。\n"_sjis;
     case FileFault::path_not_found:
@@ -157,7 +157,7 @@ const char* save_reason(FileFault fault) {
     case FileFault::a_folder:
       return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
     case FileFault::mode_not_kept:
-      return "\t\t理由：ファイルシステムがモードを保持しません。\n"_sjis;
+      return "\t\t理由：ファイルシステムがパーミッションを保持しません。\n"_sjis;
     default:
       return nullptr;
   }
@@ -449,7 +449,7 @@ constexpr std::size_t invalid_encoding = 0;
 constexpr std::size_t too_many_definitions = 11;
 constexpr const char* list_problems_english[list_problem_count] = {
     nullptr,  // invalid_encoding
-    "unknown keyword: a line is nickname or definition",
+    "unknown keyword: a line starts with nickname or definition",
     "a field is missing",
     "one field too many",
     "fields are separated by spaces: use one tab",
@@ -541,7 +541,7 @@ OwnText read_by_check_line(std::string_view encoding) {
                   " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
 }
 OwnText more_problems(int count) {
-  return {format("and %d more\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
+  return {format("and %d more problems\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
 }
 
 namespace {
@@ -570,19 +570,19 @@ OwnText file_reason(FileFault fault) {
     case FileFault::immutable:
       return {"the file is immutable", "ファイルに変更不可の属性が設定されています"_sjis};
     case FileFault::folder_gone:
-      return {"its folder is gone", "ファイルのあったディレクトリが削除されています"_sjis};
+      return {"its directory was removed", "ファイルのあったディレクトリが削除されています"_sjis};
     case FileFault::owned_by_another:
-      return {"set-user-ID or set-group-ID for another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
+      return {"a set-id file of another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
     case FileFault::group_not_joined:
-      return {"set-group-ID to a group you are not in", "setgid 先のグループに所属していません"_sjis};
+      return {"set-group-ID to a group you are not in", "ファイルの setgid グループに所属していません"_sjis};
     case FileFault::capability_held:
-      return {"a capability, which only root sets again", "ケーパビリティは root しか設定し直せません"_sjis};
+      return {"it has a capability only root can set again", "ケーパビリティは root しか設定し直せません"_sjis};
     case FileFault::path_not_found:
       return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
     case FileFault::a_folder:
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     case FileFault::mode_not_kept:
-      return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
+      return {"the file system does not keep the mode", "ファイルシステムがパーミッションを保持しません"_sjis};
     default:
       return {};
   }
@@ -680,7 +680,7 @@ OwnText block_of_another_version() {
           with_path(std::string(version_wrong) + version_hint)};
 }
 OwnText block_count_wrong() {
-  return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n",
+  return {"tamiro: \x01 is damaged: impossible count of definitions (Error:Count)\n",
           with_path(count_abnormal)};
 }
 OwnText save_unopened(FileFault fault) {
@@ -692,14 +692,14 @@ OwnText save_refused_as_changed() {
           with_path(target_changed)};
 }
 OwnText save_refused_as_changed_during_save() {
-  return {"tamiro: \x01 was changed by another program during the save; nothing is written\n",
+  return {"tamiro: another program changed \x01 during the save; nothing is written\n",
           with_path(target_changed_during_save)};
 }
 OwnText save_went_on_without_lock() {
   return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
 }
 OwnText save_lost_privileges(const LostPrivileges& lost) {
-  std::string english = "tamiro: \x01 is saved, but the write took what could not be set again:\n";
+  std::string english = "tamiro: \x01 is saved, but these were cleared and could not be restored:\n";
   const char* separator = "";
   for (auto [gone, name] : {std::pair{lost.set_user_id, "the set-user-ID bit"},
                             std::pair{lost.set_group_id, "the set-group-ID bit"},
@@ -717,7 +717,7 @@ OwnText leftover_found(const Leftover& leftover) {
                  "if it is of no use, remove it with\n"
                  "  \x01\n",
                  size, size == 1 ? "byte" : "bytes", time.c_str()),
-          joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
+          joined({"tamiro: 保存途中の一時ファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
 OwnText save_failed(FileFault fault) {
@@ -756,7 +756,7 @@ OwnText text_gone() {
           "tamiro: エディターが \x01 を削除したため、kx.exe には書き込みません。\n"_sjis};
 }
 OwnText text_not_kept() {
-  return {"tamiro: your text could not be kept elsewhere; it is still in \x01\n",
+  return {"tamiro: could not keep your text elsewhere; it is still in \x01\n",
           "tamiro: 編集したテキストを別の場所に残せませんでした。\n"
           "テキストは \x01 にあります。\n"_sjis};
 }
@@ -773,7 +773,7 @@ OwnText no_editor() {
 OwnText text_not_a_file() {
   return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",
           "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
-          "kx.exe は変更しません。\n"_sjis};
+          "kx.exe には書き込みません。\n"_sjis};
 }
 OwnText list_saved(int changed) {
   return {format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n",
@@ -798,14 +798,16 @@ OwnText no_private_folder() {
 #endif
 }
 OwnText folder_passed_over(FolderRefusal refusal) {
+  // The Japanese reason is a clause of the same sentence ("…ため"), on a
+  // line of its own, since the two do not fit one.
   OwnText reason = refusal == FolderRefusal::another_owner
-                       ? OwnText{"another user owns it", "ほかのユーザーが所有しています"_sjis}
+                       ? OwnText{"another user owns it", "ほかのユーザーが所有しているため"_sjis}
                    : refusal == FolderRefusal::others_may_write
-                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めます"_sjis}
-                   : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎます"_sjis}
-                                                              : OwnText{"not found", "見つかりません"_sjis};
-  return {"tamiro: the text does not go under \x01: " + reason.english + "\n",
-          "tamiro: \x01 の下には一時ディレクトリを作成しません。\n"_sjis + reason.japanese + "。\n"_sjis};
+                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めるため"_sjis}
+                   : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎるため"_sjis}
+                                                              : OwnText{"not found", "見つからないため"_sjis};
+  return {"tamiro: not making the private directory under \x01: " + reason.english + "\n",
+          "tamiro: \x01 の下には一時ディレクトリを作成しません\n（"_sjis + reason.japanese + "）。\n"_sjis};
 }
 OwnText private_folder_failed(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
@@ -877,11 +879,11 @@ const char* const several_candidates_way_out = "\t\tどれか一つのファイ�
 std::string candidate_line(std::string_view shown_name) { return "\t\t" + std::string(shown_name) + "\n"; }
 const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 
-const char* const not_in_shift_jis = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n"_sjis;
+const char* const not_in_shift_jis = "Shift_JIS で表せない文字が含まれています。入力し直してください。\n"_sjis;
 
 std::string terminal_unconverted(std::string_view charset) {
   return format("tamiro: no converter between the terminal's character set (%.*s) and\n"
-                "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n",
+                "UTF-8 on this system; use a UTF-8 or Shift_JIS locale\n",
                 length_of(charset), charset.data());
 }
 

@@ -151,12 +151,13 @@ class UserText {
   }
 
  private:
-  // The line, indented, within the columns a line of standard error takes.
+  // The line, marked as the input's own as compilers mark it, within the
+  // columns a line of standard error takes.
   void show_line(const ParsedList& parsed, int number) {
-    constexpr std::size_t indent = 4;
-    std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
+    constexpr std::string_view mark = "  | ";
+    std::size_t columns = std::max(host_.error_columns(), mark.size() + 8) - mark.size();
     std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
-    voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
+    voice_.errors_as_is(std::string(mark) + line + "\n");
   }
 
   Host& host_;

@@ -201,17 +201,17 @@ TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
     std::vector<std::string> environment;
     std::string err;
   };
-  // Each message is followed by its line, indented, tabs as \t.
+  // Each message is followed by its line, marked with "  | ", tabs as \t.
   for (const Case& c : {Case{{"LC_ALL=C.UTF-8"},
-                             ":2: unknown keyword: a line is nickname or definition\n"
+                             ":2: unknown keyword: a line starts with nickname or definition\n"
                              ":3: the file name is longer than 12 bytes\n"
                              ":4: a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH\n"},
                         Case{{"LC_ALL=ja_JP.UTF-8"},
                              ":2: 不明なキーワードです。行は nickname か definition で始めてください。\n"
                              ":3: ファイル名が 12 バイトを超えています。\n"
                              ":4: エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。\n"}}) {
-    const std::vector<std::string> lines = {"    definitoin\\tA\\tB\n", "    definition\\tA\\tTHIRTEEN.TXTX\n",
-                                            "    definition\\t\\q\\tB\n"};
+    const std::vector<std::string> lines = {"  | definitoin\\tA\\tB\n", "  | definition\\tA\\tTHIRTEEN.TXTX\n",
+                                            "  | definition\\t\\q\\tB\n"};
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     RunResult result = load(sandbox,

@@ -141,7 +141,7 @@ TEST_F(EucJpTerminal, MissingBridgeEndsTheRunBeforeTheDialogue) {
   EXPECT_EQ(session.wait_exit(), 1) << session.screen();
   EXPECT_EQ(session.screen(),
             "tamiro: no converter between the terminal's character set (EUC-JP) and\n"
-            "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n");
+            "UTF-8 on this system; use a UTF-8 or Shift_JIS locale\n");
   EXPECT_EQ(sandbox_.target(), before);
   EXPECT_EQ(sandbox_.entries(), std::vector<std::string>{"kx.exe"});
 }

@@ -111,7 +111,7 @@ const TerminalCase terminal_cases[] = {
      no_exit},
     {"character_shift_jis_cannot_hold_is_refused_and_asked_again", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("😀\n"),
-      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
+      see("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
