@@ -534,11 +534,12 @@ OwnText list_problem(std::size_t index, int capacity, std::string_view encoding)
   }
   return {list_problems_english[index], list_problems_japanese[index]};
 }
-OwnText read_by_check_line(std::string_view encoding) {
-  return {format("tamiro: \x01 is read as %.*s, in which its check line reads right\n", length_of(encoding),
-                 encoding.data()),
-          joined({"tamiro: \x01 を "_sjis, format("%.*s", length_of(encoding), encoding.data()),
-                  " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
+OwnText read_by_check_line(std::string_view encoding, bool from_standard_input) {
+  std::string english = format("tamiro: reading %s as %.*s, where its check line reads right\n",
+                               from_standard_input ? "standard input" : "\x01", length_of(encoding), encoding.data());
+  return {english, joined({from_standard_input ? "tamiro: 標準入力を "_sjis : "tamiro: \x01 を "_sjis,
+                           format("%.*s", length_of(encoding), encoding.data()),
+                           " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
 }
 OwnText more_problems(int count) {
   return {format("and %d more problems\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
@@ -670,10 +671,13 @@ OwnText block_without_signature() {
 OwnText block_without_end_marker() {
   return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", with_path(no_end_marker)};
 }
-OwnText block_misplaced() {
-  return {"tamiro: \x01 is damaged: its block ends at the first offset, not the second\n"
-          "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
-          with_path(std::string(layout_internal) + layout_exepack)};
+// In English the two offsets are said in the sentence, labelled; in
+// Japanese the dialogue's line of the two comes first, as the dialogue has it.
+OwnText block_misplaced(const LocatedBlock& located) {
+  return {format("tamiro: \x01 is damaged: its block ends at offset 0x%X, not 0x%X\n"
+                 "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
+                 static_cast<unsigned>(located.marker_found_at), static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu),
+          layout_offsets(located) + with_path(std::string(layout_internal) + layout_exepack)};
 }
 OwnText block_of_another_version() {
   return {"tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n",
@@ -784,12 +788,13 @@ OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
           "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
 }
-OwnText save_the_text_with() {
-  return {"tamiro: to save the text, run\n"
-          "  \x01\n",
-          "テキストを保存するには、次のコマンドを実行してください。\n"
-          "  \x01\n"_sjis};
+// The text is saved already (in a file of its own): what the command does
+// is write it into the target, whose name stands at the mark.
+OwnText write_it_with() {
+  return {"tamiro: to write it into \x01, run\n", "tamiro: \x01 に書き込むには、次のコマンドを実行してください。\n"_sjis};
 }
+// A command to copy, on a line of its own, at the mark.
+OwnText command_to_run() { return {"  \x01\n", "  \x01\n"}; }
 OwnText no_private_folder() {
 #ifdef _WIN32
   return {"tamiro: cannot make a private folder for the text\n", "tamiro: 一時フォルダーを作成できません。\n"_sjis};
@@ -829,22 +834,27 @@ OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: �
 OwnText text_kept() {
   return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"_sjis};
 }
-OwnText save_it_with() {
-  return {"tamiro: to save it, run\n"
-          "  \x01\n",
-          "保存するには、次のコマンドを実行してください。\n"
-          "  \x01\n"_sjis};
+
+namespace {
+// Offsets of the most digits a misplaced block's text can hold.
+LocatedBlock widest_offsets() {
+  LocatedBlock located;
+  located.error = LocateError::layout_mismatch;
+  located.marker_found_at = 0xEA5F;
+  located.marker_expected_at = 0xFFFF;
+  return located;
 }
+}  // namespace
 
 std::vector<OwnText> every_own_text() {
   std::vector<OwnText> texts = {
       usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
       no_file(), dash_path(), output_lost(FileFault::failed), more_problems(100), text_too_large(), list_unchanged(),
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
-      block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
+      block_without_end_marker(), block_misplaced(widest_offsets()), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
-      edit_again(), text_kept(), save_it_with(), text_not_a_file(), folder_kept(), save_the_text_with(),
+      edit_again(), text_kept(), write_it_with(), text_not_a_file(), folder_kept(), read_by_check_line("Shift_JIS", true),
       list_saved(1), list_saved(41), candidate(), candidates_way_out(), usage_synopsis(), input_too_large()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
@@ -855,7 +865,7 @@ std::vector<OwnText> every_own_text() {
                        folder_passed_over(FolderRefusal::another_owner),
                        folder_passed_over(FolderRefusal::others_may_write),
                        folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only),
-                       read_by_check_line("Shift_JIS")}) {
+                       read_by_check_line("Shift_JIS", false)}) {
     texts.push_back(std::move(text));
   }
   for (std::size_t index = 0; index < list_problem_count; ++index) {

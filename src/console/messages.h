@@ -125,8 +125,8 @@ inline constexpr std::size_t list_problem_count = 22;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
 // A text read in another encoding than it named, as its check line reads
-// right in that one; the text's name at the mark.
-OwnText read_by_check_line(std::string_view encoding);
+// right in that one; the text's name at the mark, or "standard input".
+OwnText read_by_check_line(std::string_view encoding, bool from_standard_input);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);
 OwnText text_too_large();
@@ -146,7 +146,8 @@ OwnText no_memory();
 OwnText target_unread(FileFault fault);
 OwnText block_without_signature();
 OwnText block_without_end_marker();
-OwnText block_misplaced();  // after the line of the two offsets
+// The block ends where its layout says it must not; the two offsets in it.
+OwnText block_misplaced(const LocatedBlock& located);
 OwnText block_of_another_version();
 OwnText block_count_wrong();
 OwnText save_unopened(FileFault fault);
@@ -182,12 +183,13 @@ OwnText text_emptied();
 OwnText quick_return();
 OwnText edit_again();
 // Where the user's text, or its folder with the editor's files, is kept;
-// then the command that saves it, at the mark.
+// then the target's name, and on a line of its own the command that writes
+// the text into it.
 OwnText text_kept();
-OwnText save_it_with();
+OwnText write_it_with();
+OwnText command_to_run();
 OwnText text_not_a_file();
 OwnText folder_kept();
-OwnText save_the_text_with();
 // A finished --load or --edit: how many entries (the nickname, the
 // definitions) it changed.
 OwnText list_saved(int changed);

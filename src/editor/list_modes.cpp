@@ -57,14 +57,14 @@ OwnText load_failure(const TargetImage& image, LoadError error) {
   return text::target_unread(image.last_load_fault());
 }
 
-OwnText block_failure(LocateError error) {
-  switch (error) {
+OwnText block_failure(const LocatedBlock& located) {
+  switch (located.error) {
     case LocateError::no_signature:
       return text::block_without_signature();
     case LocateError::no_end_marker:
       return text::block_without_end_marker();
     case LocateError::layout_mismatch:
-      return text::block_misplaced();
+      return text::block_misplaced(located);
     case LocateError::wrong_version:
       return text::block_of_another_version();
     case LocateError::count_abnormal:
@@ -92,10 +92,7 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
-    if (located.error == LocateError::layout_mismatch) {
-      voice.errors_as_is(text::layout_offsets(located));
-    }
-    voice.to_errors(block_failure(located.error), loaded->path);
+    voice.to_errors(block_failure(located), loaded->path);
     return nullptr;
   }
   loaded->block = located.block;
@@ -128,7 +125,7 @@ class UserText {
   // another encoding than it named, a line says so.
   ParsedList parse(const LoadedTarget& target, std::string_view text, std::string_view name) {
     ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), codec_);
-    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as), name);
+    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as, name == "-"), name);
     return parsed;
   }
 
@@ -335,7 +332,7 @@ class Edit {
     if (session_.holds_more_than_the_text()) {
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
-        user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        tell_how_to_write(*folder + "/kx.txt");
         return;
       }
       return leave_in_place();
@@ -344,7 +341,7 @@ class Edit {
     if (!text || *text == dumped_) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
-      user_.tell(text::save_it_with(), load_command(*kept));
+      tell_how_to_write(*kept);
       return;
     }
     leave_in_place();
@@ -360,6 +357,12 @@ class Edit {
     command += target.starts_with('-') ? " -- " : " ";
     command += command_word(target, windows_shell);
     return command;
+  }
+
+  // The target the text is for, and the command to copy that writes it there.
+  void tell_how_to_write(std::string_view text_path) {
+    user_.tell(text::write_it_with(), target_.path);
+    user_.tell(text::command_to_run(), load_command(text_path));
   }
 
   void leave_in_place() {
@@ -397,7 +400,7 @@ class Edit {
       session_.leave_in_place();
       kept_ = true;
       user_.tell(text::folder_left(), folder_of(session_.text_path()));
-      user_.tell(text::save_the_text_with(), load_command(session_.text_path()));
+      tell_how_to_write(session_.text_path());
       return end(1);
     }
     std::optional<std::string> edited = session_.read();

@@ -276,7 +276,7 @@ const StartUpCase start_up_cases[] = {
      "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n",
      "Error:ID\tＫＸ．ＥＸＥが異常です。\n\t\tファイル：kx.exe\n"},
     {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
-     "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not the second\n"
+     "tamiro: kx.exe is damaged: its block ends at offset 0x235, not 0x209\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
      "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"
      "\t\tファイル：kx.exe\n"},
@@ -434,8 +434,8 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(result.status, 0) << c.file << "\n" << result.err;
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
       std::string told = *c.read_as == '\0' ? ""
-                                              : "tamiro: " + path + " is read as " + c.read_as +
-                                                    ", in which its check line reads right\n";
+                                              : "tamiro: reading " + path + " as " + c.read_as +
+                                                    ", where its check line reads right\n";
       EXPECT_EQ(expect::with_names_joined(result.err), told + "tamiro: saved; 1 entry changed\n") << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
@@ -447,6 +447,19 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(result.err.find("PowerShell"), std::string::npos) << c.file;
       EXPECT_EQ(sandbox.target(), target) << c.file;
     }
+  }
+  // Standard input is named as such, not as "-".
+  for (bool japanese : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(sample_spec());
+    RunResult result = sandbox.run(read_text(base / "ansi.txt"),
+                                   with({"--load", "-"}, {japanese ? "LC_ALL=ja_JP.UTF-8" : "LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(result.err, japanese ? "tamiro: 標準入力を Shift_JIS として読み込みました（確認行が正しく読めるため）。\n"
+                                     "tamiro: 1 件の項目を変更して保存しました。\n"
+                                   : "tamiro: reading standard input as Shift_JIS, where its check line reads right\n"
+                                     "tamiro: saved; 1 entry changed\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox.target(), reference.target());
   }
 }
 

@@ -59,8 +59,8 @@ const FitCase fit_cases[] = {
      "tamiro: cannot read " + std::string(48, 'N') + ": not found\n"},
     {"80_columns_break", "tamiro: cannot read \x01: not found\n", std::string(49, 'N'),
      "tamiro: cannot read " + std::string(49, 'N') + ":\n  not found\n"},
-    {"name_that_starts_its_line_stays", "tamiro: to save it, run\n  \x01\n", "tamiro --load " + long_name + long_name,
-     "tamiro: to save it, run\n  tamiro --load " + long_name + long_name + "\n"},
+    {"name_that_starts_its_line_stays", "tamiro: to write it into kx.exe, run\n  \x01\n", "tamiro --load " + long_name + long_name,
+     "tamiro: to write it into kx.exe, run\n  tamiro --load " + long_name + long_name + "\n"},
     {"only_the_line_of_the_name_breaks", "tamiro: \x01 is saved, but the disk did not confirm it\nor an unmount\n",
      long_name, "tamiro: " + long_name + "\n  is saved, but the disk did not confirm it\nor an unmount\n"},
 };

@@ -210,7 +210,11 @@ void add_own_texts(TextList& list) {
   list.add("no_memory", text::no_memory());
   list.add("block_without_signature", text::block_without_signature());
   list.add("block_without_end_marker", text::block_without_end_marker());
-  list.add("block_misplaced", text::block_misplaced());
+  LocatedBlock misplaced;
+  misplaced.error = LocateError::layout_mismatch;
+  misplaced.marker_found_at = 0x235;
+  misplaced.marker_expected_at = 0x209;
+  list.add("block_misplaced", text::block_misplaced(misplaced));
   list.add("block_of_another_version", text::block_of_another_version());
   list.add("block_count_wrong", text::block_count_wrong());
   list.add("save_refused_as_changed", text::save_refused_as_changed());
@@ -225,10 +229,10 @@ void add_own_texts(TextList& list) {
   list.add("quick_return", text::quick_return());
   list.add("edit_again", text::edit_again());
   list.add("text_kept", text::text_kept());
-  list.add("save_it_with", text::save_it_with());
+  list.add("write_it_with", text::write_it_with());
   list.add("text_not_a_file", text::text_not_a_file());
   list.add("folder_kept", text::folder_kept());
-  list.add("save_the_text_with", text::save_the_text_with());
+  list.add("command_to_run", text::command_to_run());
   for (int changed : {0, 1, 41}) list.add(named("list_saved.", std::to_string(changed)), text::list_saved(changed));
   std::vector<OwnText> every = text::every_own_text();
   for (std::size_t index = 0; index < every.size(); ++index) {
