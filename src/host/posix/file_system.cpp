@@ -125,7 +125,7 @@ class PosixFileSystem final : public FileSystem {
 
   void pause_before_retry() override {
     struct timespec pause {0, 50 * 1000 * 1000};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    while (::nanosleep(&pause, &pause) != 0 && posix_errors.interrupted(errno)) {
     }
   }
 

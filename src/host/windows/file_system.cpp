@@ -90,7 +90,7 @@ std::wstring full_path(const std::wstring& path) {
 FileFault opening_fault(const std::wstring& path) {
   DWORD error = GetLastError();
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (access_denied(error) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return FileFault::a_folder;
   }
   return file_fault_of(error);
