@@ -39,8 +39,9 @@ const char* load_message(LoadError error) {
 void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInShiftJis& shown) {
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
-    std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
-    dialogue.to_errors(text::leftover_removal(command));
+    for (const std::string& command : leftover.remove_commands) {
+      dialogue.to_errors(text::leftover_removal(shown ? shown(command) : command));
+    }
   }
 }
 }  // namespace
