@@ -106,6 +106,7 @@ std::string leftover_line(const Leftover& leftover) {
 std::string leftover_removal(std::string_view shown_command) {
   return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
 }
+std::string leftover_removal_more(std::string_view shown_command) { return "\t\t" + std::string(shown_command) + "\n"; }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;

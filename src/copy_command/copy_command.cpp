@@ -59,7 +59,7 @@ bool next_path_is_an_option(std::span<const CommandWord> words, std::size_t at) 
 
 std::string cmd_quoted(std::string_view path) {
   std::string quoted = "\"";
-  for (char c : path) quoted += c == '%' ? std::string("\"^%\"") : std::string(1, c);
+  for (char c : path) quoted += c == '%' ? std::string("%\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 

@@ -15,8 +15,11 @@
 //   The `x` keeps a trailing newline, which $(...) would strip. No \xHH is
 //   ever printed inside quotes, since no shell reads it there.
 // - cmd.exe: a path in double quotes, where nothing but `%` is special (no
-//   Windows name holds a `"`). Each `%` is written outside the quotes as ^%,
-//   so that no %NAME% between two of them expands.
+//   Windows name holds a `"`). Each `%` is followed by `""`, which ends the
+//   quotes and opens them again: the name between two `%` then starts with
+//   `""`, which no variable has, and cmd leaves an unknown %NAME% on its
+//   command line as it is. A caret, cmd's own escape, is taken as itself
+//   inside quotes, and Wine's cmd keeps it outside them too.
 // - PowerShell: a path in single quotes, where `$`, `` ` `` and the wildcards
 //   of -LiteralPath are taken as they are; each single quote (PowerShell
 //   counts U+2018 to U+201B as one too) is doubled.

@@ -58,7 +58,7 @@ TEST(CopyCommand, WindowsGivesCmdAndPowerShellEachItsOwnQuoting) {
   for (const WindowsCase& c : std::vector<WindowsCase>{
            {"plain", "C:\\k\\.kx.exe.tamiro-1-0", "del /a:h \"C:\\k\\.kx.exe.tamiro-1-0\"",
             "Remove-Item -Force -LiteralPath 'C:\\k\\.kx.exe.tamiro-1-0'"},
-           {"variable", "C:\\%PATH%\\x", "del /a:h \"C:\\\"^%\"PATH\"^%\"\\x\"",
+           {"variable", "C:\\%PATH%\\x", "del /a:h \"C:\\%\"\"PATH%\"\"\\x\"",
             "Remove-Item -Force -LiteralPath 'C:\\%PATH%\\x'"},
            {"PowerShell's own", "C:\\$a [b] * ? `c\\x", "del /a:h \"C:\\$a [b] * ? `c\\x\"",
             "Remove-Item -Force -LiteralPath 'C:\\$a [b] * ? `c\\x'"},
