@@ -1,6 +1,6 @@
 // The commands tamiro prints for the user to copy run as printed: each line
-// goes into bash, dash and zsh (and interactive bash on a terminal, where
-// `!` is history), as pasted, and does exactly what it says, for folder
+// goes into bash, dash and zsh (and interactive bash and zsh on a terminal,
+// where `!` is history), as pasted, and does exactly what it says, for folder
 // names that hold every kind of byte a name can hold.
 #include <sys/wait.h>
 
@@ -132,22 +132,27 @@ TEST(CopiedCommands, LeftoversRemovalRunsAsPrintedInEveryShell) {
   }
 }
 
-// Interactive bash expands `!` as history wherever a quote does not keep it.
-TEST(CopiedCommands, LeftoversRemovalRunsAsPrintedInInteractiveBash) {
+// Interactive bash and zsh expand `!` as history wherever a quote does not
+// keep it.
+TEST(CopiedCommands, LeftoversRemovalRunsAsPrintedInInteractiveShells) {
   Bytes target = build_target(small_spec()).bytes;
-  for (const Name& name : {Name{"bang", "a!b"}, Name{"bang first", "!x"}, Name{"bang and newline", "!\n"}}) {
-    SCOPED_TRACE(name.what);
-    Sandbox sandbox;
-    std::string line = removal_printed(sandbox, folder_with_leftover(sandbox, name, target));
-    ASSERT_FALSE(line.empty());
-    PtySession bash(sandbox.work(), {"LC_ALL=C.UTF-8", "HOME=" + sandbox.work().parent_path().string(), "PS1=$ ",
-                                     "PATH=/usr/bin:/bin", "TERM=dumb"},
-                    nullptr, {"/bin/bash", "--norc", "--noprofile", "-i"});
-    bash.type(line + "\n");
-    bash.type("exit $?\n");
-    EXPECT_EQ(bash.wait_exit(), 0) << bash.screen();
-    EXPECT_EQ(bash.screen().find("event not found"), std::string::npos) << bash.screen();
-    EXPECT_EQ(names_in(sandbox.work() / name.bytes), std::vector<std::string>{"kx.exe"}) << line;
+  const std::vector<std::string> interactive[] = {{"/bin/bash", "--norc", "--noprofile", "-i"},
+                                                  {"/bin/zsh", "-f", "-i"}};
+  for (const std::vector<std::string>& shell : interactive) {
+    for (const Name& name : {Name{"bang", "a!b"}, Name{"bang first", "!x"}, Name{"bang and newline", "!\n"}}) {
+      SCOPED_TRACE(testing::Message() << name.what << " in " << shell.front());
+      Sandbox sandbox;
+      std::string line = removal_printed(sandbox, folder_with_leftover(sandbox, name, target));
+      ASSERT_FALSE(line.empty());
+      PtySession session(sandbox.work(), {"LC_ALL=C.UTF-8", "HOME=" + sandbox.work().parent_path().string(),
+                                          "PS1=$ ", "PATH=/usr/bin:/bin", "TERM=dumb"},
+                         nullptr, shell);
+      session.type(line + "\n");
+      session.type("exit $?\n");
+      EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+      EXPECT_EQ(session.screen().find("event not found"), std::string::npos) << session.screen();
+      EXPECT_EQ(names_in(sandbox.work() / name.bytes), std::vector<std::string>{"kx.exe"}) << line;
+    }
   }
 }
 
