@@ -1,45 +1,13 @@
 #include "console/session_commands.h"
 
 #include "console/messages.h"
-
-namespace {
-void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image, const ShownPath& shown_path) {
-  switch (error) {
-    case SaveError::none:
-      break;
-    case SaveError::cannot_open:
-      dialogue.to_errors(text::save_open_failed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::changed:
-      dialogue.to_errors(text::target_changed);
-      dialogue.to_errors(text::target_changed_hint);
-      break;
-    case SaveError::changed_during_save:
-      dialogue.to_errors(text::target_changed_during_save);
-      dialogue.to_errors(text::target_changed_hint);
-      break;
-    case SaveError::write_failed:
-      dialogue.to_errors(text::save_write_failed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::unconfirmed:
-      dialogue.to_errors(text::save_unconfirmed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::privileges_lost:
-      dialogue.to_errors(text::saved_privileges_lost);
-      dialogue.to_errors(text::lost_privileges_line(image.last_save_lost_privileges()));
-      break;
-  }
-}
-}  // namespace
+#include "console/save_words.h"
 
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   SaveError error = image.save(files);
-  print_save_error(dialogue, error, image, shown_path);
-  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
-  if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
+  SaveFacts facts{image.last_save_fault(), image.last_save_lost_privileges(), 0};
+  if (std::string lines = dialogue_save_lines(error, facts, shown_path); !lines.empty()) dialogue.to_errors(lines);
+  if (save_wrote(error) && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/messages.h"
+#include "console/save_words.h"
 #include "console/own_voice.h"
 #include "copy_command/copy_command.h"
 #include "console/startup.h"
@@ -203,33 +204,10 @@ int entries_changed(const DefinitionList& before, const DefinitionList& after) {
 // saved (after the save's message), 3 saved but not confirmed by the disk or
 // without a privilege.
 int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int changed) {
-  FileFault fault = target.image.last_save_fault();
-  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
-  if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
-  switch (error) {
-    case SaveError::none:
-      user.tell(text::list_saved(changed));
-      return 0;
-    case SaveError::unconfirmed:
-      user.tell(text::save_not_confirmed(), target.path);
-      return 3;
-    case SaveError::privileges_lost:
-      user.tell(text::save_lost_privileges(target.image.last_save_lost_privileges()), target.path);
-      return 3;
-    case SaveError::cannot_open:
-      user.tell(text::save_unopened(fault), target.path);
-      return 1;
-    case SaveError::changed:
-      user.tell(text::save_refused_as_changed(), target.path);
-      return 1;
-    case SaveError::changed_during_save:
-      user.tell(text::save_refused_as_changed_during_save(), target.path);
-      return 1;
-    case SaveError::write_failed:
-      break;
-  }
-  user.tell(text::save_failed(fault), target.path);
-  return 1;
+  if (save_wrote(error) && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
+  SaveFacts facts{target.image.last_save_fault(), target.image.last_save_lost_privileges(), changed};
+  user.tell(own_save_text(error, facts), target.path);
+  return save_status(error);
 }
 
 struct SaveOutcome {
