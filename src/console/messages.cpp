@@ -892,6 +892,11 @@ const char* const key_to_close = "何かキーを押すとウィンドウを閉�
 
 const char* const not_in_shift_jis = "Shift_JIS で表せない文字が含まれています。入力し直してください。\n"_sjis;
 
+std::string terminal_without_japanese(std::string_view charset) {
+  return format("tamiro: %.*s cannot show Japanese; set a UTF-8 locale (LANG=C.UTF-8)\n", length_of(charset),
+                charset.data());
+}
+
 std::string terminal_unconverted(std::string_view charset) {
   return format("tamiro: no converter between the terminal's character set (%.*s) and\n"
                 "UTF-8 on this system; use a UTF-8 or Shift_JIS locale\n",

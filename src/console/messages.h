@@ -225,5 +225,8 @@ extern const char* const not_in_shift_jis;
 // A terminal whose character set no converter of the host takes, before the
 // dialogue begins; in ASCII alone, the one part every such set shares.
 std::string terminal_unconverted(std::string_view charset);
+// Before the dialogue, at a terminal whose character set holds no Japanese:
+// one line in English, which any such set shows.
+std::string terminal_without_japanese(std::string_view charset);
 
 }  // namespace text

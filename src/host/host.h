@@ -139,6 +139,9 @@ class Host {
   // The terminal's character set where the host has no converter between it
   // and UTF-8, so that the dialogue cannot show or read it; else empty.
   virtual std::string unconverted_terminal_charset() const = 0;
+  // The terminal's character set where it holds no Japanese at all (Latin-1,
+  // say), so that the dialogue would show only question marks; else empty.
+  virtual std::string terminal_charset_without_japanese() const { return {}; }
   // A private folder for --edit, made in `parent`; null when none can be
   // made there, with `fault` telling why.
   virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) = 0;

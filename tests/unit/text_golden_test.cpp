@@ -165,6 +165,7 @@ void add_dialogue_texts(TextList& list) {
   list.add("script_has_bom", text::script_has_bom);
   list.add("not_in_shift_jis", text::not_in_shift_jis);
   list.add("terminal_unconverted", text::terminal_unconverted("EUC-JP"));
+  list.add("terminal_without_japanese", text::terminal_without_japanese("ISO-8859-1"));
 }
 
 // The texts each host words its own way: the folder word, and the advice
