@@ -1,5 +1,6 @@
 #include "console/startup.h"
 
+#include "console/load_words.h"
 #include "console/messages.h"
 
 void print_banner(Dialogue& dialogue) {
@@ -16,23 +17,6 @@ std::string several_candidates_lines(const std::vector<std::string>& names, cons
   std::string lines = text::several_candidates_heading;
   for (const std::string& name : names) lines += text::candidate_line(shown ? shown(name) : name);
   return lines + text::several_candidates_way_out;
-}
-
-// The dialogue's own message for each failure of the load.
-const char* load_message(LoadError error) {
-  switch (error) {
-    case LoadError::cannot_open:
-    case LoadError::several_candidates:
-      return text::target_open_failed;
-    case LoadError::size_abnormal:
-      return text::target_size_abnormal;
-    case LoadError::out_of_memory:
-      return text::out_of_memory;
-    case LoadError::read_failed:
-    case LoadError::none:
-      break;
-  }
-  return text::target_read_failed;
 }
 
 // Each file an interrupted save left beside the target, and how to remove it.
@@ -55,7 +39,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
     tell_leftovers(dialogue, image, shown);
     return true;
   }
-  dialogue.to_errors(load_message(error));
+  dialogue.to_errors(dialogue_load_message(error));
   if (error == LoadError::several_candidates) {
     dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
     return false;
@@ -68,27 +52,9 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
 
 std::optional<LocatedBlock> check_block(Dialogue& dialogue, TargetImage& image) {
   LocatedBlock located = image.locate(dialogue.flush_before_fault());
-  switch (located.error) {
-    case LocateError::none:
-      return located;
-    case LocateError::no_signature:
-      dialogue.to_errors(text::no_signature);
-      break;
-    case LocateError::no_end_marker:
-      dialogue.to_errors(text::no_end_marker);
-      break;
-    case LocateError::layout_mismatch:
-      dialogue.to_output(text::layout_offsets(located));
-      dialogue.to_errors(text::layout_internal);
-      dialogue.to_errors(text::layout_exepack);
-      break;
-    case LocateError::wrong_version:
-      dialogue.to_errors(text::version_wrong);
-      dialogue.to_errors(text::version_hint);
-      break;
-    case LocateError::count_abnormal:
-      dialogue.to_errors(text::count_abnormal);
-      break;
-  }
+  if (located.error == LocateError::none) return located;
+  BlockLines said = dialogue_block_lines(located.error);
+  if (said.offsets_first) dialogue.to_output(text::layout_offsets(located));
+  dialogue.to_errors(said.lines);
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/load_words.h"
 #include "console/messages.h"
 #include "console/save_words.h"
 #include "console/own_voice.h"
@@ -41,40 +42,6 @@ std::string candidate_names(const OwnVoice& voice, const std::vector<std::string
   return listed + voice.said(text::candidates_way_out());
 }
 
-OwnText load_failure(const TargetImage& image, LoadError error) {
-  switch (error) {
-    case LoadError::cannot_open:
-      return text::target_unopened(image.last_load_fault());
-    case LoadError::several_candidates:
-      return text::several_candidates();
-    case LoadError::size_abnormal:
-      return text::target_too_large();
-    case LoadError::out_of_memory:
-      return text::no_memory();
-    case LoadError::read_failed:
-    case LoadError::none:
-      break;
-  }
-  return text::target_unread(image.last_load_fault());
-}
-
-OwnText block_failure(const LocatedBlock& located) {
-  switch (located.error) {
-    case LocateError::no_signature:
-      return text::block_without_signature();
-    case LocateError::no_end_marker:
-      return text::block_without_end_marker();
-    case LocateError::layout_mismatch:
-      return text::block_misplaced(located);
-    case LocateError::wrong_version:
-      return text::block_of_another_version();
-    case LocateError::count_abnormal:
-    case LocateError::none:
-      break;
-  }
-  return text::block_count_wrong();
-}
-
 // Loads the target and checks its block, or says why not, on standard error:
 // nothing of it may land in a dump.
 std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
@@ -83,7 +50,7 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   loaded->path = target_shown_path(loaded->image, path);
   loaded->given_path = path;
   if (error != LoadError::none) {
-    std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
+    std::string said = voice.said(own_load_text(error, loaded->image.last_load_fault()), loaded->path);
     if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
     voice.errors_as_is(said);
     return nullptr;
@@ -95,7 +62,7 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
-    voice.to_errors(block_failure(located), loaded->path);
+    voice.to_errors(own_block_text(located), loaded->path);
     return nullptr;
   }
   loaded->block = located.block;
