@@ -2,7 +2,9 @@
 // that trying it in a real kx folder cannot destroy the real kx.exe.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,59 @@ TEST(SampleTool, HelpAndUnknownOptionsWriteNoFile) {
   RunResult ended = make_sample(sandbox, {"--", "-sample.exe"});
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"-sample.exe"});
+}
+
+#ifndef TAMIRO_README
+#error "TAMIRO_README names the README"
+#endif
+
+// The README's lines that use make-sample, with the build folder's programs
+// where the lines name build-release/ or build/, and tamiro found in PATH.
+std::vector<std::string> readme_sample_lines(const std::string& bin) {
+  std::vector<std::string> lines;
+  std::istringstream readme(read_text(TAMIRO_README));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.find("make-sample \"") == std::string::npos || !line.starts_with("d=")) continue;
+    line = line.substr(0, line.find("   #"));
+    for (const char* folder : {"build-release/", "build/"}) {
+      for (std::size_t at; (at = line.find(folder)) != std::string::npos;) line.replace(at, std::strlen(folder), bin);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Each line runs as written, as root and as a user: it writes the sample
+// into a folder of its own and starts tamiro on it.
+TEST(SampleTool, ReadmeLinesRunAsWritten) {
+  for (bool as_user : {false, true}) {
+    if (as_user && !running_as_root()) continue;  // the run above was a user's already
+    Sandbox sandbox;
+    fs::path bin = sandbox.work() / "bin";
+    fs::path tmp = sandbox.work() / "tmp";
+    fs::create_directories(bin);
+    fs::create_directories(tmp);
+    fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);
+    for (const fs::path& program : {fs::path(TAMIRO_BINARY), fs::path(TAMIRO_SAMPLE_MAKER)}) {
+      fs::copy_file(program, bin / program.filename());
+      fs::permissions(bin / program.filename(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    std::vector<std::string> lines = readme_sample_lines(bin.string() + "/");
+    ASSERT_EQ(lines.size(), 2u) << "the install's line and the build's";
+    for (const std::string& line : lines) {
+      RunOptions options = as_user ? as_nobody() : RunOptions{};
+      options.wrapper = {"sh", "-c", line};
+      options.environment = {"PATH=" + bin.string() + ":/usr/bin:/bin", "TMPDIR=" + tmp.string(), "LC_ALL=C.UTF-8"};
+      RunResult result = sandbox.run("taro\nYq\nY", options);
+      EXPECT_EQ(result.status, 0) << line << "\n" << result.err;
+      EXPECT_TRUE(result.out.starts_with("wrote " + tmp.string() + "/")) << line << "\n" << result.out;
+      EXPECT_NE(result.err.find(expect::prompt), std::string::npos) << line << ": tamiro ran on it";
+    }
+    std::vector<fs::path> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp)) made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 2u) << "a folder of its own for each run";
+    for (const fs::path& folder : made) EXPECT_EQ(read_file(folder / "kx.exe"), sample()) << folder;
+  }
 }
 
 }  // namespace
