@@ -44,6 +44,11 @@ void OutputStream::print_as_is(std::string_view text) {
   }
 }
 
+void OutputStream::print_name(std::string_view shift_jis_form, std::string_view user_form) {
+  if (terminal_ && utf8_to_terminal_ != nullptr) return print_as_is(user_form);
+  print(shift_jis_form);
+}
+
 void OutputStream::flush() {
   if (used_ == 0) return;
   write_text(std::string_view(reinterpret_cast<const char*>(block_.data()), used_));

@@ -54,21 +54,21 @@ const SaveRow& row_of(SaveError error) { return rows[static_cast<std::size_t>(er
 bool save_wrote(SaveError error) { return row_of(error).wrote; }
 int save_status(SaveError error) { return row_of(error).status; }
 
-std::string dialogue_save_lines(SaveError error, const SaveFacts& facts, const std::function<std::string()>& shown_name) {
+DialogueSaveWords dialogue_save_words(SaveError error, const SaveFacts& facts) {
   const SaveRow& row = row_of(error);
   if (row.dialogue == nullptr) return {};
   std::string lines = *row.dialogue;
   switch (row.tail) {
     case DialogueTail::file_line:
-      return lines + text::file_line(shown_name());
+      return {lines, true};
     case DialogueTail::changed_hint:
-      return lines + text::target_changed_hint;
+      return {lines + text::target_changed_hint, false};
     case DialogueTail::lost_privileges:
-      return lines + text::lost_privileges_line(facts.lost);
+      return {lines + text::lost_privileges_line(facts.lost), false};
     case DialogueTail::none:
       break;
   }
-  return lines;
+  return {lines, false};
 }
 
 OwnText own_save_text(SaveError error, const SaveFacts& facts) { return row_of(error).own(facts); }

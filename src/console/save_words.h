@@ -3,7 +3,6 @@
 // language with their exit status. A new SaveError is one row there.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "console/own_text.h"
@@ -22,8 +21,12 @@ bool save_wrote(SaveError error);
 // A list mode's exit status after the save: 0 saved, 1 not saved, 3 saved
 // but not confirmed by the disk or without a privilege.
 int save_status(SaveError error);
-// The dialogue's lines for the outcome, without the reason's line;
-// `shown_name` is asked only by a row that names the file.
-std::string dialogue_save_lines(SaveError error, const SaveFacts& facts, const std::function<std::string()>& shown_name);
+// The dialogue's lines for the outcome, without the reason's line; where
+// the file's line follows them, the caller shows the file's name there.
+struct DialogueSaveWords {
+  std::string lines;
+  bool file_line_follows = false;
+};
+DialogueSaveWords dialogue_save_words(SaveError error, const SaveFacts& facts);
 // The list modes' text for the outcome, the target's name at its mark.
 OwnText own_save_text(SaveError error, const SaveFacts& facts);

@@ -6,7 +6,12 @@
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   SaveError error = image.save(files);
   SaveFacts facts{image.last_save_fault(), image.last_save_lost_privileges(), 0};
-  if (std::string lines = dialogue_save_lines(error, facts, shown_path); !lines.empty()) dialogue.to_errors(lines);
+  DialogueSaveWords words = dialogue_save_words(error, facts);
+  if (!words.lines.empty()) dialogue.to_errors(words.lines);
+  if (words.file_line_follows) {
+    ShownName name = shown_path();
+    dialogue.to_errors_ending_in(text::file_line(name.shift_jis), name);
+  }
   if (save_wrote(error) && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);

@@ -10,7 +10,7 @@
 #include "target/target_image.h"
 
 // The target's path as the dialogue shows it, made when a message needs it.
-using ShownPath = std::function<std::string()>;
+using ShownPath = std::function<ShownName()>;
 
 CommandResult cmd_quit(Dialogue& dialogue);
 // Writes the image back, or prints why not: the save's message, the file as

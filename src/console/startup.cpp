@@ -13,10 +13,17 @@ std::string_view target_shown_path(const TargetImage& image, std::string_view pa
 }
 
 namespace {
-std::string several_candidates_lines(const std::vector<std::string>& names, const NameInShiftJis& shown) {
-  std::string lines = text::several_candidates_heading;
-  for (const std::string& name : names) lines += text::candidate_line(shown ? shown(name) : name);
-  return lines + text::several_candidates_way_out;
+ShownName shown_name(std::string_view name, const NameInShiftJis& shown) {
+  return {shown ? shown(name) : std::string(name), std::string(name)};
+}
+
+void tell_several_candidates(Dialogue& dialogue, const std::vector<std::string>& names, const NameInShiftJis& shown) {
+  dialogue.to_errors(text::several_candidates_heading);
+  for (const std::string& name : names) {
+    ShownName candidate = shown_name(name, shown);
+    dialogue.to_errors_ending_in(text::candidate_line(candidate.shift_jis), candidate);
+  }
+  dialogue.to_errors(text::several_candidates_way_out);
 }
 
 // Each file an interrupted save left beside the target, and how to remove it.
@@ -25,8 +32,9 @@ void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInSh
     dialogue.to_errors(text::leftover_line(leftover));
     const std::vector<std::string>& commands = leftover.remove_commands;
     for (std::size_t line = 0; line < commands.size(); ++line) {
-      std::string command = shown ? shown(commands[line]) : commands[line];
-      dialogue.to_errors(line == 0 ? text::leftover_removal(command) : text::leftover_removal_more(command));
+      ShownName command = shown_name(commands[line], shown);
+      dialogue.to_errors_ending_in(
+          line == 0 ? text::leftover_removal(command.shift_jis) : text::leftover_removal_more(command.shift_jis), command);
     }
   }
 }
@@ -41,11 +49,11 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
   }
   dialogue.to_errors(dialogue_load_message(error));
   if (error == LoadError::several_candidates) {
-    dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
+    tell_several_candidates(dialogue, image.candidates(), shown);
     return false;
   }
-  std::string_view name = target_shown_path(image, path);
-  dialogue.to_errors(text::file_line(shown ? shown(name) : std::string(name)));
+  ShownName name = shown_name(target_shown_path(image, path), shown);
+  dialogue.to_errors_ending_in(text::file_line(name.shift_jis), name);
   dialogue.to_errors(text::load_reason(image.last_load_fault()));
   return false;
 }

@@ -270,12 +270,14 @@ enum class Started { from_cmd, alone };
 class TmuxConsole {
  public:
   // Runs tamiro.exe in the sandbox's work folder; its exit status lands beside it.
-  explicit TmuxConsole(const Sandbox& sandbox, Started started = Started::from_cmd)
-      : TmuxConsole(sandbox.work(), sandbox.work().parent_path() / "io" / "status", started) {}
-  TmuxConsole(const fs::path& work, const fs::path& status, Started started)
+  // `arguments` go after the program as the shell reads them.
+  explicit TmuxConsole(const Sandbox& sandbox, Started started = Started::from_cmd, const std::string& arguments = "")
+      : TmuxConsole(sandbox.work(), sandbox.work().parent_path() / "io" / "status", started, arguments) {}
+  TmuxConsole(const fs::path& work, const fs::path& status, Started started, const std::string& arguments = "")
       : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
-    std::string exe = started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
-                                                   : "'" + windows_program().string() + "'";
+    std::string exe = (started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
+                                                    : "'" + windows_program().string() + "'") +
+                      (arguments.empty() ? "" : " " + arguments);
     // The status is the program's: \$ keeps the shell that starts tmux from
     // putting its own in.
     std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 " TAMIRO_WINE " " + exe + "; echo \\$? > '" +
@@ -414,6 +416,24 @@ TEST_F(OnWindowsConsole, AloneWaitsForAKeyBeforeClosing) {
   EXPECT_EQ(console.wait_exit(1500), -1) << "the window stays until a key";
   console.type("x");
   EXPECT_EQ(console.wait_exit(), 1) << console.screen();
+}
+
+// A name that Shift_JIS cannot hold shows as itself at the console, as the
+// list modes show it; the redirected stream keeps the dialogue's \xHH.
+TEST_F(OnWindowsConsole, NamesShowInUnicodeAtTheConsole) {
+  Sandbox sandbox;  // no such file: the run ends at once with the open failure, which names it
+  fs::create_directory(sandbox.work() / "café");
+  // Alone on its console, it waits for a key, so the screen can be read.
+  TmuxConsole console(sandbox, Started::alone, "'café\\kx.exe'");
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.wait_for("ファイル：café\\kx.exe\n", 30000)) << console.screen();
+  console.type("x");
+  EXPECT_EQ(console.wait_exit(), 1) << console.screen();
+  RunOptions options = under_wine();
+  options.arguments = {"café\\kx.exe"};
+  RunResult redirected = sandbox.run("", options);
+  EXPECT_NE(redirected.err.find(expect::sj("\t\tファイル：caf\\xC3\\xA9\\kx.exe\r\n")), std::string::npos)
+      << redirected.err;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // One table from a save's outcome to its words: every SaveError has the
-// dialogue's lines, the list modes' text and status, and the file's name
-// is made only for a row that shows it.
+// dialogue's lines (the file's line where a row has one), the list modes'
+// text and status.
 #include "console/save_words.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +45,9 @@ class SaveWords : public testing::TestWithParam<Case> {};
 TEST_P(SaveWords, EachOutcomeHasItsRowInBothVoices) {
   const Case& c = GetParam();
   SaveFacts facts{FileFault::read_only, LostPrivileges{false, true, false}, 2};
-  int names_made = 0;
-  std::string lines = dialogue_save_lines(c.error, facts, [&] {
-    ++names_made;
-    return std::string("kx.exe");
-  });
+  DialogueSaveWords words = dialogue_save_words(c.error, facts);
+  std::string lines = words.lines + (words.file_line_follows ? expect::file_line("kx.exe") : "");
   EXPECT_EQ(lines, c.dialogue);
-  EXPECT_EQ(names_made, lines.find(sj("ファイル：")) != std::string::npos ? 1 : 0) << "the name only where shown";
   EXPECT_EQ(own_save_text(c.error, facts).english, c.english);
   EXPECT_FALSE(own_save_text(c.error, facts).japanese.empty());
   EXPECT_EQ(save_wrote(c.error), c.wrote);
