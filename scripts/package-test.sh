@@ -131,6 +131,10 @@ if [[ -f /usr/share/man/man1/tamiro.1.gz ]]; then
   man -w tamiro >/dev/null || { echo "man finds no page for tamiro" >&2; exit 1; }
   page=$(man /usr/share/man/man1/tamiro.1.gz 2>/dev/null)
   grep -q 'edit the configuration block inside kx.exe' <<<"$page" || { echo "the installed man page is not tamiro's" >&2; exit 1; }
+  # The README's way to the Japanese page: man -L ja under a UTF-8 locale,
+  # which needs no ja_JP locale generated.
+  japanese=$(LC_ALL=C.UTF-8 man -L ja tamiro 2>/dev/null)
+  grep -q '設定ブロックを編集する' <<<"$japanese" || { echo "man -L ja tamiro shows no Japanese page" >&2; exit 1; }
 else
   echo "note: this system excludes man pages from packages; checked the package's list instead"
 fi
