@@ -26,6 +26,15 @@ std::size_t utf8_character_length(std::string_view text) {
   return length;
 }
 
+std::size_t character_columns(std::string_view character, bool shift_jis) {
+  if (character.size() == 1) return 1;
+  if (shift_jis) return character.size();
+  // U+FF61 to U+FF9F: EF BD A1 to EF BE 9F.
+  bool half_width_kana = character.size() == 3 && byte_at(character, 0) == 0xEF &&
+                         (byte_at(character, 1) == 0xBD || byte_at(character, 1) == 0xBE);
+  return half_width_kana ? 1 : 2;
+}
+
 std::size_t shift_jis_character_length(std::string_view text) {
   if (text.empty()) return 0;
   unsigned lead = byte_at(text, 0);

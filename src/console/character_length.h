@@ -11,3 +11,7 @@
 std::size_t utf8_character_length(std::string_view text);
 // A single byte (ASCII or half-width katakana), or a lead and a trail byte.
 std::size_t shift_jis_character_length(std::string_view text);
+// The columns one whole character takes on a terminal: ASCII and half-width
+// katakana one, every other character two. The fitted lines and the shown
+// lines of a list text count by this one rule.
+std::size_t character_columns(std::string_view character, bool shift_jis);

@@ -14,15 +14,6 @@ std::size_t character_at(std::string_view text, bool shift_jis) {
   return length == 0 ? 1 : length;
 }
 
-// A character's columns: ASCII and half-width katakana one, any other two.
-std::size_t columns_of_character(std::string_view character, bool shift_jis) {
-  if (character.size() == 1) return 1;
-  if (shift_jis) return character.size();
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(character[at]); };
-  bool half_width_kana = character.size() == 3 && byte(0) == 0xEF && (byte(1) == 0xBD || byte(1) == 0xBE);
-  return half_width_kana ? 1 : 2;
-}
-
 // The particles that a name keeps at the end of its line, in both encodings.
 constexpr std::array<std::string_view, 8> particles_utf8 = {"を", "が", "に", "は", "の", "で", "と", "へ"};
 constexpr std::array<std::string_view, 8> particles_shift_jis = {"\x82\xF0", "\x82\xAA", "\x82\xC9", "\x82\xCD",
@@ -89,7 +80,7 @@ std::size_t columns_of(std::string_view line, bool shift_jis) {
   std::size_t columns = 0;
   while (!line.empty()) {
     std::size_t length = character_at(line, shift_jis);
-    columns = line[0] == '\t' ? (columns / 8 + 1) * 8 : columns + columns_of_character(line.substr(0, length), shift_jis);
+    columns = line[0] == '\t' ? (columns / 8 + 1) * 8 : columns + character_columns(line.substr(0, length), shift_jis);
     line.remove_prefix(length);
   }
   return columns;
