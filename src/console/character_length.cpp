@@ -29,9 +29,12 @@ std::size_t utf8_character_length(std::string_view text) {
 std::size_t character_columns(std::string_view character, bool shift_jis) {
   if (character.size() == 1) return 1;
   if (shift_jis) return character.size();
-  // U+FF61 to U+FF9F: EF BD A1 to EF BE 9F.
-  bool half_width_kana = character.size() == 3 && byte_at(character, 0) == 0xEF &&
-                         (byte_at(character, 1) == 0xBD || byte_at(character, 1) == 0xBE);
+  // U+FF61 to U+FF9F, EF BD A1 to EF BE 9F; the full-width letters just
+  // before them (EF BC 81 to EF BD A0) take two.
+  if (character.size() != 3 || byte_at(character, 0) != 0xEF) return 2;
+  unsigned second = byte_at(character, 1);
+  unsigned third = byte_at(character, 2);
+  bool half_width_kana = (second == 0xBD && third >= 0xA1) || (second == 0xBE && third <= 0x9F);
   return half_width_kana ? 1 : 2;
 }
 

@@ -82,6 +82,10 @@ TEST(FittedLines, ColumnsCountWideCharactersAndTabs) {
   EXPECT_EQ(columns_of("漢字", false), 4u);
   EXPECT_EQ(columns_of(sj("漢字"), true), 4u);
   EXPECT_EQ(columns_of("ｶﾅ", false), 2u);
+  // The half-width kana run from ｡ to ﾟ; the full-width letters just before
+  // them in Unicode are wide.
+  EXPECT_EQ(columns_of("｡ﾟ", false), 2u);
+  EXPECT_EQ(columns_of("ｙＹ～", false), 6u);
   EXPECT_EQ(columns_of("\t\tx", false), 17u);
 }
 
