@@ -115,7 +115,7 @@ OwnText output_lost();
 // the block's capacity or the text's encoding filled in where the problem is
 // about it; the count past the ones shown; a file that cannot be read (its
 // name at the mark); a list that changes nothing.
-inline constexpr std::size_t list_problem_count = 22;
+inline constexpr std::size_t list_problem_count = 28;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
 // A text read in another encoding than it named, as its check line reads

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::overline) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.

@@ -27,7 +27,7 @@ std::string sj(const char* utf8) { return expect::sj(utf8); }
 
 const std::string header =
     "# tamiro: encoding UTF-8\n"
-    "# tamiro: check 漢字かなカナ\n"
+    "# tamiro: check 漢字かなカナｶﾅ\\~\n"
     "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
     "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
     "# definition lines in order (conference name, then file name), at most 10.\n"
@@ -218,6 +218,55 @@ TEST_F(ListText, EachCheckNamesItsLine) {
   std::string eleven = nick;
   for (int i = 0; i < 11; ++i) eleven += "definition\tC\tF\n";
   EXPECT_EQ(parse(eleven).problems, (std::vector<ListProblem>{{12, ListError::too_many_definitions}}));
+}
+
+// The check line as each converter's fault leaves it: the fault named on
+// the check line's own line, and nothing else read; the line of earlier
+// dumps still checks; U+00A5 and U+203E in a field are refused under a
+// check line of either form, and stored as 5C and 7E without one.
+TEST_F(ListText, CheckLineNamesTheConvertersFault) {
+  const std::string utf8_head = "# tamiro: encoding UTF-8\n# tamiro: check ";
+  const std::string sjis_head = "# tamiro: encoding Shift_JIS\n# tamiro: check ";
+  const std::string kanji = sj("漢字かなカナ");
+  const std::string body = "\n" + nick + "definition\tC:\\\\DOS\tF\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<ListProblem> problems;
+  };
+  const std::vector<Case> cases = {
+      {"new_line", utf8_head + "漢字かなカナｶﾅ\\~" + body, {}},
+      {"line_of_earlier_dumps", utf8_head + "漢字かなカナ" + body, {}},
+      {"new_line_in_shift_jis", sjis_head + kanji + "\xB6\xC5\\~" + body, {}},
+      {"yen_for_backslash", utf8_head + "漢字かなカナｶﾅ\u00A5~" + body, {{2, ListError::yen_for_backslash}}},
+      {"overline_for_tilde", utf8_head + "漢字かなカナｶﾅ\\\u203E" + body, {{2, ListError::overline_for_tilde}}},
+      {"both", utf8_head + "漢字かなカナｶﾅ\u00A5\u203E" + body, {{2, ListError::yen_and_overline}}},
+      {"kana_made_full_width", utf8_head + "漢字かなカナカナ\\~" + body, {{2, ListError::kana_made_full_width}}},
+      {"all_three", utf8_head + "漢字かなカナカナ\u00A5\u203E" + body,
+       {{2, ListError::yen_and_overline}, {2, ListError::kana_made_full_width}}},
+      {"kana_made_full_width_in_shift_jis", sjis_head + kanji + sj("カナ") + "\\~" + body,
+       {{2, ListError::kana_made_full_width}}},
+      // A Shift_JIS dump that nkf made UTF-8 and full-width: the fault as read in UTF-8.
+      {"named_shift_jis_read_in_utf8", sjis_head + "漢字かなカナカナ\\~" + body,
+       {{2, ListError::kana_made_full_width}}},
+      {"something_else_after_the_kana", utf8_head + "漢字かなカナｶﾅ\\~?" + body,
+       {{2, ListError::converted_on_the_way}}},
+      {"cut_after_the_kana", utf8_head + "漢字かなカナｶﾅ" + body, {{2, ListError::converted_on_the_way}}},
+      {"yen_in_a_field", utf8_head + "漢字かなカナｶﾅ\\~\n" + nick + "definition\tC:\u00A5DOS\tF\n",
+       {{4, ListError::yen_sign}}},
+      {"overline_in_a_field", utf8_head + "漢字かなカナ\n" + nick + "definition\tA\u203E\tF\n",
+       {{4, ListError::overline}}},
+      {"yen_without_a_check_line", nick + "definition\tC:\u00A5DOS\tA\u203E\n", {}},
+  };
+  for (const Case& c : cases) {
+    ParsedList parsed = parse(c.text);
+    EXPECT_EQ(parsed.problems, c.problems) << c.name;
+    if (c.problems.empty()) {
+      EXPECT_EQ(parsed.list.definitions.size(), 1u) << c.name;
+    }
+  }
+  EXPECT_EQ(parse(nick + "definition\tC:\u00A5DOS\tA\u203E\n").list.definitions,
+            (std::vector<Definition>{{"C:\\DOS", "A~"}}));
 }
 
 // What the block holds already is not checked again: a 31-byte field without
