@@ -51,16 +51,17 @@ bool is_shift_jis_charset(std::string_view name) {
   return false;
 }
 
-namespace {
-// The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
-// when the name gives none.
+bool is_euc_jp_charset(std::string_view name) {
+  std::string folded = folded_charset(name);
+  return folded == "EUCJP" || folded == "UJIS";
+}
+
 std::string_view codeset_of(std::string_view locale) {
   std::size_t dot = locale.find('.');
   if (dot == std::string_view::npos) return {};
   std::string_view codeset = locale.substr(dot + 1);
   return codeset.substr(0, codeset.find('@'));
 }
-}  // namespace
 
 bool locale_names_shift_jis(std::string_view locale) { return is_shift_jis_charset(codeset_of(locale)); }
 

@@ -43,6 +43,11 @@ class Transcoder {
 bool is_utf8_charset(std::string_view name);
 // True for the names under which a host knows Shift_JIS.
 bool is_shift_jis_charset(std::string_view name);
+// True for the names of EUC-JP (eucJP, EUC-JP, ujis).
+bool is_euc_jp_charset(std::string_view name);
+// The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
+// when the name gives none.
+std::string_view codeset_of(std::string_view locale);
 // True when a locale name (language_TERRITORY.codeset@modifier) names a
 // Shift_JIS codeset, whether or not the host has that locale.
 bool locale_names_shift_jis(std::string_view locale);

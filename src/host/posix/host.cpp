@@ -32,15 +32,15 @@ struct Charsets {
 Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener open_bridge) {
   Charsets charsets;
   if (!input_terminal && !output_terminal) return charsets;
-  const char* charset = terminal_charset();
+  std::string charset = terminal_charset();
   if (is_shift_jis_charset(charset)) return charsets;
   if (is_utf8_charset(charset)) {
     if (output_terminal) charsets.for_display = open_shift_jis_to_utf8();
     if (input_terminal) charsets.from_typing = open_utf8_to_shift_jis();
     return charsets;
   }
-  if (output_terminal) charsets.for_display = open_bridge(charset, BridgeDirection::to_terminal);
-  if (input_terminal) charsets.from_typing = open_bridge(charset, BridgeDirection::from_terminal);
+  if (output_terminal) charsets.for_display = open_bridge(charset.c_str(), BridgeDirection::to_terminal);
+  if (input_terminal) charsets.from_typing = open_bridge(charset.c_str(), BridgeDirection::from_terminal);
   if ((output_terminal && !charsets.for_display) || (input_terminal && !charsets.from_typing)) {
     charsets.unconverted = charset;
   }
