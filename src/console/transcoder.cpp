@@ -23,7 +23,7 @@ std::optional<std::string> Transcoder::convert_exactly(std::string_view text) co
 std::optional<std::string> Transcoder::convert_line(std::string_view text, std::size_t needed) const {
   std::string out;
   Stop stop = convert_run(text, out);
-  if (stop == Stop::invalid && out.size() < needed) return std::nullopt;
+  if (stop != Stop::done && out.size() < needed) return std::nullopt;
   return out;
 }
 

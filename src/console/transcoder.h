@@ -20,8 +20,11 @@ class Transcoder {
   // Converts exactly; empty when any character does not convert.
   std::optional<std::string> convert_exactly(std::string_view text) const;
   // Converts a typed line of which only the first `needed` converted bytes
-  // count: a character cut off at the end is dropped, and one that does not
-  // convert makes the line empty only when it lies within those bytes.
+  // count: a character that does not convert, or a line whose end falls
+  // inside a character, makes the line empty only when it lies within those
+  // bytes. A reader that keeps four bytes for each needed one cuts a line
+  // only past them (no character takes more than three bytes for each of its
+  // Shift_JIS bytes), so such a line keeps its too-long message.
   std::optional<std::string> convert_line(std::string_view text, std::size_t needed) const;
 
  protected:

@@ -139,6 +139,28 @@ TEST(Bridge, LocaleTheHostCannotLoadStoresWhatIsTyped) {
   }
 }
 
+// At an EUC-JP terminal too, a line whose own end falls inside a character
+// is refused and asked again; the nickname stays as it was.
+TEST(Bridge, LineEndingInsideACharacterIsRefused) {
+  if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+  Sandbox sandbox;
+  Bytes before = sandbox.write_target(small_spec());
+  PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm"});
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("n\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("８字までです。）\n:"))) << session.screen();
+  session.type("A\xA1\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:")))
+      << session.screen();
+  session.type("\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("コマンドを取りやめました。\n"))) << session.screen();
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  EXPECT_EQ(sandbox.target(), before);
+}
+
 // The converter itself hidden (an empty folder over glibc's gconv, in a
 // mount namespace of the run's own): the run ends before the banner, with
 // the locale's set named, and nothing is stored.

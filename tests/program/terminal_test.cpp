@@ -114,6 +114,13 @@ const TerminalCase terminal_cases[] = {
       see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
+    // A line whose own end falls inside a character is refused as the same
+    // bytes anywhere else in it are; nothing of it is stored.
+    {"line_ending_inside_a_character_is_refused_and_asked_again", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("AB\xE3\x81\n"),
+      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
+     0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
       see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトＪＩＳ")},

@@ -45,7 +45,7 @@ TEST_F(EucJpBridge, TypedTextBecomesCanonicalShiftJis) {
   EXPECT_EQ(from_terminal_->convert_exactly("\xA1\xC1\xA1\xC2\xA2\xCC\x8F\xC4\xFD\x8E\xB6"),
             "\x81\x60\x81\x61\x81\xCA\xFA\xED\xB6");
   EXPECT_EQ(from_terminal_->convert_exactly("\xA1"), std::nullopt) << "a character cut off";
-  EXPECT_EQ(from_terminal_->convert_line("AB\xA1", 80), "AB") << "a character cut off at a line's end is dropped";
+  EXPECT_EQ(from_terminal_->convert_line("AB\xA1", 80), std::nullopt) << "a line whose end falls inside a character";
   EXPECT_EQ(from_terminal_->convert_exactly("A\xFF" "B"), std::nullopt) << "a byte that is no EUC-JP";
 }
 

@@ -45,11 +45,17 @@ class FromUtf8 : public testing::Test {
   std::unique_ptr<Transcoder> to_utf8_ = open_shift_jis_to_utf8();
 };
 
-TEST_F(FromUtf8, LineCutInsideACharacterDropsIt) {
+// A line whose end falls inside a character is refused, as the same bytes
+// anywhere else in it are; past the needed bytes (where the reader's bound
+// cuts a line) the cut character is dropped.
+TEST_F(FromUtf8, LineCutInsideACharacterIsRefusedWithinTheNeededBytes) {
   std::string kanji = "漢漢漢";  // nine bytes of UTF-8
-  std::optional<std::string> line = to_sjis_->convert_line(kanji.substr(0, 7), 80);
-  ASSERT_TRUE(line);
-  EXPECT_EQ(*line, to_sjis("漢漢"));
+  EXPECT_FALSE(to_sjis_->convert_line(kanji.substr(0, 7), 80));
+  EXPECT_FALSE(to_sjis_->convert_line("AB\xE3\x81", 80));
+  EXPECT_FALSE(to_sjis_->convert_line("AB\xE3\x81" "C", 80));
+  std::optional<std::string> past = to_sjis_->convert_line(std::string(80, 'x') + "\xE3\x81", 80);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(*past, std::string(80, 'x'));
 }
 
 TEST_F(FromUtf8, UnconvertibleCharacterCountsOnlyWithinTheNeededBytes) {
