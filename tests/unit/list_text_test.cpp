@@ -196,6 +196,11 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_utf8}}},
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},
+      // A line whose end falls inside a character, with a line end after it or none.
+      {"line_ending_inside_a_utf8_character", nick + "definition\tA\tB\xE3\x81\n", {{2, ListError::invalid_utf8}}},
+      {"text_ending_inside_a_utf8_character", nick + "definition\tA\tB\xE3\x81", {{2, ListError::invalid_utf8}}},
+      {"line_ending_inside_a_shift_jis_character", "# tamiro: encoding Shift_JIS\n" + nick + "definition\tA\tB\x81\r\n",
+       {{3, ListError::invalid_encoding}}},
       {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
       // A nickname line written wrongly is one problem, and the text has its nickname line.
       {"nickname_in_capitals", "Nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
