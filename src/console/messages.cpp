@@ -821,6 +821,10 @@ OwnText private_folder_failed(FileFault fault) {
 OwnText text_emptied() {
   return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"_sjis};
 }
+OwnText text_for_the_editor_is_utf8() {
+  return {"tamiro: the text for the editor is UTF-8, as its first line says\n",
+          "tamiro: エディターに渡すテキストは、1 行目のとおり UTF-8 です。\n"_sjis};
+}
 OwnText quick_return() {
   return {"tamiro: the editor returned at once, and the text is unchanged.\n"
           "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):",
@@ -858,7 +862,7 @@ std::vector<OwnText> every_own_text() {
                        folder_passed_over(FolderRefusal::another_owner),
                        folder_passed_over(FolderRefusal::others_may_write),
                        folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only),
-                       read_by_check_line("Shift_JIS")}) {
+                       read_by_check_line("Shift_JIS"), text_for_the_editor_is_utf8()}) {
     texts.push_back(std::move(text));
   }
   for (std::size_t index = 0; index < list_problem_count; ++index) {

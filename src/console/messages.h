@@ -173,6 +173,8 @@ enum class FolderRefusal { missing, another_owner, others_may_write, path_too_lo
 OwnText folder_passed_over(FolderRefusal refusal);
 OwnText private_folder_failed(FileFault fault);
 OwnText text_emptied();
+// Under a locale of another set than UTF-8 and Shift_JIS: what the editor gets.
+OwnText text_for_the_editor_is_utf8();
 OwnText quick_return();
 OwnText edit_again();
 // Where the user's text, or its folder with the editor's files, is kept;
