@@ -123,6 +123,15 @@ constexpr std::optional<int> encode(char32_t code_point) {
   return std::nullopt;
 }
 
+// The character taken on input only for a code (U+301C for ～), where it has
+// one: a character set that lacks the canonical one may have it.
+constexpr std::optional<char32_t> input_only_for(int code) {
+  for (const detail::InputOnly& typed : detail::input_only) {
+    if (typed.code == code) return typed.code_point;
+  }
+  return std::nullopt;
+}
+
 // True when a code has a character and is that character's canonical code.
 constexpr bool is_canonical(int code) {
   std::optional<char32_t> character = decode(code);

@@ -161,6 +161,34 @@ TEST(Bridge, LineEndingInsideACharacterIsRefused) {
   EXPECT_EQ(sandbox.target(), before);
 }
 
+// ～ ∥ － ￠ ￡ ￢ in kx.exe show at an EUC-JP terminal as their JIS X 0208
+// codes, neither as 〓 nor as JIS X 0212, in the listing and in the echo of
+// a nickname typed with them.
+TEST(Bridge, SixCharactersTheSetMapsApartShowAsJisX0208) {
+  if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+  const std::string six = "\xA1\xC1\xA1\xC2\xA1\xDD\xA1\xF1\xA1\xF2\xA2\xCC";
+  TargetSpec spec = small_spec();
+  spec.definitions = {{to_sjis("～∥－￠￡￢"), "SIX.TXT"}};
+  Sandbox sandbox;
+  sandbox.write_target(spec);
+  PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm"});
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("l\n");
+  ASSERT_TRUE(session.wait_for("  0:\t" + six + std::string(18, ' ') + " :SIX.TXT     \n")) << session.screen();
+  session.type("n\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("８字までです。）\n:"))) << session.screen();
+  session.type("\xA1\xC1\xA1\xC2\n");
+  ASSERT_TRUE(session.wait_for("\xA1\xC1\xA1\xC2 : " + euc_jp("これでよろしいですか？ (Y/N):"))) << session.screen();
+  session.type("n");
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  EXPECT_EQ(session.screen().find("\x8F"), std::string::npos) << "no JIS X 0212 code";
+  EXPECT_EQ(session.screen().find("\xA2\xAE"), std::string::npos) << "no 〓";
+}
+
 // The converter itself hidden (an empty folder over glibc's gconv, in a
 // mount namespace of the run's own): the run ends before the banner, with
 // the locale's set named, and nothing is stored.
