@@ -264,21 +264,31 @@ TEST_F(Terminal, EveryCodeOfACharacterIsShownAsThatCharacter) {
 
 // The listing pads by bytes, so each byte shown must take one column: a byte
 // that does not decode shows as a narrow "?", a double-byte code without a
-// character as the wide "〓". Every " :" then stands in the same column.
+// character as the wide "〓". Every " :" then stands in the same column, at a
+// UTF-8 terminal and at a Shift_JIS one, which gets no raw gap byte either
+// (the lines are matched byte for byte).
 TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
   TargetSpec spec = small_spec();
   spec.definitions[0].conference_name = "A\xFF\xFD" "B";   // two bytes that are no Shift_JIS
   spec.definitions[1].conference_name = "C\x85\x40" "D";   // a code with no character
   spec.definitions[2].file_name = "\x81";                  // a lead byte cut off by the NUL
+  spec.definitions.push_back({"\x80\xA0\x81\x20", "E.TXT"});  // gap bytes, a lead byte that nothing trails
   sandbox.write_target(build_target(spec).bytes);
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("l\n");
-  std::string pad(26, ' ');
-  EXPECT_TRUE(session.wait_for("  0:\tA??B" + pad + " :A.TXT       \n"
-                               "  1:\tC〓D" + pad + " :B.TXT       \n"
-                               "  2:\tCCC" + std::string(27, ' ') + " :?           \n"))
-      << session.screen();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string geta;
+  };
+  for (const Case& c : {Case{utf8_terminal, "〓"}, Case{{"LANG=ja_JP.SJIS", "TERM=xterm"}, "\x81\xAC"}}) {
+    PtySession session(sandbox.work(), c.environment);
+    ASSERT_TRUE(session.wait_for(utf8_prompt));
+    session.type("l\n");
+    std::string pad(26, ' ');
+    EXPECT_TRUE(session.wait_for("  0:\tA??B" + pad + " :A.TXT       \n"
+                                 "  1:\tC" + c.geta + "D" + pad + " :B.TXT       \n"
+                                 "  2:\tCCC" + std::string(27, ' ') + " :?           \n"
+                                 "  3:\t??? " + pad + " :E.TXT       \n"))
+        << c.environment.front() << "\n" << session.screen();
+  }
 }
 
 // Stored bytes that would act on a terminal (an escape sequence, a bell,

@@ -67,6 +67,17 @@ TEST_F(FromUtf8, UnconvertibleCharacterCountsOnlyWithinTheNeededBytes) {
   EXPECT_FALSE(to_sjis_->convert_line("\xFF" "abc", 80)) << "bytes that are no UTF-8";
 }
 
+// A Shift_JIS terminal gets the characters as they are, and what is no
+// character as a UTF-8 terminal shows it, in the same columns.
+TEST(ShiftJisAsShown, BytesThatAreNoCharacterShowAsAUtf8TerminalShowsThem) {
+  std::unique_ptr<Transcoder> shown = open_shift_jis_as_shown();
+  EXPECT_EQ(shown->convert_for_display("A\xFF\x80\xA0" "B"), "A???B");
+  EXPECT_EQ(shown->convert_for_display("C\x85\x40" "D"), "C\x81\xAC" "D");
+  EXPECT_EQ(shown->convert_for_display("\x81\x20"), "? ");
+  EXPECT_EQ(shown->convert_for_display("E\x81"), "E?");
+  EXPECT_EQ(shown->convert_for_display(to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40"), to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40");
+}
+
 TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {
   EXPECT_EQ(to_utf8_->convert_for_display("A\xFF\xFD" "B"), "A??B");
   EXPECT_EQ(to_utf8_->convert_for_display("C\x85\x40" "D"), "C〓D");

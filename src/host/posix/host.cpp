@@ -27,13 +27,17 @@ struct Charsets {
   std::string unconverted;                  // a terminal's set that no converter takes
 };
 
-// Our codec for a UTF-8 terminal, none for a Shift_JIS one, and the host's
-// bridge for any other, tried once here.
+// Our codec for a UTF-8 terminal, the bytes as they are for a Shift_JIS one
+// (but for those that are no character, shown as a UTF-8 terminal shows
+// them), and the host's bridge for any other, tried once here.
 Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener open_bridge) {
   Charsets charsets;
   if (!input_terminal && !output_terminal) return charsets;
   std::string charset = terminal_charset();
-  if (is_shift_jis_charset(charset)) return charsets;
+  if (is_shift_jis_charset(charset)) {
+    if (output_terminal) charsets.for_display = open_shift_jis_as_shown();
+    return charsets;
+  }
   if (is_utf8_charset(charset)) {
     if (output_terminal) charsets.for_display = open_shift_jis_to_utf8();
     if (input_terminal) charsets.from_typing = open_utf8_to_shift_jis();
