@@ -27,35 +27,6 @@ std::optional<std::string> Transcoder::convert_line(std::string_view text, std::
   return out;
 }
 
-namespace {
-// A character set's name in upper case with the separators left out:
-// Shift_JIS, shift-jis and SHIFTJIS are one name.
-std::string folded_charset(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    // ASCII alone: a locale's own case rules (Turkish i) must not fold a name.
-    if (c != '-' && c != '_') folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return folded;
-}
-}  // namespace
-
-bool is_utf8_charset(std::string_view name) { return folded_charset(name) == "UTF8"; }
-
-bool is_shift_jis_charset(std::string_view name) {
-  std::string folded = folded_charset(name);
-  static const char* const names[] = {"SHIFTJIS", "SJIS", "CP932", "MS932", "WINDOWS31J", "MSKANJI", "CSSHIFTJIS"};
-  for (const char* known : names) {
-    if (folded == known) return true;
-  }
-  return false;
-}
-
-bool is_euc_jp_charset(std::string_view name) {
-  std::string folded = folded_charset(name);
-  return folded == "EUCJP" || folded == "UJIS";
-}
-
 std::string_view codeset_of(std::string_view locale) {
   std::size_t dot = locale.find('.');
   if (dot == std::string_view::npos) return {};

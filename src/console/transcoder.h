@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shift_jis/charset_names.h"
+
 class Transcoder {
  public:
   virtual ~Transcoder() = default;
@@ -42,12 +44,6 @@ class Transcoder {
   std::string unmapped_mark_;
 };
 
-// True for the names under which a host knows UTF-8.
-bool is_utf8_charset(std::string_view name);
-// True for the names under which a host knows Shift_JIS.
-bool is_shift_jis_charset(std::string_view name);
-// True for the names of EUC-JP (eucJP, EUC-JP, ujis).
-bool is_euc_jp_charset(std::string_view name);
 // The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
 // when the name gives none.
 std::string_view codeset_of(std::string_view locale);

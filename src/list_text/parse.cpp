@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/transcoder.h"
 #include "list_text/characters.h"
+#include "shift_jis/charset_names.h"
 #include "shift_jis/codec.h"
 #include "target/config_block.h"
 

@@ -157,6 +157,11 @@ constexpr Character first_character(std::string_view text) {
   return {code(lead, trail), 2};
 }
 
+// The length of the character at the front of a text, by its bytes alone:
+// a single byte (ASCII or half-width katakana), or a lead and a trail byte;
+// 0 where the bytes there start none, or the text ends after a lead byte.
+constexpr std::size_t character_length(std::string_view text) { return first_character(text).length; }
+
 // The one key's code that `sjis` holds: any single byte, or a lead byte and
 // the byte after it; `none` for anything else.
 constexpr int code_of(std::string_view sjis, int none) {
