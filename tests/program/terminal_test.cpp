@@ -121,6 +121,12 @@ const TerminalCase terminal_cases[] = {
       see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
+    // An overlong form of r is no r: taro typed so is refused, not stored.
+    {"overlong_utf8_is_refused", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("ta\xE0\x81\xB2o\n"),
+      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
+     0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
       see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトＪＩＳ")},
@@ -298,14 +304,14 @@ TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
 TEST_F(Terminal, FieldBytesThatWouldActOnTheTerminalShowAsQuestionMarks) {
   TargetSpec spec = small_spec();
   spec.definitions[0].conference_name = "A\x1b[2JB";
-  spec.definitions[1].conference_name = "C\x07\x7f\rD";
+  spec.definitions[1].conference_name = "C\x07\x7f\r\x1F" "D";
   sandbox.write_target(build_target(spec).bytes);
   for (std::vector<std::string> terminal : {utf8_terminal, std::vector<std::string>{"LANG=ja_JP.SJIS", "TERM=xterm"}}) {
     PtySession session(sandbox.work(), terminal);
     ASSERT_TRUE(session.wait_for(utf8_prompt)) << terminal.front();
     session.type("l\n");
     EXPECT_TRUE(session.wait_for("  0:\tA?[2JB" + std::string(24, ' ') + " :A.TXT       \n"
-                                 "  1:\tC???D" + std::string(25, ' ') + " :B.TXT       \n"))
+                                 "  1:\tC????D" + std::string(24, ' ') + " :B.TXT       \n"))
         << terminal.front() << session.screen();
     EXPECT_EQ(session.screen().find('\x1b'), std::string::npos) << terminal.front();
     EXPECT_EQ(session.screen().find('\x07'), std::string::npos) << terminal.front();

@@ -276,6 +276,21 @@ TEST_F(ListText, CheckLineNamesTheConvertersFault) {
 
 // What the block holds already is not checked again: a 31-byte field without
 // its NUL, or an empty nickname, loads back as it is.
+// Every C0 control, 1F the last of them, is an escape in the dump and refused
+// raw in a text.
+TEST_F(ListText, EveryControlByteIsAnEscape) {
+  for (char control : {'\x01', '\x1B', '\x1F', '\x7F'}) {
+    std::string field = std::string("A") + control + "B";
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(control));
+    std::string dumped = dump_list({"TARO", {{field, "F"}}}, 10, TextEncoding::utf8, codec);
+    EXPECT_NE(dumped.find("definition\tA" + std::string(escape) + "B\tF\n"), std::string::npos) << escape;
+    EXPECT_EQ(parse(nick + "definition\t" + field + "\tF\n").problems,
+              (std::vector<ListProblem>{{2, ListError::control_character}}))
+        << escape;
+  }
+}
+
 TEST_F(ListText, OddFieldsTheBlockHoldsLoadBackUnchanged) {
   DefinitionList odd{"", {{std::string(31, 'C'), std::string(13, 'F')}}};
   ParsedList back = parse(dump_list(odd, 10, TextEncoding::utf8, codec), odd);
@@ -308,6 +323,9 @@ TEST_F(ListText, ShownLineIsConvertedEscapedAndCut) {
   EXPECT_EQ(shown_line("A\u00A0B\u200BC\u3000D\uFEFF", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
             "A\\u{00A0}B\\u{200B}C\\u{3000}D\\u{FEFF}");
   EXPECT_EQ(shown_line("A\U000E0041", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79), "A\\u{0E0041}");
+  // The zero-width joiners and the marks of direction, each at its own end of the range.
+  EXPECT_EQ(shown_line("A\u200C\u200D\u200E\u200FB", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
+            "A\\u{200C}\\u{200D}\\u{200E}\\u{200F}B");
   EXPECT_EQ(shown_line(sj("雑") + "\x81\x40" + sj("談"), TextEncoding::shift_jis, TextEncoding::utf8, codec, 79),
             "雑\\u{3000}談");
   EXPECT_EQ(shown_line("ABCDEFGH漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGH漢");

@@ -2,6 +2,7 @@
 // that choose a Shift_JIS or a UTF-8 terminal.
 #include "console/transcoder.h"
 #include "console/shift_jis_transcoders.h"
+#include "shift_jis/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,30 @@ TEST(ShiftJisAsShown, BytesThatAreNoCharacterShowAsAUtf8TerminalShowsThem) {
   EXPECT_EQ(shown->convert_for_display("\x81\x20"), "? ");
   EXPECT_EQ(shown->convert_for_display("E\x81"), "E?");
   EXPECT_EQ(shown->convert_for_display(to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40"), to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40");
+}
+
+// The Windows console's UTF-16 is little-endian, its geta mark U+3013 too.
+TEST(ToUtf16, MarksAreLittleEndian) {
+  std::unique_ptr<Transcoder> to_utf16 = open_shift_jis_to_utf16();
+  EXPECT_EQ(to_utf16->convert_for_display("A\x85\x40\xFF"), std::string("A\0\x13\x30?\0", 6));
+  EXPECT_EQ(to_utf16->convert_for_display(to_sjis("〓")), std::string("\x13\x30", 2));
+}
+
+// Overlong forms, surrogates and code points past U+10FFFF are no UTF-8,
+// whichever byte makes them so; the first and last forms allowed are.
+TEST(Utf8Rules, OverlongFormsSurrogatesAndPastTheLastCodePointAreRefused) {
+  for (const char* refused : {"\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x81\xB2", "\xE0\x9F\xBF",
+                              "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
+                              "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF"}) {
+    EXPECT_EQ(utf8::first_character(refused).length, 0u) << refused;
+    EXPECT_EQ(utf8::character_length(refused), 0u) << refused;
+  }
+  for (const char* taken : {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                            "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_EQ(utf8::character_length(taken), std::string_view(taken).size()) << taken;
+  }
+  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
+  EXPECT_FALSE(to_sjis->convert_line("ta\xE0\x81\xB2o", 80)) << "an overlong r is no r";
 }
 
 TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {
