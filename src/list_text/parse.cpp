@@ -293,8 +293,9 @@ CheckReading read_check(std::string_view check, TextEncoding encoding) {
   check.remove_prefix(kanji.size());
   // The line of earlier dumps ends here.
   if (check.empty()) return {true, {}};
+  std::string_view kana_full_width = utf8 ? "カナ" : "\x83\x4A\x83\x69";
   const CheckPiece pieces[] = {
-      {utf8 ? check_kana_utf8 : check_kana_shift_jis, utf8 ? "カナ" : "\x83\x4A\x83\x69", ListError::kana_made_full_width},
+      {utf8 ? check_kana_utf8 : check_kana_shift_jis, kana_full_width, ListError::kana_made_full_width},
       {check_ascii.substr(0, 1), utf8 ? "\u00A5" : "", ListError::yen_for_backslash},
       {check_ascii.substr(1, 1), utf8 ? "\u203E" : "", ListError::overline_for_tilde},
   };
@@ -320,9 +321,10 @@ std::vector<ListProblem> fault_problems(const std::vector<ListError>& faults, in
   std::vector<ListProblem> problems;
   bool yen = has(ListError::yen_for_backslash);
   bool overline = has(ListError::overline_for_tilde);
-  if (yen || overline) {
-    problems.push_back(
-        {line, yen && overline ? ListError::yen_and_overline : yen ? ListError::yen_for_backslash : ListError::overline_for_tilde});
+  if (yen && overline) {
+    problems.push_back({line, ListError::yen_and_overline});
+  } else if (yen || overline) {
+    problems.push_back({line, yen ? ListError::yen_for_backslash : ListError::overline_for_tilde});
   }
   if (has(ListError::kana_made_full_width)) problems.push_back({line, ListError::kana_made_full_width});
   return problems;

@@ -89,7 +89,8 @@ std::vector<Converter> converters() {
     all.push_back({set, true, "iconv", "iconv -f " + name + " -t UTF-8 in.txt > out.txt"});
     all.push_back({set, false, "iconv", "iconv -f UTF-8 -t " + name + " in.txt > out.txt"});
     all.push_back({set, false, "iconv",
-                   "iconv -f UTF-8 -t " + name + " in.txt > mid.txt && iconv -f " + name + " -t UTF-8 mid.txt > out.txt"});
+                   "iconv -f UTF-8 -t " + name + " in.txt > mid.txt && iconv -f " + name +
+                       " -t UTF-8 mid.txt > out.txt"});
   }
   all.push_back({"UTF-16", false, "iconv", "iconv -f UTF-8 -t UTF-16 in.txt > out.txt"});
   for (const char* options : {"-w", "-x -w", "--ic=CP932 -w", "-S -w"}) {

@@ -428,7 +428,8 @@ TEST(ListModes, DumpReadBackByAJisX0201TableIsRefusedWithItsFault) {
   fs::path base = source.work().parent_path();
   std::string dump = dump_of(source);
   write_file(base / "list.txt", with_nickname(dump, "C:\\\\DOS"));
-  ASSERT_TRUE(shell("cd '" + base.string() + "' && iconv -f UTF-8 -t SJIS list.txt | iconv -f SJIS -t UTF-8 > back.txt"));
+  ASSERT_TRUE(shell("cd '" + base.string() +
+                    "' && iconv -f UTF-8 -t SJIS list.txt | iconv -f SJIS -t UTF-8 > back.txt"));
   write_file(base / "typed.txt", dump.replace(dump.find("A.TXT"), 5, "C:\u00A5DOS"));
   struct Case {
     const char* file;

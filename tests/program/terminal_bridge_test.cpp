@@ -193,6 +193,9 @@ TEST(Bridge, SixCharactersTheSetMapsApartShowAsJisX0208) {
 // mount namespace of the run's own): the run ends before the banner, with
 // the locale's set named, and nothing is stored.
 TEST(Bridge, HiddenConverterEndsTheRunBeforeTheBanner) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "this libc's iconv is built in, with no modules to hide (musl's)";
+#endif
   std::string gconv;
   for (const char* folder : {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/aarch64-linux-gnu/gconv",
                              "/usr/lib64/gconv", "/usr/lib/gconv"}) {
@@ -205,7 +208,9 @@ TEST(Bridge, HiddenConverterEndsTheRunBeforeTheBanner) {
   Sandbox sandbox;
   Bytes before = sandbox.write_target(small_spec());
   PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm", "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
-                     nullptr, {unshare, "-m", "/bin/sh", "-c", "mount -t tmpfs tmpfs " + gconv + " && exec \"$0\"", TAMIRO_BINARY});
+                     nullptr,
+                     {unshare, "-m", "/bin/sh", "-c", "mount -t tmpfs tmpfs " + gconv + " && exec \"$0\"",
+                      TAMIRO_BINARY});
   EXPECT_EQ(session.wait_exit(), 1) << session.screen();
   EXPECT_EQ(session.screen(), unconverted("eucJP"));
   EXPECT_EQ(sandbox.target(), before);
