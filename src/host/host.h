@@ -142,6 +142,11 @@ class Host {
   // The terminal's character set where it holds no Japanese at all (Latin-1,
   // say), so that the dialogue would show only question marks; else empty.
   virtual std::string terminal_charset_without_japanese() const { return {}; }
+  // For tamiro's own texts outside the dialogue, where the user's character
+  // set is neither Shift_JIS nor UTF-8 (which our codec serves): the
+  // converter from Shift_JIS to it, or null where the host has none. No
+  // value where the set is one of those two.
+  virtual std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const = 0;
   // A private folder for --edit, made in `parent`; null when none can be
   // made there, with `fault` telling why.
   virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) = 0;
