@@ -134,6 +134,14 @@ TEST_F(ShownAtTerminal, OnePassShowsAsTheTwoSteps) {
   }
 }
 
+TEST_F(ShownAtTerminal, EveryDoubleByteCodeShowsAsTheTwoSteps) {
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    std::string text;
+    for (int trail = 0x40; trail < 0x100; ++trail) text += {static_cast<char>(lead), static_cast<char>(trail)};
+    ASSERT_EQ(one_pass(*to_utf8_, text, 64), two_steps(*to_utf8_, text)) << "lead " << lead;
+  }
+}
+
 TEST_F(ShownAtTerminal, AListingLineShowsWholeAndItsControlsAsMarks) {
   std::string line = "  0:\t" + to_sjis("会議") + "\x1B[2J\x07" "A     :B.TXT\t\x7F\n";
   EXPECT_EQ(one_pass(*to_utf8_, line, 64), "  0:\t会議?[2J?A     :B.TXT\t?\n");
