@@ -74,10 +74,11 @@ std::string shell_quoted(const std::string& text) {
   return quoted + "'";
 }
 
-// The regular files beside the target that bear a sibling's name, sorted.
+// The regular files beside the target that bear a sibling's name, sorted,
+// among the entries the search listed.
 std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
   std::vector<Leftover> found;
-  for (const std::string& name : entry_names(place.folder.get())) {
+  for (const std::string& name : place.listed_names) {
     struct stat status;
     if (!bears_sibling_name(name, place.name) ||
         ::fstatat(place.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
