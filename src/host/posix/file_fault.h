@@ -8,6 +8,8 @@
 // A facility this file system or host lacks. Linux gives ENOTSUP and
 // EOPNOTSUPP one number; macOS and the BSDs give them two, and say either.
 inline bool is_unsupported(int error) { return error == EOPNOTSUPP || error == ENOTSUP; }
+// A list asked for into a buffer too small for it, which grew meanwhile.
+inline bool is_too_small(int error) { return error == ERANGE; }
 
 inline FileFault file_fault_of(int error) {
   switch (error) {

@@ -82,14 +82,24 @@ bool is_mount_root(int folder, const char* name) {
 #endif
 }
 
+// The names in one call, into room for the few a file has; only a longer
+// list is asked for its size first.
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
-  ssize_t size = ::flistxattr(fd, nullptr, 0);
-  if (size < 0) return is_unsupported(errno);  // a file system that keeps none
-  std::string list(static_cast<std::size_t>(size), '\0');
-  size = ::flistxattr(fd, list.data(), list.size());
-  if (size < 0) return false;
-  list.resize(static_cast<std::size_t>(size));
+  char room[1024];
+  ssize_t size = ::flistxattr(fd, room, sizeof room);
+  std::string list;
+  if (size >= 0) {
+    list.assign(room, static_cast<std::size_t>(size));
+  } else {
+    if (!is_too_small(errno)) return is_unsupported(errno);  // a file system that keeps none
+    size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return is_unsupported(errno);
+    list.resize(static_cast<std::size_t>(size));
+    size = ::flistxattr(fd, list.data(), list.size());
+    if (size < 0) return false;
+    list.resize(static_cast<std::size_t>(size));
+  }
   for (std::size_t at = 0; at < list.size(); at = list.find('\0', at) + 1) names.emplace_back(list.c_str() + at);
   std::sort(names.begin(), names.end());
   return true;
