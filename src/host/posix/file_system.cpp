@@ -25,12 +25,13 @@ namespace {
 
 class PosixReader final : public FileReader {
  public:
-  explicit PosixReader(int fd) : fd_(fd) {}
+  PosixReader(int fd, const struct stat& at_open) : fd_(fd), at_open_(stamp_of(at_open)) {}
   FileStamp stamp() const override {
     struct stat status;
     if (::fstat(fd_.get(), &status) != 0) return {};
     return stamp_of(status);
   }
+  FileStamp stamp_at_open() const override { return at_open_; }
 
  private:
   long read_some(std::uint8_t* buffer, std::size_t count) override {
@@ -38,6 +39,7 @@ class PosixReader final : public FileReader {
   }
 
   Descriptor fd_;
+  FileStamp at_open_;
 };
 
 // The target held for its status only, which needs no read right.
@@ -58,7 +60,7 @@ class PosixTargetFile final : public TargetFile {
     struct stat status;
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return {nullptr, last_fault()};
     if (!S_ISREG(status.st_mode)) return {nullptr, FileFault::not_a_file};
-    return {std::make_unique<PosixReader>(fd.release()), FileFault::none};
+    return {std::make_unique<PosixReader>(fd.release(), status), FileFault::none};
   }
 
  private:
