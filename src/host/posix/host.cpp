@@ -84,7 +84,7 @@ class PosixHost final : public Host {
   std::optional<std::string> own_editor() const override { return posix_own_editor(); }
   std::string home_folder() const override { return variable("HOME"); }
   void keep_running_on_broken_pipes() override {
-    struct sigaction ignore {};
+    struct sigaction ignore {};  // all bits clear: an empty sa_mask, on every host we know
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
   }
