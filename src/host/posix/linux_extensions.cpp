@@ -125,9 +125,9 @@ bool attribute_names(int fd, std::vector<std::string>& names) {
   if (size >= 0) {
     list.assign(room, static_cast<std::size_t>(size));
   } else {
-    if (!is_too_small(errno)) return is_unsupported(errno);  // a file system that keeps none
+    if (!posix_errors.too_small(errno)) return posix_errors.unsupported(errno);  // a file system that keeps none
     size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0) return is_unsupported(errno);
+    if (size < 0) return posix_errors.unsupported(errno);
     list.resize(static_cast<std::size_t>(size));
     size = ::flistxattr(fd, list.data(), list.size());
     if (size < 0) return false;

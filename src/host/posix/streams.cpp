@@ -17,7 +17,7 @@ long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
     if (!EndingCaught::input_comes_first(fd_)) return -1;
     ssize_t got = ::read(fd_, buffer, capacity);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    if (!posix_errors.interrupted(errno)) return -1;
   }
 }
 
@@ -43,7 +43,7 @@ namespace {
 StandardStream look_at(int fd) {
   termios settings{};
   if (::tcgetattr(fd, &settings) == 0) return {false, true};
-  if (errno != EBADF) return {};
+  if (!posix_errors.not_open(errno)) return {};
   int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
   if (opened >= 0 && opened != fd) {
     ::dup2(opened, fd);
