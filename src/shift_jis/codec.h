@@ -163,6 +163,17 @@ constexpr Character first_character(std::string_view text) {
   return {code(lead, trail), 2};
 }
 
+// True when the text's last character is cut off: its end falls after a
+// lead byte. Bytes that start no character are passed over one at a time.
+constexpr bool ends_inside_a_character(std::string_view text) {
+  while (!text.empty()) {
+    Character character = first_character(text);
+    if (character.cut_off) return true;
+    text.remove_prefix(character.length == 0 ? 1 : character.length);
+  }
+  return false;
+}
+
 // The length of the character at the front of a text, by its bytes alone:
 // a single byte (ASCII or half-width katakana), or a lead and a trail byte;
 // 0 where the bytes there start none, or the text ends after a lead byte.
