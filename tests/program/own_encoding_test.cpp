@@ -208,7 +208,7 @@ TEST(OwnEncodingEucJp, ProblemAndItsLineWithoutTheBridgeAreAscii) {
   options.environment = {"LC_ALL=ja_JP.eucJP"};
   RunResult result = sandbox.run("", options);
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("    definition\\t????\\q\\tCHAT.TXT\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("  | definition\\t????\\q\\tCHAT.TXT\n"), std::string::npos) << result.err;
   for (char byte : result.err) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << result.err;
   EXPECT_EQ(sandbox.target(), before);
 }
