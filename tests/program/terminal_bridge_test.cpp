@@ -319,7 +319,23 @@ class Latin1Terminal : public testing::Test {
   }
   void SetUp() override {
     if (!made_) GTEST_SKIP() << "localedef could not make en_US.ISO-8859-1 (the package locales has its sources)";
+    if (!libc_takes_the_locale()) GTEST_SKIP() << "this libc has no Latin-1 locales (musl's are UTF-8 alone)";
     sandbox_.write_target(small_spec());
+  }
+  // True when this libc, the program's own, reads the made locale as Latin-1.
+  static bool libc_takes_the_locale() {
+    const char* before = std::getenv("LOCPATH");
+    std::string kept = before != nullptr ? before : "";
+    ::setenv("LOCPATH", locales_->c_str(), 1);
+    bool taken = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr &&
+                 std::string(nl_langinfo(CODESET)).find("8859") != std::string::npos;
+    std::setlocale(LC_CTYPE, "C");
+    if (before != nullptr) {
+      ::setenv("LOCPATH", kept.c_str(), 1);
+    } else {
+      ::unsetenv("LOCPATH");
+    }
+    return taken;
   }
   std::vector<std::string> environment() const {
     return {"LOCPATH=" + locales_->string(), "LC_ALL=en_US.ISO-8859-1", "TERM=xterm"};
