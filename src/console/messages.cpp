@@ -613,6 +613,11 @@ OwnText candidate() { return {"  \x01\n", candidate_line("\x01")}; }
 OwnText candidates_way_out() {
   return {"tamiro: give one of the files as the path to open it\n", several_candidates_way_out};
 }
+OwnText candidates_renamed_way_out() {
+  return {"tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+          "or move them to another folder\n",
+          several_candidates_renamed_way_out};
+}
 OwnText target_too_large() {
   return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
 }
@@ -823,11 +828,15 @@ std::vector<OwnText> every_own_text() {
       texts.push_back(std::move(text));
     }
   }
+  texts.push_back(candidates_renamed_way_out());
   return texts;
 }
 
 const char* const several_candidates_heading = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n"_sjis;
 const char* const several_candidates_way_out = "\t\tどれか一つのファイルをパスとして指定してください。\n"_sjis;
+const char* const several_candidates_renamed_way_out =
+    "\t\tパスでは区別できません。一つを残してほかの名前を変えるか、\n"
+    "\t\t別のフォルダーに移してください。\n"_sjis;
 std::string candidate_line(std::string_view shown_name) { return "\t\t" + std::string(shown_name) + "\n"; }
 const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 

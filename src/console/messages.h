@@ -135,6 +135,8 @@ OwnText target_unopened(FileFault fault);
 OwnText several_candidates();
 OwnText candidate();
 OwnText candidates_way_out();
+// Where a path cannot choose one of them: all but one renamed or moved away.
+OwnText candidates_renamed_way_out();
 OwnText target_too_large();
 OwnText no_memory();
 OwnText target_unread(FileFault fault);
@@ -195,6 +197,7 @@ std::vector<OwnText> every_own_text();
 extern const char* const several_candidates_heading;
 std::string candidate_line(std::string_view shown_name);
 extern const char* const several_candidates_way_out;
+extern const char* const several_candidates_renamed_way_out;
 
 // A line of the dialogue's own: its heading, then the name, which goes to a
 // line of its own, indented as the heading is, where the two pass 79 columns.

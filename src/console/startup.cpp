@@ -12,10 +12,11 @@ std::string_view target_shown_path(const TargetImage& image, std::string_view pa
 }
 
 namespace {
-std::string several_candidates_lines(const std::vector<std::string>& names, const NameInShiftJis& shown) {
+std::string several_candidates_lines(const TargetImage& image, const NameInShiftJis& shown) {
   std::string lines = text::several_candidates_heading;
-  for (const std::string& name : names) lines += text::candidate_line(shown ? shown(name) : name);
-  return lines + text::several_candidates_way_out;
+  for (const std::string& name : image.candidates()) lines += text::candidate_line(shown ? shown(name) : name);
+  bool rename = image.path_cannot_choose();
+  return lines + (rename ? text::several_candidates_renamed_way_out : text::several_candidates_way_out);
 }
 
 // The dialogue's own message for each failure of the load.
@@ -54,7 +55,7 @@ bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std:
   }
   dialogue.to_errors(load_message(error));
   if (error == LoadError::several_candidates) {
-    dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
+    dialogue.to_errors(several_candidates_lines(image, shown));
     return false;
   }
   std::string_view name = target_shown_path(image, path);

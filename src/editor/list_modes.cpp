@@ -34,10 +34,11 @@ struct LoadedTarget {
 };
 
 // The names that differ only in case, a line each, and the way out.
-std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
+std::string candidate_names(const OwnVoice& voice, const TargetImage& image) {
   std::string listed;
-  for (const std::string& name : names) listed += voice.said(text::candidate(), name);
-  return listed + voice.said(text::candidates_way_out());
+  for (const std::string& name : image.candidates()) listed += voice.said(text::candidate(), name);
+  bool rename = image.path_cannot_choose();
+  return listed + voice.said(rename ? text::candidates_renamed_way_out() : text::candidates_way_out());
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
@@ -83,7 +84,7 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   loaded->given_path = path;
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
-    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
+    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image);
     voice.errors_as_is(said);
     return nullptr;
   }

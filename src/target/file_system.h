@@ -290,6 +290,9 @@ struct TargetSearch {
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
   FileFault fault = FileFault::not_found;  // without a place or candidates: why
   std::string looked_for = {};  // where the path named a folder: the file looked for in it, as the messages name it
+  // With candidates: true where naming one of them as the path would not
+  // choose it, since the host's calls may reach any of them (Windows).
+  bool path_cannot_choose = {};
 };
 
 // A file in the target's folder that bears the name a save gives its

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "program/program_test.h"
 
@@ -724,6 +725,117 @@ TEST_F(OnWindows, FolderInTheFilesPlaceIsAChange) {
   EXPECT_NE(result.err.find(with_crlf(expect::target_changed)), std::string::npos) << result.err;
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(fs::is_directory(sandbox.target_path()));
+}
+
+}  // namespace
+
+// --- two names that differ only in case ----------------------------------------
+
+namespace {
+
+// How a twin row starts tamiro.exe.
+enum class TwinMode { dialogue, load, edit };
+// Which file another program holds open without delete sharing meanwhile.
+enum class TwinHeld { none, lower, upper };
+
+struct TwinCase {
+  const char* name;
+  TwinMode mode;
+  TwinHeld held;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
+
+const TwinCase twin_cases[] = {
+    {"dialogue", TwinMode::dialogue, TwinHeld::none},
+    {"dialogue_lower_held", TwinMode::dialogue, TwinHeld::lower},
+    {"dialogue_upper_held", TwinMode::dialogue, TwinHeld::upper},
+    {"load", TwinMode::load, TwinHeld::none},
+    {"load_lower_held", TwinMode::load, TwinHeld::lower},
+    {"load_upper_held", TwinMode::load, TwinHeld::upper},
+    {"edit", TwinMode::edit, TwinHeld::none},
+    {"edit_lower_held", TwinMode::edit, TwinHeld::lower},
+    {"edit_upper_held", TwinMode::edit, TwinHeld::upper},
+};
+
+class CaseTwins : public testing::TestWithParam<TwinCase> {
+ protected:
+  void SetUp() override {
+    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (GetParam().held != TwinHeld::none && !fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
+  }
+};
+
+// kx.exe beside KX.EXE in a case-sensitive folder (a Linux folder under
+// Wine): either name may reach either file through Win32, so neither is
+// loaded, even the one named exactly kx.exe, and both keep their bytes.
+TEST_P(CaseTwins, NeitherIsLoadedAndBothKeepTheirBytes) {
+  const TwinCase& c = GetParam();
+  Sandbox sandbox;
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  TargetSpec lower_spec = small_spec();
+  lower_spec.nickname = "LOWER";
+  Bytes upper = build_target(upper_spec).bytes;
+  Bytes lower = sandbox.write_target(lower_spec);
+  write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, "nickname\tJIRO\n");
+  std::optional<HeldUnderWine> holder;
+  if (c.held != TwinHeld::none) {
+    holder.emplace(sandbox.work() / (c.held == TwinHeld::lower ? "kx.exe" : "KX.EXE"));
+    ASSERT_TRUE(holder->held());
+  }
+  RunOptions options = under_wine();
+  if (c.mode == TwinMode::load) options.arguments = {"--load", wine_path_of(list)};
+  if (c.mode == TwinMode::edit) {
+    options.arguments = {"--edit"};
+    options.environment.push_back("EDITOR=" + test_editor());
+  }
+  RunResult result = sandbox.run("d0\nYe\nY", options);
+  std::string expected =
+      c.mode == TwinMode::dialogue
+          ? expect::banner + expect::load_open +
+                expect::sj("\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n"
+                           "\t\tKX.EXE\n\t\tkx.exe\n"
+                           "\t\tパスでは区別できません。一つを残してほかの名前を変えるか、\n"
+                           "\t\t別のフォルダーに移してください。\n")
+          : std::string("tamiro: cannot open kx.exe: several names differ from it only in case:\n"
+                        "  KX.EXE\n  kx.exe\n"
+                        "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+                        "or move them to another folder\n");
+  EXPECT_EQ(result.err, with_crlf(expected));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), lower);
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"KX.EXE", "kx.exe"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CaseTwins, testing::ValuesIn(twin_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The path names one of them, in its own case or another: refused the same.
+TEST_F(OnWindows, CaseTwinNamedByItsPathIsRefusedToo) {
+  Sandbox sandbox;
+  Bytes lower = sandbox.write_target(small_spec());
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  Bytes upper = build_target(upper_spec).bytes;
+  write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+  for (const char* path : {"KX.EXE", "kx.exe", "Kx.Exe"}) {
+    RunResult result = sandbox.run("", under_wine_with({"--dump", path}));
+    EXPECT_EQ(result.err, with_crlf(std::string("tamiro: cannot open ") + path +
+                                    ": several names differ from it only in case:\n  KX.EXE\n  kx.exe\n"
+                                    "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+                                    "or move them to another folder\n"))
+        << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+  EXPECT_EQ(sandbox.target(), lower);
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"KX.EXE", "kx.exe"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
+#include "target/case_candidates.h"
 #include "target/replacement.h"
 
 namespace {
@@ -96,18 +97,50 @@ FileFault opening_fault(const std::wstring& path) {
   return file_fault_of(error);
 }
 
+// The folder's entries whose names may stand for `wanted`, each with the
+// file it leads to; empty when the folder cannot be listed.
+std::vector<FolderEntry> entries_like(const std::wstring& folder, const std::wstring& wanted) {
+  std::vector<FolderEntry> entries;
+  std::string wanted_name = to_wtf8(wanted);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::string name = to_wtf8(found.cFileName);
+    if (!may_stand_for(name, wanted_name)) continue;
+    Handle file(CreateFileW((folder + found.cFileName).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) continue;
+    bool regular = GetFileType(file.get()) == FILE_TYPE_DISK && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    entries.push_back({std::move(name), regular, info.dwVolumeSerialNumber,
+                       static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 // The path with its last part as the folder lists it (KX.EXE for kx.exe),
 // and whether that entry is a link; the path as it is where nothing has it.
+// Two files whose names differ only in case (a case-sensitive folder) are
+// refused even when one has the name exactly: Win32 calls may reach either.
 TargetSearch place_at(const std::wstring& typed) {
   std::wstring path = api_path(typed);
+  std::size_t last = path.find_last_of(L"\\/");
+  std::wstring folder = last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
+  std::wstring wanted = path.substr(folder.size());
+  std::vector<std::string> twins = case_candidates(entries_like(folder, wanted), to_wtf8(wanted));
+  if (twins.size() > 1) {
+    TargetSearch refused{nullptr, std::move(twins)};
+    refused.path_cannot_choose = true;
+    return refused;
+  }
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {std::make_unique<WindowsPlace>(path, false), {}};
   FindClose(search);
-  std::size_t last = path.find_last_of(L"\\/");
-  std::wstring listed = (last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1)) + found.cFileName;
   bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return {std::make_unique<WindowsPlace>(listed, link), {}};
+  return {std::make_unique<WindowsPlace>(folder + found.cFileName, link), {}};
 }
 
 // Seconds since 1970 of a file time (100-nanosecond ticks since 1601).
