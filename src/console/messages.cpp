@@ -106,6 +106,22 @@ std::string leftover_line(const Leftover& leftover) {
 std::string leftover_removal(std::string_view shown_command) {
   return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
 }
+std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path) {
+  switch (holds) {
+    case LeftoverHolds::new_image:
+      return dialogue_line("\t\t保存しようとした新しい内容です："_sjis, shown_path);
+    case LeftoverHolds::old_image:
+      return dialogue_line("\t\t保存前の内容です："_sjis, shown_path);
+    case LeftoverHolds::replace_own:
+      return dialogue_line("\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります："_sjis, shown_path);
+    case LeftoverHolds::unknown:
+      break;
+  }
+  return {};
+}
+std::string leftover_restore_line(std::string_view shell, std::string_view shown_command) {
+  return dialogue_line(joined({"\t\tkx.exe に戻すには（"_sjis, std::string(shell), "）："_sjis}), shown_command);
+}
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -682,6 +698,33 @@ OwnText leftover_found(const Leftover& leftover) {
           joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
+OwnText leftover_holding(const Leftover& leftover) {
+  long long size = static_cast<long long>(leftover.size);
+  std::string time = local_minute(leftover.modified);
+  std::string english = format("a file (%lld %s, %s);\n", size, size == 1 ? "byte" : "bytes", time.c_str());
+  std::string japanese = joined({"ファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time, "）。\n"_sjis});
+  switch (leftover.holds) {
+    case LeftoverHolds::new_image:
+      return {"tamiro: a save that was cut short left " + english + "it holds the new contents:\n  \x01\n",
+              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存しようとした新しい内容です。\n  \x01\n"_sjis})};
+    case LeftoverHolds::old_image:
+      return {"tamiro: a save that was cut short left " + english + "it holds the contents from before it:\n  \x01\n",
+              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存前の内容です。\n  \x01\n"_sjis})};
+    case LeftoverHolds::replace_own:
+    case LeftoverHolds::unknown:
+      break;
+  }
+  return {"tamiro: Wine's ReplaceFileW left " + english + "it may hold the contents from before a save:\n  \x01\n",
+          joined({"tamiro: ReplaceFileW の"_sjis, japanese,
+                  "Wine が残したもので、保存前の内容のことがあります。\n  \x01\n"_sjis})};
+}
+OwnText leftover_removed_with() {
+  return {"if it is of no use, remove it with\n  \x01\n", "不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis};
+}
+OwnText leftover_restored_with(std::string_view shell) {
+  return {format("to put it back as kx.exe, run in %.*s\n  \x01\n", length_of(shell), shell.data()),
+          joined({"kx.exe に戻すには、"_sjis, std::string(shell), " で次のコマンドを実行してください。\n  \x01\n"_sjis})};
+}
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -829,6 +872,11 @@ std::vector<OwnText> every_own_text() {
     }
   }
   texts.push_back(candidates_renamed_way_out());
+  for (LeftoverHolds holds : {LeftoverHolds::new_image, LeftoverHolds::old_image, LeftoverHolds::replace_own}) {
+    texts.push_back(leftover_holding({".kx.exe.tamiro-4194304-99.old", "", 60000, 0, holds}));
+  }
+  texts.push_back(leftover_removed_with());
+  texts.push_back(leftover_restored_with("PowerShell"));
   return texts;
 }
 

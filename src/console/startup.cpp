@@ -36,12 +36,18 @@ const char* load_message(LoadError error) {
   return text::target_read_failed;
 }
 
-// Each file an interrupted save left beside the target, and how to remove it.
+// Each file an interrupted save left beside the target, what it holds where
+// its name tells, and how to put it back where nothing has the target's
+// name, else how to remove it. Nothing is done to it.
 void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInShiftJis& shown) {
+  auto in_shift_jis = [&](const std::string& name) { return shown ? shown(name) : name; };
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
-    std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
-    dialogue.to_errors(text::leftover_removal(command));
+    dialogue.to_errors(text::leftover_holds_line(leftover.holds, in_shift_jis(leftover.path)));
+    for (const ShellCommand& command : leftover.restore) {
+      dialogue.to_errors(text::leftover_restore_line(command.shell, in_shift_jis(command.line)));
+    }
+    if (leftover.restore.empty()) dialogue.to_errors(text::leftover_removal(in_shift_jis(leftover.remove_command)));
   }
 }
 }  // namespace
@@ -49,10 +55,10 @@ void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInSh
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
                  const NameInShiftJis& shown) {
   LoadError error = image.load(files, path);
-  if (error == LoadError::none) {
-    tell_leftovers(dialogue, image, shown);
-    return true;
-  }
+  // Before the load's own failure line, so that they are named even when
+  // the target is missing.
+  tell_leftovers(dialogue, image, shown);
+  if (error == LoadError::none) return true;
   dialogue.to_errors(load_message(error));
   if (error == LoadError::several_candidates) {
     dialogue.to_errors(several_candidates_lines(image, shown));

@@ -41,6 +41,22 @@ std::string candidate_names(const OwnVoice& voice, const TargetImage& image) {
   return listed + voice.said(rename ? text::candidates_renamed_way_out() : text::candidates_way_out());
 }
 
+// The files an interrupted save left, named before anything else, even when
+// the target is missing; nothing is done to them.
+void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
+  for (const Leftover& leftover : image.leftovers()) {
+    if (leftover.holds == LeftoverHolds::unknown) {
+      voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+      continue;
+    }
+    voice.to_errors(text::leftover_holding(leftover), leftover.path);
+    for (const ShellCommand& command : leftover.restore) {
+      voice.to_errors(text::leftover_restored_with(command.shell), command.line);
+    }
+    if (leftover.restore.empty()) voice.to_errors(text::leftover_removed_with(), leftover.remove_command);
+  }
+}
+
 OwnText load_failure(const TargetImage& image, LoadError error) {
   switch (error) {
     case LoadError::cannot_open:
@@ -82,14 +98,12 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   LoadError error = loaded->image.load(host.files(), path);
   loaded->path = target_shown_path(loaded->image, path);
   loaded->given_path = path;
+  tell_leftovers(voice, loaded->image);
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
     if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image);
     voice.errors_as_is(said);
     return nullptr;
-  }
-  for (const Leftover& leftover : loaded->image.leftovers()) {
-    voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {

@@ -299,11 +299,29 @@ struct TargetSearch {
 // sibling: what an interrupted save left, or, after an interrupted swap,
 // another program's file. Named at load, never removed: a process number
 // means nothing across a shared folder.
+// What a leftover holds, where its name tells.
+enum class LeftoverHolds {
+  unknown,         // a sibling, whole or in part (the save leaves no old file beside it)
+  new_image,       // a sibling: the new contents, whole where the target's name is free
+  old_image,       // the old file, which the save set aside (ReplaceFileW's backup)
+  replace_own,     // a file that ReplaceFileW named itself (Wine's rf*.tmp): perhaps the old file
+};
+
+// A command to copy, and the shell it is for (cmd.exe, PowerShell).
+struct ShellCommand {
+  std::string shell;
+  std::string line;
+};
+
 struct Leftover {
   std::string path;            // as the user would name it: the folder as given, then the name
   std::string remove_command;  // the command of the host's shell that removes it
   std::int64_t size = 0;
   std::int64_t modified = 0;   // seconds since 1970, UTC
+  LeftoverHolds holds = LeftoverHolds::unknown;
+  // Where nothing has the target's name: the commands that give this file
+  // the name, never over another file; empty otherwise.
+  std::vector<ShellCommand> restore = {};
 };
 
 // The most a list text may hold: a full list with every byte escaped is far

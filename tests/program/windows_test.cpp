@@ -839,3 +839,169 @@ TEST_F(OnWindows, CaseTwinNamedByItsPathIsRefusedToo) {
 }
 
 }  // namespace
+
+// --- what a killed save leaves ---------------------------------------------------
+
+namespace {
+
+// Runs a line as a user types it at a cmd.exe prompt, from a batch file in
+// the folder (no % is in these lines, which a batch file would read
+// otherwise); its exit status.
+int run_in_cmd(const fs::path& folder, const std::string& line) {
+  fs::path batch = folder / "typed.bat";
+  write_file(batch, "@" + line + "\r\n");
+  std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all DISPLAY= " + under_wine().wrapper.front() +
+                        " cmd /c typed.bat >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  fs::remove(batch);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What attrib says of the file: its attribute letters.
+std::string attributes_of(const fs::path& folder, const std::string& name) {
+  fs::path batch = folder / "typed.bat";
+  write_file(batch, "@attrib \"" + name + "\"\r\n");
+  std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all DISPLAY= " + under_wine().wrapper.front() +
+                        " cmd /c typed.bat 2>/dev/null";
+  std::string said;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[256];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, got);
+    ::pclose(pipe);
+  }
+  fs::remove(batch);
+  return said.substr(0, said.find(' '));
+}
+
+// A killed save's files, made as the save makes them: the new image in the
+// sibling, the old one set aside beside it, and the empty file Wine's
+// ReplaceFileW leaves when it is refused. Each dated 2026-01-02 03:04 UTC.
+struct KilledSave {
+  Bytes old_image;
+  Bytes new_image;
+};
+
+KilledSave plant_leftovers(const Sandbox& sandbox) {
+  KilledSave killed{build_target(small_spec()).bytes, saved_bytes(build_target(small_spec()).bytes, "d0\nYe\nY")};
+  EXPECT_EQ(killed.old_image.size(), 1452u) << "the size the rows name";
+  write_file(sandbox.work() / ".kx.exe.tamiro-77-0", std::string(killed.new_image.begin(), killed.new_image.end()));
+  write_file(sandbox.work() / ".kx.exe.tamiro-77-0.old",
+             std::string(killed.old_image.begin(), killed.old_image.end()));
+  write_file(sandbox.work() / "rf1A2B.tmp", "");
+  for (const char* name : {".kx.exe.tamiro-77-0", ".kx.exe.tamiro-77-0.old", "rf1A2B.tmp"}) {
+    std::string touch = "touch -d '2026-01-02 03:04:00Z' '" + (sandbox.work() / name).string() + "'";
+    EXPECT_EQ(std::system(touch.c_str()), 0);
+  }
+  return killed;
+}
+
+const std::vector<std::string> planted_entries = {".kx.exe.tamiro-77-0", ".kx.exe.tamiro-77-0.old", "rf1A2B.tmp"};
+
+const std::string new_image_from_cmd = "attrib -h \".kx.exe.tamiro-77-0\" && ren \".kx.exe.tamiro-77-0\" \"kx.exe\"";
+const std::string old_image_from_cmd = "ren \".kx.exe.tamiro-77-0.old\" \"kx.exe\"";
+
+// With no kx.exe, the start names each file, what it holds and the
+// commands that put it back, before the load's failure; nothing is touched.
+TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
+  Sandbox sandbox;
+  plant_leftovers(sandbox);
+  RunOptions dialogue = under_wine();
+  dialogue.environment.push_back("TZ=UTC");
+  RunResult started = sandbox.run("", dialogue);
+  EXPECT_EQ(started.err,
+            with_crlf(expect::banner +
+                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                                 "\t\t保存しようとした新しい内容です：.kx.exe.tamiro-77-0\n"
+                                 "\t\tkx.exe に戻すには（cmd.exe）：\n\t\t") +
+                      new_image_from_cmd + expect::sj("\n\t\tkx.exe に戻すには（PowerShell）：\n\t\t") +
+                      "Rename-Item -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -Force -PassThru | "
+                      "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }\n" +
+                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                                 "\t\t保存前の内容です：.kx.exe.tamiro-77-0.old\n"
+                                 "\t\tkx.exe に戻すには（cmd.exe）：\n\t\t") +
+                      old_image_from_cmd + expect::sj("\n\t\tkx.exe に戻すには（PowerShell）：\n\t\t") +
+                      "Rename-Item -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe' -Force\n" +
+                      expect::sj("中断された保存のファイルがあります（0 バイト、2026-01-02 03:04）。\n"
+                                 "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
+                                 "\t\trf1A2B.tmp\n"
+                                 "\t\t不要なら削除してください：del /a \"rf1A2B.tmp\"\n") +
+                      expect::load_open + expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n")));
+  EXPECT_EQ(started.out, "");
+  EXPECT_EQ(started.status, 1);
+  RunOptions dump = under_wine_with({"--dump"});
+  dump.environment.push_back("TZ=UTC");
+  RunResult listed = sandbox.run("", dump);
+  EXPECT_EQ(listed.err,
+            with_crlf("tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\nit holds the new contents:\n"
+                      "  .kx.exe.tamiro-77-0\n"
+                      "to put it back as kx.exe, run in cmd.exe\n  " + new_image_from_cmd + "\n"
+                      "to put it back as kx.exe, run in PowerShell\n"
+                      "  Rename-Item -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -Force -PassThru | "
+                      "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }\n"
+                      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+                      "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
+                      "to put it back as kx.exe, run in cmd.exe\n  " + old_image_from_cmd + "\n"
+                      "to put it back as kx.exe, run in PowerShell\n"
+                      "  Rename-Item -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe' -Force\n"
+                      "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
+                      "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
+                      "if it is of no use, remove it with\n  del /a \"rf1A2B.tmp\"\n"
+                      "tamiro: cannot open kx.exe: not found\n"));
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(sandbox.entries(), planted_entries);
+}
+
+// Each printed cmd.exe line, run as typed, gives kx.exe that image and the
+// attributes a saved kx.exe has; the other file stays.
+TEST_F(OnWindows, EachPrintedCommandPutsItsImageBackAsKxExe) {
+  Sandbox reference;
+  reference.write_target(small_spec());
+  ASSERT_EQ(reference.run("d0\nYe\nY", under_wine()).status, 0);
+  std::string saved_attributes = attributes_of(reference.work(), "kx.exe");
+  ASSERT_FALSE(saved_attributes.empty());
+  for (bool new_image : {true, false}) {
+    Sandbox sandbox;
+    KilledSave killed = plant_leftovers(sandbox);
+    EXPECT_EQ(run_in_cmd(sandbox.work(), new_image ? new_image_from_cmd : old_image_from_cmd), 0) << new_image;
+    EXPECT_EQ(sandbox.target(), new_image ? killed.new_image : killed.old_image) << new_image;
+    EXPECT_EQ(attributes_of(sandbox.work(), "kx.exe"), saved_attributes) << new_image;
+    std::vector<std::string> left = planted_entries;
+    std::erase(left, new_image ? ".kx.exe.tamiro-77-0" : ".kx.exe.tamiro-77-0.old");
+    left.push_back("kx.exe");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(sandbox.entries(), left) << new_image;
+    // The other command now finds the name taken and writes over nothing.
+    EXPECT_NE(run_in_cmd(sandbox.work(), new_image ? old_image_from_cmd : new_image_from_cmd), 0) << new_image;
+    EXPECT_EQ(sandbox.target(), new_image ? killed.new_image : killed.old_image) << new_image;
+  }
+}
+
+// With kx.exe there, each is named with what it holds and the command that
+// removes it, which removes that file alone.
+TEST_F(OnWindows, KilledSaveBesideTheTargetIsNamedWithItsRemoval) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_leftovers(sandbox);
+  RunOptions dump = under_wine_with({"--dump"});
+  dump.environment.push_back("TZ=UTC");
+  RunResult listed = sandbox.run("", dump);
+  std::string expected_err =
+      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\nit holds the new contents:\n"
+      "  .kx.exe.tamiro-77-0\n"
+      "if it is of no use, remove it with\n  del /a \".kx.exe.tamiro-77-0\"\n"
+      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+      "it holds the contents from before it:\n"
+      "  .kx.exe.tamiro-77-0.old\n"
+      "if it is of no use, remove it with\n  del /a \".kx.exe.tamiro-77-0.old\"\n"
+      "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
+      "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
+      "if it is of no use, remove it with\n  del /a \"rf1A2B.tmp\"\n";
+  EXPECT_EQ(listed.err, with_crlf(expected_err));
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(run_in_cmd(sandbox.work(), "del /a \".kx.exe.tamiro-77-0.old\""), 0);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{".kx.exe.tamiro-77-0", "kx.exe", "rf1A2B.tmp"}));
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "host/windows/file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -150,21 +151,82 @@ std::int64_t unix_seconds(const FILETIME& time) {
   return (ticks - ticks_from_1601_to_1970) / 10000000;
 }
 
-// The files beside the target that bear a sibling's name, sorted.
+// The commands to copy that act on leftovers, made here alone. cmd.exe
+// takes the path in double quotes, which no Windows name holds; a % would
+// expand even there, so such a path gets the PowerShell line alone.
+// PowerShell takes it in single quotes, a quote doubled, with -LiteralPath,
+// so that [ ] * ? are themselves. Neither command writes over a file: ren
+// and Rename-Item refuse a name that is taken.
+std::string cmd_quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string powershell_quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+bool cmd_takes(const std::string& path) { return path.find('%') == std::string::npos; }
+
+std::string removal_command(const std::string& path) {
+  if (!cmd_takes(path)) return "Remove-Item -LiteralPath " + powershell_quoted(path) + " -Force";
+  return "del /a " + cmd_quoted(path);
+}
+
+// The commands that give the leftover the target's name while nothing has
+// it: the sibling was made hidden, and is shown again.
+std::vector<ShellCommand> restore_commands(const std::string& path, const std::string& name, LeftoverHolds holds) {
+  bool was_hidden = holds == LeftoverHolds::new_image;
+  std::vector<ShellCommand> commands;
+  if (cmd_takes(path)) {
+    std::string rename = "ren " + cmd_quoted(path) + " " + cmd_quoted(name);
+    commands.push_back({"cmd.exe", was_hidden ? "attrib -h " + cmd_quoted(path) + " && " + rename : rename});
+  }
+  std::string rename = "Rename-Item -LiteralPath " + powershell_quoted(path) + " -NewName " + powershell_quoted(name) +
+                       " -Force";
+  if (was_hidden) rename += " -PassThru | ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }";
+  commands.push_back({"PowerShell", rename});
+  return commands;
+}
+
+// Wine's ReplaceFileW names the file it moves the old one to by
+// GetTempFileNameW: rf, up to four hexadecimal digits, .tmp.
+bool replace_file_own_name(std::string_view name) {
+  if (name.size() < 7 || name.size() > 10 || !name.starts_with("rf") || !name.ends_with(".tmp")) return false;
+  std::string_view digits = name.substr(2, name.size() - 6);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// What a file beside the target holds, by its name; nullopt for a file of no save's.
+std::optional<LeftoverHolds> leftover_holds(std::string_view name, std::string_view base) {
+  constexpr std::string_view backup = ".old";
+  if (bears_sibling_name(name, base)) return LeftoverHolds::new_image;
+  if (name.ends_with(backup) && bears_sibling_name(name.substr(0, name.size() - backup.size()), base)) {
+    return LeftoverHolds::old_image;
+  }
+  if (replace_file_own_name(name)) return LeftoverHolds::replace_own;
+  return std::nullopt;
+}
+
+// The files beside the target that a save left: its siblings, the old file
+// it set aside, and ReplaceFileW's own; sorted. Where nothing has the
+// target's name, each that holds an image comes with the commands that put
+// it back.
 std::vector<Leftover> leftovers_beside(const std::wstring& target) {
   std::size_t last = target.find_last_of(L"\\/");
   std::wstring folder = last == std::wstring::npos ? std::wstring() : target.substr(0, last + 1);
   std::string base = to_wtf8(target.substr(folder.size()));
+  bool target_missing = GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
   std::vector<Leftover> found;
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L".*.tamiro-*").c_str(), &entry);
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
     std::string name = to_wtf8(entry.cFileName);
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !bears_sibling_name(name, base)) continue;
+    std::optional<LeftoverHolds> holds = leftover_holds(name, base);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !holds) continue;
     std::string path = to_wtf8(folder) + name;
     std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    found.push_back({path, "del /a:h \"" + path + "\"", size, unix_seconds(entry.ftLastWriteTime)});
+    Leftover leftover{path, removal_command(path), size, unix_seconds(entry.ftLastWriteTime), *holds};
+    if (target_missing && size > 0) leftover.restore = restore_commands(path, base, *holds);
+    found.push_back(std::move(leftover));
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
