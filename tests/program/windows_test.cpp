@@ -758,7 +758,7 @@ const TwinCase twin_cases[] = {
     {"edit_upper_held", TwinMode::edit, TwinHeld::upper},
 };
 
-class CaseTwins : public testing::TestWithParam<TwinCase> {
+class CaseTwinsOnWindows : public testing::TestWithParam<TwinCase> {
  protected:
   void SetUp() override {
     if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
@@ -769,7 +769,7 @@ class CaseTwins : public testing::TestWithParam<TwinCase> {
 // kx.exe beside KX.EXE in a case-sensitive folder (a Linux folder under
 // Wine): either name may reach either file through Win32, so neither is
 // loaded, even the one named exactly kx.exe, and both keep their bytes.
-TEST_P(CaseTwins, NeitherIsLoadedAndBothKeepTheirBytes) {
+TEST_P(CaseTwinsOnWindows, NeitherIsLoadedAndBothKeepTheirBytes) {
   const TwinCase& c = GetParam();
   Sandbox sandbox;
   TargetSpec upper_spec = small_spec();
@@ -812,7 +812,7 @@ TEST_P(CaseTwins, NeitherIsLoadedAndBothKeepTheirBytes) {
   EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"KX.EXE", "kx.exe"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CaseTwins, testing::ValuesIn(twin_cases),
+INSTANTIATE_TEST_SUITE_P(Modes, CaseTwinsOnWindows, testing::ValuesIn(twin_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The path names one of them, in its own case or another: refused the same.
@@ -1002,6 +1002,130 @@ TEST_F(OnWindows, KilledSaveBesideTheTargetIsNamedWithItsRemoval) {
   EXPECT_EQ(run_in_cmd(sandbox.work(), "del /a \".kx.exe.tamiro-77-0.old\""), 0);
   EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{".kx.exe.tamiro-77-0", "kx.exe", "rf1A2B.tmp"}));
   EXPECT_EQ(sandbox.target(), target);
+}
+
+}  // namespace
+
+// --- the editor, found by tamiro's own search ---------------------------------------
+
+namespace {
+
+fs::path built_test_editor() { return windows_program().parent_path() / "tests" / "test_editor.exe"; }
+
+// Copies of the tests' editor under the names a user's folder may hold: run,
+// each leaves planted-program-ran.txt in the current folder.
+void plant_programs(const fs::path& folder) {
+  for (const char* name : {"notepad.exe", "cmd.exe", "ed.exe"}) fs::copy_file(built_test_editor(), folder / name);
+}
+
+// tamiro.exe copied into `folder`, run from there under Wine.
+RunOptions copy_run_from(const fs::path& folder) {
+  fs::copy_file(windows_program(), folder / "tamiro.exe", fs::copy_options::overwrite_existing);
+  RunOptions options = under_wine();
+  // The sandbox puts its own program after the wrapper: it is dropped.
+  options.wrapper = {"sh", "-c", "wine=$0 program=$1; shift 2; exec \"$wine\" \"$program\" \"$@\"",
+                     under_wine().wrapper.front(), (folder / "tamiro.exe").string()};
+  return options;
+}
+
+class EditorOnWindows : public OnWindows {
+ protected:
+  void SetUp() override {
+    OnWindows::SetUp();
+    if (!IsSkipped() && !fs::exists(built_test_editor())) GTEST_SKIP() << "no test editor";
+  }
+};
+
+// With no %EDITOR%, Notepad is the system's, by its full path: the
+// notepad.exe beside kx.exe and the one beside tamiro.exe never run. (Wine's
+// Notepad, without a display, fails at once.)
+TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path own = sandbox.work().parent_path() / "own";
+  fs::create_directories(own);
+  plant_programs(own);
+  for (bool copied : {false, true}) {
+    RunOptions options = copied ? copy_run_from(own) : under_wine();
+    options.arguments = {"--edit"};
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor\n  (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  to close the file\ntamiro: the editor\n"
+                                    "  (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  failed with status 1; kx.exe is left as it is\n"))
+        << copied;
+    EXPECT_EQ(result.out, "") << copied;
+    EXPECT_EQ(result.status, 1) << copied;
+    EXPECT_EQ(sandbox.target(), target) << copied;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << copied;
+    EXPECT_FALSE(fs::exists(own / "planted-program-ran.txt")) << copied;
+  }
+}
+
+// An editor named without a path is looked for in %PATH% alone: never in the
+// current folder, nor in tamiro's own folder even where %PATH% names it, nor
+// in a relative %PATH% entry.
+TEST_F(EditorOnWindows, BareNameIsNotTakenFromTheCurrentFolderOrTamirosOwn) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path own = sandbox.work().parent_path() / "own";
+  fs::create_directories(own);
+  plant_programs(own);
+  for (bool copied : {false, true}) {
+    RunOptions options = copied ? copy_run_from(own) : under_wine();
+    options.arguments = {"--edit"};
+    options.environment.push_back("EDITOR=ed");
+    options.environment.push_back("WINEPATH=" + (copied ? wine_path_of(own) : std::string(".")));
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (ed) to close the file\n"
+                                    "tamiro: cannot start the editor (ed): not found\n"))
+        << copied;
+    EXPECT_EQ(result.status, 1) << copied;
+    EXPECT_EQ(sandbox.target(), target) << copied;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << copied;
+    EXPECT_FALSE(fs::exists(own / "planted-program-ran.txt")) << copied;
+  }
+}
+
+// A bare name in a %PATH% folder runs, with %PATHEXT%'s extension found.
+TEST_F(EditorOnWindows, BareNameIsFoundInPathWithPathext) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  RunOptions options = under_wine_with({"--edit"});
+  options.environment.push_back("EDITOR=test_editor");
+  options.environment.push_back("WINEPATH=" + wine_path_of(built_test_editor().parent_path()));
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+  EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt"));
+}
+
+// A .bat editor runs through the system's cmd.exe, never the one beside
+// kx.exe, and never %ComSpec% where it is no full path.
+TEST_F(EditorOnWindows, BatchEditorRunsThroughTheSystemsCmd) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path folder = sandbox.work().parent_path() / "editors";
+  fs::create_directories(folder);
+  write_file(folder / "edit.bat", "@\"" + wine_path_of(built_test_editor()) + "\" %1\r\n");
+  for (const char* comspec : {"ComSpec=cmd.exe", "ComSpec=C:\\windows\\system32\\cmd.exe"}) {
+    sandbox.write_target(small_spec());
+    RunOptions options = under_wine_with({"--edit"});
+    options.environment.push_back("EDITOR=" + wine_path_of(folder / "edit.bat"));
+    options.environment.push_back(comspec);
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.status, 0) << comspec << result.err;
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << comspec;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << comspec;
+  }
 }
 
 }  // namespace
