@@ -106,6 +106,7 @@ std::string leftover_line(const Leftover& leftover) {
 std::string leftover_removal(std::string_view shown_command) {
   return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
 }
+std::string leftover_removal_more(std::string_view shown_command) { return "\t\t" + std::string(shown_command) + "\n"; }
 std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path) {
   switch (holds) {
     case LeftoverHolds::new_image:
@@ -119,9 +120,10 @@ std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path
   }
   return {};
 }
-std::string leftover_restore_line(std::string_view shell, std::string_view shown_command) {
-  return dialogue_line(joined({"\t\tkx.exe に戻すには（"_sjis, std::string(shell), "）："_sjis}), shown_command);
+std::string leftover_restore(std::string_view shown_command) {
+  return dialogue_line("\t\tkx.exe に戻すには："_sjis, shown_command);
 }
+std::string leftover_restore_more(std::string_view shown_command) { return leftover_removal_more(shown_command); }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -721,9 +723,8 @@ OwnText leftover_holding(const Leftover& leftover) {
 OwnText leftover_removed_with() {
   return {"if it is of no use, remove it with\n  \x01\n", "不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis};
 }
-OwnText leftover_restored_with(std::string_view shell) {
-  return {format("to put it back as kx.exe, run in %.*s\n  \x01\n", length_of(shell), shell.data()),
-          joined({"kx.exe に戻すには、"_sjis, std::string(shell), " で次のコマンドを実行してください。\n  \x01\n"_sjis})};
+OwnText leftover_restored_with() {
+  return {"to put it back as kx.exe, run\n  \x01\n", "kx.exe に戻すには、次のコマンドを実行してください。\n  \x01\n"_sjis};
 }
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
@@ -852,7 +853,7 @@ std::vector<OwnText> every_own_text() {
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));
-  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", "rm -- '.kx.exe.tamiro-4194304-99'", 60000, 0}));
+  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", {"rm -- '.kx.exe.tamiro-4194304-99'"}, 60000, 0}));
   for (OwnText text : {editor_not_started(FileFault::not_found), editor_still_running(99999), text_gone(),
                        text_not_kept(), folder_left(), folder_passed_over(FolderRefusal::missing),
                        folder_passed_over(FolderRefusal::another_owner),
@@ -873,10 +874,10 @@ std::vector<OwnText> every_own_text() {
   }
   texts.push_back(candidates_renamed_way_out());
   for (LeftoverHolds holds : {LeftoverHolds::new_image, LeftoverHolds::old_image, LeftoverHolds::replace_own}) {
-    texts.push_back(leftover_holding({".kx.exe.tamiro-4194304-99.old", "", 60000, 0, holds}));
+    texts.push_back(leftover_holding({".kx.exe.tamiro-4194304-99.old", {}, 60000, 0, holds}));
   }
   texts.push_back(leftover_removed_with());
-  texts.push_back(leftover_restored_with("PowerShell"));
+  texts.push_back(leftover_restored_with());
   return texts;
 }
 

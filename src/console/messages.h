@@ -52,10 +52,13 @@ std::string lost_privileges_line(const LostPrivileges& lost);
 // the line that says how to remove it, ending in the command.
 std::string leftover_line(const Leftover& leftover);
 std::string leftover_removal(std::string_view shown_command);
+// A further line of the same removal (PowerShell's, under cmd.exe's).
+std::string leftover_removal_more(std::string_view shown_command);
 // What the leftover holds, with its path; empty where its name does not tell.
 std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path);
-// The command of `shell` that puts it back as the target.
-std::string leftover_restore_line(std::string_view shell, std::string_view shown_command);
+// The first line of the commands that put it back as the target, and a further one.
+std::string leftover_restore(std::string_view shown_command);
+std::string leftover_restore_more(std::string_view shown_command);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
@@ -157,9 +160,9 @@ OwnText save_lost_privileges(const LostPrivileges& lost);
 OwnText leftover_found(const Leftover& leftover);  // the command to remove it at the mark
 // A leftover whose name tells what it holds: its path at the mark.
 OwnText leftover_holding(const Leftover& leftover);
-// Its removal, or its return to the target's name in one shell: the command at the mark.
+// Its removal, or its return to the target's name: the first command at the mark.
 OwnText leftover_removed_with();
-OwnText leftover_restored_with(std::string_view shell);
+OwnText leftover_restored_with();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

@@ -44,10 +44,17 @@ void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInSh
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
     dialogue.to_errors(text::leftover_holds_line(leftover.holds, in_shift_jis(leftover.path)));
-    for (const ShellCommand& command : leftover.restore) {
-      dialogue.to_errors(text::leftover_restore_line(command.shell, in_shift_jis(command.line)));
+    const std::vector<std::string>& restore = leftover.restore_commands;
+    for (std::size_t line = 0; line < restore.size(); ++line) {
+      std::string command = in_shift_jis(restore[line]);
+      dialogue.to_errors(line == 0 ? text::leftover_restore(command) : text::leftover_restore_more(command));
     }
-    if (leftover.restore.empty()) dialogue.to_errors(text::leftover_removal(in_shift_jis(leftover.remove_command)));
+    if (!restore.empty()) continue;
+    const std::vector<std::string>& commands = leftover.remove_commands;
+    for (std::size_t line = 0; line < commands.size(); ++line) {
+      std::string command = in_shift_jis(commands[line]);
+      dialogue.to_errors(line == 0 ? text::leftover_removal(command) : text::leftover_removal_more(command));
+    }
   }
 }
 }  // namespace

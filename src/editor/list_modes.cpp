@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/command_word.h"
 #include "console/messages.h"
 #include "console/own_voice.h"
+#include "copy_command/copy_command.h"
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
@@ -44,16 +44,22 @@ std::string candidate_names(const OwnVoice& voice, const TargetImage& image) {
 // The files an interrupted save left, named before anything else, even when
 // the target is missing; nothing is done to them.
 void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
+  // Each command on a line of its own, the first at the text's mark.
+  auto lines = [&](const OwnText& text, const std::vector<std::string>& commands) {
+    voice.to_errors(text, commands.empty() ? std::string() : commands.front());
+    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
+  };
   for (const Leftover& leftover : image.leftovers()) {
     if (leftover.holds == LeftoverHolds::unknown) {
-      voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+      lines(text::leftover_found(leftover), leftover.remove_commands);
       continue;
     }
     voice.to_errors(text::leftover_holding(leftover), leftover.path);
-    for (const ShellCommand& command : leftover.restore) {
-      voice.to_errors(text::leftover_restored_with(command.shell), command.line);
+    if (leftover.restore_commands.empty()) {
+      lines(text::leftover_removed_with(), leftover.remove_commands);
+    } else {
+      lines(text::leftover_restored_with(), leftover.restore_commands);
     }
-    if (leftover.restore.empty()) voice.to_errors(text::leftover_removed_with(), leftover.remove_command);
   }
 }
 
@@ -132,6 +138,13 @@ class UserText {
     std::string said = voice_.said(message, user_text);
     if (!whole_line && said.ends_with('\n')) said.pop_back();
     voice_.errors_as_is(said);
+  }
+
+  // A message with the first line of a command to copy at its mark, and
+  // each further line (PowerShell's, beside cmd.exe's) under it.
+  void tell_commands(const OwnText& message, const CommandLines& lines) {
+    tell(message, lines.empty() ? std::string() : lines.front());
+    for (std::size_t line = 1; line < lines.size(); ++line) voice_.errors_as_is("  " + voice_.shown(lines[line]) + "\n");
   }
 
   // The block as the user's text.
@@ -349,7 +362,7 @@ class Edit {
     if (session_.holds_more_than_the_text()) {
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
-        user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        user_.tell_commands(text::save_the_text_with(), load_commands(*folder + "/kx.txt"));
         return;
       }
       return leave_in_place();
@@ -358,22 +371,19 @@ class Edit {
     if (!text || *text == dumped_) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
-      user_.tell(text::save_it_with(), load_command(*kept));
+      user_.tell_commands(text::save_it_with(), load_commands(*kept));
       return;
     }
     leave_in_place();
   }
 
   // The command that saves a kept text into this target, for the user to
-  // copy and run where tamiro was run.
-  std::string load_command(std::string_view path) const {
-    bool windows_shell = host_.conventions().cmd_words;
-    std::string command = "tamiro --load " + command_word(path, windows_shell);
+  // copy and run where tamiro was run. Beyond ASCII, the characters of a
+  // UTF-8 locale show as themselves in tamiro's own texts.
+  CommandLines load_commands(std::string_view path) const {
     const std::string& target = target_.given_path;
-    if (target.empty()) return command;
-    command += target.starts_with('-') ? " -- " : " ";
-    command += command_word(target, windows_shell);
-    return command;
+    if (host_.conventions().cmd_words) return windows_load(path, target);
+    return posix_load(path, target, host_.shift_jis_texts() ? ShownBytes::ascii : ShownBytes::utf8);
   }
 
   void leave_in_place() {
@@ -411,7 +421,7 @@ class Edit {
       session_.leave_in_place();
       kept_ = true;
       user_.tell(text::folder_left(), folder_of(session_.text_path()));
-      user_.tell(text::save_the_text_with(), load_command(session_.text_path()));
+      user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();

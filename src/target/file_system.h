@@ -307,21 +307,16 @@ enum class LeftoverHolds {
   replace_own,     // a file that ReplaceFileW named itself (Wine's rf*.tmp): perhaps the old file
 };
 
-// A command to copy, and the shell it is for (cmd.exe, PowerShell).
-struct ShellCommand {
-  std::string shell;
-  std::string line;
-};
-
 struct Leftover {
   std::string path;            // as the user would name it: the folder as given, then the name
-  std::string remove_command;  // the command of the host's shell that removes it
+  std::vector<std::string> remove_commands;  // the commands of the host's shells that remove it, a line each
   std::int64_t size = 0;
   std::int64_t modified = 0;   // seconds since 1970, UTC
   LeftoverHolds holds = LeftoverHolds::unknown;
-  // Where nothing has the target's name: the commands that give this file
-  // the name, never over another file; empty otherwise.
-  std::vector<ShellCommand> restore = {};
+  // Where nothing has the target's name: the commands of the host's shells
+  // that give this file the name, never over another file, a line each;
+  // empty otherwise.
+  std::vector<std::string> restore_commands = {};
 };
 
 // The most a list text may hold: a full list with every byte escaped is far

@@ -476,15 +476,51 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;
     EXPECT_EQ(sandbox.target(), failing ? target : build_target(renamed).bytes) << failing;
     if (!failing) continue;
-    std::string command = "\r\n  tamiro --load ";
+    std::string command = "\r\n  cmd.exe:    tamiro --load \"";
     std::size_t at = result.err.rfind(command);
     ASSERT_NE(at, std::string::npos) << result.err;
     at += command.size();
-    fs::path kept = unix_path_of(result.err.substr(at, result.err.find("\r\n", at) - at));
+    std::string path = result.err.substr(at, result.err.find('"', at) - at);
+    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "'\r\n"), std::string::npos) << result.err;
+    fs::path kept = unix_path_of(path);
     ASSERT_TRUE(fs::exists(kept)) << result.err;
     EXPECT_NE(read_text(kept).find("nickname\tJIRO"), std::string::npos) << "the edited text, whole";
     fs::remove(kept);
   }
+}
+
+// The removal given for cmd.exe runs in Wine's cmd as pasted, with
+// %PATH% in the path, which cmd would expand inside quotes; PowerShell's
+// line beside it names the same file.
+TEST_F(OnWindows, LeftoversRemovalRunsInCmdAsPrinted) {
+  Sandbox sandbox;
+  fs::path folder = sandbox.work() / "%PATH%";
+  fs::create_directory(folder);
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "kx.exe", std::string(target.begin(), target.end()));
+  write_file(folder / ".kx.exe.tamiro-1-0", "partial");
+  RunResult result = sandbox.run("q\nY", under_wine_with({"%PATH%\\kx.exe"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string folder_given = wine_path_of(folder);
+  std::string line = "del /a:h \"" + folder_given.substr(0, folder_given.size() - 6) + "%\"\"PATH%\"\"\\.kx.exe.tamiro-1-0\"";
+  std::string lines = expect::sj("\t\t不要なら削除してください：\r\n") + "\t\tcmd.exe:    " + line +
+                      "\r\n\t\tPowerShell: Remove-Item -Force -LiteralPath '" + folder_given +
+                      "\\.kx.exe.tamiro-1-0'\r\n";
+  EXPECT_NE(result.err.find(lines), std::string::npos) << result.err;
+  std::size_t at = result.err.find("\t\tcmd.exe:    ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  at += 14;
+  std::string printed = result.err.substr(at, result.err.find("\r\n", at) - at);
+  fs::path base = sandbox.work().parent_path();
+  write_file(base / "pasted", printed + "\r\nexit\r\n");
+  std::string cmd = "cd '" + sandbox.work().string() + "' && WINEDEBUG=-all DISPLAY= '" + under_wine().wrapper.front() +
+                    "' cmd <'" + (base / "pasted").string() + "' >'" + (base / "out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_text(base / "out").find("Not Found"), std::string::npos) << read_text(base / "out");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"kx.exe"}) << printed;
+  EXPECT_EQ(read_file(folder / "kx.exe"), target);
 }
 
 // The kept texts in the user's profile folder under Wine.
@@ -899,6 +935,11 @@ const std::vector<std::string> planted_entries = {".kx.exe.tamiro-77-0", ".kx.ex
 
 const std::string new_image_from_cmd = "attrib -h \".kx.exe.tamiro-77-0\" && ren \".kx.exe.tamiro-77-0\" \"kx.exe\"";
 const std::string old_image_from_cmd = "ren \".kx.exe.tamiro-77-0.old\" \"kx.exe\"";
+const std::string new_image_from_powershell =
+    "Rename-Item -Force -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -PassThru | "
+    "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }";
+const std::string old_image_from_powershell =
+    "Rename-Item -Force -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe'";
 
 // With no kx.exe, the start names each file, what it holds and the
 // commands that put it back, before the load's failure; nothing is touched.
@@ -912,41 +953,36 @@ TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
             with_crlf(expect::banner +
                       expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存しようとした新しい内容です：.kx.exe.tamiro-77-0\n"
-                                 "\t\tkx.exe に戻すには（cmd.exe）：\n\t\t") +
-                      new_image_from_cmd + expect::sj("\n\t\tkx.exe に戻すには（PowerShell）：\n\t\t") +
-                      "Rename-Item -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -Force -PassThru | "
-                      "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }\n" +
+                                 "\t\tkx.exe に戻すには：\n") +
+                      "\t\tcmd.exe:    " + new_image_from_cmd + "\n\t\tPowerShell: " + new_image_from_powershell + "\n" +
                       expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存前の内容です：.kx.exe.tamiro-77-0.old\n"
-                                 "\t\tkx.exe に戻すには（cmd.exe）：\n\t\t") +
-                      old_image_from_cmd + expect::sj("\n\t\tkx.exe に戻すには（PowerShell）：\n\t\t") +
-                      "Rename-Item -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe' -Force\n" +
+                                 "\t\tkx.exe に戻すには：\n") +
+                      "\t\tcmd.exe:    " + old_image_from_cmd + "\n\t\tPowerShell: " + old_image_from_powershell + "\n" +
                       expect::sj("中断された保存のファイルがあります（0 バイト、2026-01-02 03:04）。\n"
                                  "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
                                  "\t\trf1A2B.tmp\n"
-                                 "\t\t不要なら削除してください：del /a \"rf1A2B.tmp\"\n") +
-                      expect::load_open + expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n")));
+                                 "\t\t不要なら削除してください：cmd.exe:    del /a \"rf1A2B.tmp\"\n") +
+                      "\t\tPowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n" + expect::load_open +
+                      expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n")));
   EXPECT_EQ(started.out, "");
   EXPECT_EQ(started.status, 1);
   RunOptions dump = under_wine_with({"--dump"});
   dump.environment.push_back("TZ=UTC");
   RunResult listed = sandbox.run("", dump);
-  EXPECT_EQ(listed.err,
-            with_crlf("tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\nit holds the new contents:\n"
-                      "  .kx.exe.tamiro-77-0\n"
-                      "to put it back as kx.exe, run in cmd.exe\n  " + new_image_from_cmd + "\n"
-                      "to put it back as kx.exe, run in PowerShell\n"
-                      "  Rename-Item -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -Force -PassThru | "
-                      "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }\n"
-                      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
-                      "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
-                      "to put it back as kx.exe, run in cmd.exe\n  " + old_image_from_cmd + "\n"
-                      "to put it back as kx.exe, run in PowerShell\n"
-                      "  Rename-Item -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe' -Force\n"
-                      "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
-                      "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
-                      "if it is of no use, remove it with\n  del /a \"rf1A2B.tmp\"\n"
-                      "tamiro: cannot open kx.exe: not found\n"));
+  EXPECT_EQ(listed.err, with_crlf("tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+                                  "it holds the new contents:\n  .kx.exe.tamiro-77-0\n"
+                                  "to put it back as kx.exe, run\n  cmd.exe:    " + new_image_from_cmd +
+                                  "\n  PowerShell: " + new_image_from_powershell + "\n"
+                                  "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+                                  "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
+                                  "to put it back as kx.exe, run\n  cmd.exe:    " + old_image_from_cmd +
+                                  "\n  PowerShell: " + old_image_from_powershell + "\n"
+                                  "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
+                                  "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
+                                  "if it is of no use, remove it with\n  cmd.exe:    del /a \"rf1A2B.tmp\"\n"
+                                  "  PowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n"
+                                  "tamiro: cannot open kx.exe: not found\n"));
   EXPECT_EQ(listed.out, "");
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(sandbox.entries(), planted_entries);
@@ -987,16 +1023,18 @@ TEST_F(OnWindows, KilledSaveBesideTheTargetIsNamedWithItsRemoval) {
   dump.environment.push_back("TZ=UTC");
   RunResult listed = sandbox.run("", dump);
   std::string expected_err =
-      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\nit holds the new contents:\n"
-      "  .kx.exe.tamiro-77-0\n"
-      "if it is of no use, remove it with\n  del /a \".kx.exe.tamiro-77-0\"\n"
       "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
-      "it holds the contents from before it:\n"
-      "  .kx.exe.tamiro-77-0.old\n"
-      "if it is of no use, remove it with\n  del /a \".kx.exe.tamiro-77-0.old\"\n"
+      "it holds the new contents:\n  .kx.exe.tamiro-77-0\n"
+      "if it is of no use, remove it with\n  cmd.exe:    del /a:h \".kx.exe.tamiro-77-0\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath '.kx.exe.tamiro-77-0'\n"
+      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+      "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
+      "if it is of no use, remove it with\n  cmd.exe:    del /a \".kx.exe.tamiro-77-0.old\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath '.kx.exe.tamiro-77-0.old'\n"
       "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
       "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
-      "if it is of no use, remove it with\n  del /a \"rf1A2B.tmp\"\n";
+      "if it is of no use, remove it with\n  cmd.exe:    del /a \"rf1A2B.tmp\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n";
   EXPECT_EQ(listed.err, with_crlf(expected_err));
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(run_in_cmd(sandbox.work(), "del /a \".kx.exe.tamiro-77-0.old\""), 0);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "copy_command/copy_command.h"
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
 #include "target/case_candidates.h"
@@ -92,7 +93,7 @@ std::wstring full_path(const std::wstring& path) {
 FileFault opening_fault(const std::wstring& path) {
   DWORD error = GetLastError();
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (access_denied(error) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return FileFault::a_folder;
   }
   return file_fault_of(error);
@@ -151,41 +152,6 @@ std::int64_t unix_seconds(const FILETIME& time) {
   return (ticks - ticks_from_1601_to_1970) / 10000000;
 }
 
-// The commands to copy that act on leftovers, made here alone. cmd.exe
-// takes the path in double quotes, which no Windows name holds; a % would
-// expand even there, so such a path gets the PowerShell line alone.
-// PowerShell takes it in single quotes, a quote doubled, with -LiteralPath,
-// so that [ ] * ? are themselves. Neither command writes over a file: ren
-// and Rename-Item refuse a name that is taken.
-std::string cmd_quoted(const std::string& path) { return "\"" + path + "\""; }
-std::string powershell_quoted(const std::string& path) {
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-bool cmd_takes(const std::string& path) { return path.find('%') == std::string::npos; }
-
-std::string removal_command(const std::string& path) {
-  if (!cmd_takes(path)) return "Remove-Item -LiteralPath " + powershell_quoted(path) + " -Force";
-  return "del /a " + cmd_quoted(path);
-}
-
-// The commands that give the leftover the target's name while nothing has
-// it: the sibling was made hidden, and is shown again.
-std::vector<ShellCommand> restore_commands(const std::string& path, const std::string& name, LeftoverHolds holds) {
-  bool was_hidden = holds == LeftoverHolds::new_image;
-  std::vector<ShellCommand> commands;
-  if (cmd_takes(path)) {
-    std::string rename = "ren " + cmd_quoted(path) + " " + cmd_quoted(name);
-    commands.push_back({"cmd.exe", was_hidden ? "attrib -h " + cmd_quoted(path) + " && " + rename : rename});
-  }
-  std::string rename = "Rename-Item -LiteralPath " + powershell_quoted(path) + " -NewName " + powershell_quoted(name) +
-                       " -Force";
-  if (was_hidden) rename += " -PassThru | ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }";
-  commands.push_back({"PowerShell", rename});
-  return commands;
-}
-
 // Wine's ReplaceFileW names the file it moves the old one to by
 // GetTempFileNameW: rf, up to four hexadecimal digits, .tmp.
 bool replace_file_own_name(std::string_view name) {
@@ -224,8 +190,11 @@ std::vector<Leftover> leftovers_beside(const std::wstring& target) {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !holds) continue;
     std::string path = to_wtf8(folder) + name;
     std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    Leftover leftover{path, removal_command(path), size, unix_seconds(entry.ftLastWriteTime), *holds};
-    if (target_missing && size > 0) leftover.restore = restore_commands(path, base, *holds);
+    // The sibling was made hidden; the old file and ReplaceFileW's have
+    // the target's attributes, whatever they were.
+    bool hidden = *holds == LeftoverHolds::new_image;
+    Leftover leftover{path, windows_removal(path, hidden), size, unix_seconds(entry.ftLastWriteTime), *holds};
+    if (target_missing && size > 0) leftover.restore_commands = windows_rename(path, base, hidden);
     found.push_back(std::move(leftover));
   } while (FindNextFileW(search, &entry));
   FindClose(search);
