@@ -4,6 +4,8 @@
 // the build was configured with TAMIRO_WINDOWS_EXE and Wine is installed.
 // Wine checks the bytes and the console logic; the file semantics of a real
 // Windows machine (attributes, links, ReplaceFileW) it shows only in part.
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "program/program_test.h"
 
@@ -1163,6 +1166,203 @@ TEST_F(EditorOnWindows, BatchEditorRunsThroughTheSystemsCmd) {
     renamed.nickname = "JIRO";
     EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << comspec;
     EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << comspec;
+  }
+}
+
+}  // namespace
+
+// --- a save held midway in the wineserver -------------------------------------------
+
+namespace {
+
+// The wineserver of the tests' prefix, or -1: Wine's renames are its system
+// calls. It works in /tmp/.wine-UID/server-DEV-INODE of the prefix (or a
+// folder of that name elsewhere), which tells it from another prefix's.
+pid_t wineserver_of_the_prefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  fs::path folder = prefix != nullptr && *prefix != '\0' ? fs::path(prefix) : fs::path(home ? home : "") / ".wine";
+  struct stat status;
+  if (::stat(folder.c_str(), &status) != 0) return -1;
+  char name[64];
+  std::snprintf(name, sizeof name, "/server-%lx-%lx", static_cast<unsigned long>(status.st_dev),
+                static_cast<unsigned long>(status.st_ino));
+  std::error_code failed;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", failed)) {
+    std::string id = process.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm = read_text(process.path() / "comm");
+    fs::path cwd = fs::read_symlink(process.path() / "cwd", failed);
+    if (comm.starts_with("wineserver") && cwd.string().ends_with(name)) return std::stoi(id);
+  }
+  return -1;
+}
+
+// A child of this test process but `except`: the program a sandbox started.
+pid_t own_child_but(pid_t except) {
+  std::error_code failed;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", failed)) {
+    std::string id = process.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos || std::stoi(id) == except) continue;
+    std::string stat = read_text(process.path() / "stat");
+    std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + after_name + 1, " %*c %d", &parent) == 1 && parent == ::getpid()) {
+      return std::stoi(id);
+    }
+  }
+  return -1;
+}
+
+// strace on the wineserver: its first rename of `path` is done, then held
+// for `hold_ms` before the server goes on, as a slow disk would hold it.
+class HeldRename {
+ public:
+  HeldRename(pid_t server, const fs::path& path, int hold_ms) : server_(server) {
+    std::string injection = "inject=rename,renameat,renameat2:delay_exit=" + std::to_string(hold_ms * 1000) + ":when=1";
+    child_ = fork();
+    if (child_ == 0) {
+      std::string pid = std::to_string(server);
+      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-p", pid.c_str(), "-P", path.c_str(), "-e",
+             "trace=rename,renameat,renameat2", "-e", injection.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int waited = 0; waited < 5000 && !attached(); waited += 20) ::usleep(20000);
+  }
+  ~HeldRename() {
+    if (child_ <= 0) return;
+    ::kill(child_, SIGTERM);
+    waitpid(child_, nullptr, 0);
+  }
+  HeldRename(const HeldRename&) = delete;
+  HeldRename& operator=(const HeldRename&) = delete;
+
+  bool attached() const {
+    std::string status = read_text("/proc/" + std::to_string(server_) + "/status");
+    std::size_t at = status.find("TracerPid:");
+    return at != std::string::npos && std::atoi(status.c_str() + at + 10) == child_;
+  }
+  pid_t pid() const { return child_; }
+
+ private:
+  pid_t server_;
+  pid_t child_ = -1;
+};
+
+// The file a save set aside, once it has its name; empty after `timeout_ms`.
+fs::path wait_for_set_aside(const fs::path& folder, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with(".kx.exe.tamiro-") && name.ends_with(".old")) return entry.path();
+    }
+    ::usleep(10000);
+  }
+  return {};
+}
+
+class HeldSaveOnWindows : public OnWindows {
+ protected:
+  void SetUp() override {
+    OnWindows::SetUp();
+    if (IsSkipped()) return;
+    if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  }
+};
+
+// KX.EXE appears beside kx.exe while ReplaceFileW holds the loaded file
+// aside: ReplaceFileW cannot give the new file the name, which now reaches
+// KX.EXE, and the fallback writes over nothing that was not loaded. Under
+// Wine no name can reach kx.exe again while KX.EXE is there, so the loaded
+// file stays under the save's backup name, whole, and the message says the
+// save failed.
+TEST_F(HeldSaveOnWindows, CaseTwinThatAppearsMidwayIsNeverWrittenOver) {
+  Sandbox sandbox;
+  TargetSpec lower_spec = small_spec();
+  lower_spec.nickname = "LOWER";
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  Bytes lower = sandbox.write_target(lower_spec);
+  Bytes upper = build_target(upper_spec).bytes;
+  std::optional<HeldRename> held;
+  std::thread twin;
+  fs::path set_aside;
+  RunResult result = sandbox.run_after(
+      [&] {
+        pid_t server = wineserver_of_the_prefix();
+        ASSERT_GT(server, 0) << "no wineserver for the prefix";
+        held.emplace(server, sandbox.target_path(), 1500);
+        ASSERT_TRUE(held->attached());
+        twin = std::thread([&] {
+          set_aside = wait_for_set_aside(sandbox.work(), 10000);
+          write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+        });
+      },
+      "d0\nYe\nYq\nY", under_wine());
+  if (twin.joinable()) twin.join();
+  held.reset();
+  ASSERT_FALSE(set_aside.empty()) << "the save never set kx.exe aside";
+  EXPECT_NE(result.err.find(to_sjis("ＫＸの書き出しに失敗しました。")), std::string::npos) << result.err;
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper) << "the twin was written over";
+  EXPECT_EQ(read_file(set_aside), lower) << "the loaded file, whole";
+  std::vector<std::string> entries = sandbox.entries();
+  EXPECT_EQ(entries, (std::vector<std::string>{set_aside.filename().string(), "KX.EXE"}))
+      << "the new image's sibling is gone";
+}
+
+// A save killed (as taskkill /f kills it) while ReplaceFileW holds kx.exe
+// aside leaves no kx.exe: the next start, in the dialogue and in a list
+// mode, names the old image and the new one, and the printed cmd.exe line
+// puts the old one back as kx.exe, with the attributes it had.
+TEST_F(HeldSaveOnWindows, KilledInsideReplaceFileTheNextStartPutsEitherBack) {
+  Sandbox reference;
+  reference.write_target(small_spec());
+  std::string kx_attributes = attributes_of(reference.work(), "kx.exe");
+  for (bool old_image : {true, false}) {
+    Sandbox sandbox;
+    Bytes loaded = sandbox.write_target(small_spec());
+    std::optional<HeldRename> held;
+    std::thread killer;
+    fs::path set_aside;
+    RunResult killed = sandbox.run_after(
+        [&] {
+          pid_t server = wineserver_of_the_prefix();
+          ASSERT_GT(server, 0) << "no wineserver for the prefix";
+          held.emplace(server, sandbox.target_path(), 3000);
+          ASSERT_TRUE(held->attached());
+          killer = std::thread([&] {
+            set_aside = wait_for_set_aside(sandbox.work(), 10000);
+            pid_t program = own_child_but(held->pid());
+            if (program > 0) ::kill(program, SIGKILL);
+          });
+        },
+        "d0\nYe\nY", under_wine());
+    if (killer.joinable()) killer.join();
+    held.reset();
+    ASSERT_FALSE(set_aside.empty()) << "the save never set kx.exe aside";
+    EXPECT_EQ(killed.signal, SIGKILL);
+    std::string sibling = set_aside.filename().string();
+    sibling.resize(sibling.size() - 4);
+    ASSERT_EQ(sandbox.entries(), (std::vector<std::string>{sibling, set_aside.filename().string()}));
+    Bytes new_image = read_file(sandbox.work() / sibling);
+    EXPECT_EQ(read_file(set_aside), loaded);
+    EXPECT_EQ(new_image, saved_bytes(loaded, "d0\nYe\nY"));
+    std::string old_line = "ren \"" + set_aside.filename().string() + "\" \"kx.exe\"";
+    std::string new_line = "attrib -h \"" + sibling + "\" && ren \"" + sibling + "\" \"kx.exe\"";
+    RunResult next = sandbox.run("", under_wine());
+    EXPECT_NE(next.err.find("\t\tcmd.exe:    " + old_line + "\r\n"), std::string::npos) << next.err;
+    EXPECT_NE(next.err.find("\t\tcmd.exe:    " + new_line + "\r\n"), std::string::npos) << next.err;
+    EXPECT_TRUE(next.err.ends_with(with_crlf(expect::load_open + expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"))))
+        << next.err;
+    EXPECT_EQ(next.status, 1);
+    RunResult listed = sandbox.run("", under_wine_with({"--dump"}));
+    EXPECT_NE(listed.err.find("  cmd.exe:    " + old_line + "\r\n"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("  cmd.exe:    " + new_line + "\r\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(run_in_cmd(sandbox.work(), old_image ? old_line : new_line), 0);
+    EXPECT_EQ(sandbox.target(), old_image ? loaded : new_image) << old_image;
+    EXPECT_EQ(attributes_of(sandbox.work(), "kx.exe"), kx_attributes) << old_image;
   }
 }
 
