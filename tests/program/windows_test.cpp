@@ -584,7 +584,8 @@ fs::path hold_open_program() { return windows_program().parent_path() / "tests" 
 
 class HeldUnderWine {
  public:
-  explicit HeldUnderWine(const fs::path& file) {
+  // With `lock`, the file is shared for everything, but the save's lock is taken.
+  explicit HeldUnderWine(const fs::path& file, bool lock = false) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) return;
@@ -601,6 +602,7 @@ class HeldUnderWine {
       close(output[1]);
       setenv("WINEDEBUG", "-all", 1);
       unsetenv("DISPLAY");
+      if (lock) execl(wine.c_str(), wine.c_str(), program.c_str(), "--lock", held.c_str(), static_cast<char*>(nullptr));
       execl(wine.c_str(), wine.c_str(), program.c_str(), held.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -660,6 +662,31 @@ TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
   std::vector<std::string> entries = sandbox.entries();
   std::erase_if(entries, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
   EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"});
+}
+
+// Another program holding the save's lock (another tamiro saving): the save
+// waits a while for it, then says that the file is locked and writes nothing.
+TEST_F(OnWindows, SaveLockedByAnotherProgramSaysSo) {
+  if (!fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, with_nickname(sandbox.run("", under_wine_with({"--dump"})).out, "JIRO"));
+  HeldUnderWine holder(sandbox.target_path(), true);
+  ASSERT_TRUE(holder.held());
+  RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
+  EXPECT_EQ(loaded.err, "tamiro: cannot save kx.exe: locked by another program\r\n");
+  EXPECT_EQ(loaded.out, "");
+  EXPECT_EQ(loaded.status, 1);
+  RunResult dialogue = sandbox.run("d0\nYe\nY", under_wine());
+  std::string deleted = expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") +
+                        expect::delete_trailer + "y\n\n";
+  EXPECT_EQ(dialogue.err, with_crlf(expect::banner + deleted + expect::prompt + expect::write_back + "y\n" +
+                                    expect::save_write + expect::reason::locked + expect::cancelled + "\n" +
+                                    ends_at_prompt()));
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
 }  // namespace
