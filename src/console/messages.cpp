@@ -176,6 +176,8 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
     case FileFault::mode_not_kept:
       return "\t\t理由：ファイルシステムがモードを保持しません。\n"_sjis;
+    case FileFault::a_device:
+      return "\t\t理由：ファイルではなくデバイスです。\n"_sjis;
     default:
       return nullptr;
   }
@@ -566,6 +568,8 @@ OwnText file_reason(FileFault fault) {
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     case FileFault::mode_not_kept:
       return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
+    case FileFault::a_device:
+      return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
     default:
       return {};
   }

@@ -52,6 +52,7 @@ enum class FileFault {
   path_not_found,    // a folder on the way to the file is missing
   a_folder,          // a folder where the file was
   mode_not_kept,     // the file system refuses a new file's mode, or takes it without effect
+  a_device,          // a device's name (CON, NUL, COM1) where a file's was given
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };

@@ -211,6 +211,25 @@ TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
+// A device's name, which Windows takes for the device wherever it stands,
+// is refused with that reason, and never opened.
+TEST_F(OnWindows, DeviceNamesAreRefusedAsDevices) {
+  Sandbox sandbox;
+  for (const char* path : {"CON", "NUL", "COM1", "CONIN$", "nul.txt", "sub\\aux", "\\\\.\\PhysicalDrive0"}) {
+    RunResult result = sandbox.run("", under_wine_with({"--dump", path}));
+    EXPECT_EQ(result.err, std::string("tamiro: cannot open ") + path + ": a device, not a file\r\n") << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+  RunOptions japanese = under_wine_with({"COM1"});
+  japanese.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult dialogue = sandbox.run("", japanese);
+  EXPECT_EQ(dialogue.err, with_crlf(expect::banner + expect::load_open +
+                                    expect::sj("\t\tファイル：COM1\n\t\t理由：ファイルではなくデバイスです。\n")));
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_TRUE(sandbox.entries().empty());
+}
+
 // Past MAX_PATH (260) the long-path form is used. Wine ignores the limit, so
 // this shows that such a path works, not that the prefix was needed.
 TEST_F(OnWindows, PathLongerThan260Characters) {

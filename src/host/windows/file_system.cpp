@@ -210,6 +210,9 @@ class WindowsFileSystem final : public FileSystem {
   TargetSearch find_target(std::string_view path) override {
     if (path.empty()) return place_at(L"kx.exe");
     std::wstring wide = full_path(from_wtf8(path));
+    // Windows makes a reserved name (CON, NUL, COM1, nul.txt, folder\aux)
+    // a device's path; it is never opened, since a device may wait or act.
+    if (wide.starts_with(L"\\\\.\\")) return {nullptr, {}, FileFault::a_device};
     std::optional<DWORD> attributes = followed_attributes(api_path(wide));
     if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {
