@@ -570,6 +570,8 @@ OwnText file_reason(FileFault fault) {
       return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
     case FileFault::a_device:
       return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
+    case FileFault::percent_in_path:
+      return {"a % in the path, which cmd.exe expands", "テキストのパスに cmd.exe が展開する % があります"_sjis};
     default:
       return {};
   }
@@ -730,6 +732,7 @@ OwnText leftover_removed_with() {
 OwnText leftover_restored_with() {
   return {"to put it back as kx.exe, run\n  \x01\n", "kx.exe に戻すには、次のコマンドを実行してください。\n  \x01\n"_sjis};
 }
+OwnText text_is_at() { return {"tamiro: the text is in \x01\n", "tamiro: テキストの場所：\x01\n"_sjis}; }
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -882,6 +885,7 @@ std::vector<OwnText> every_own_text() {
   }
   texts.push_back(leftover_removed_with());
   texts.push_back(leftover_restored_with());
+  texts.push_back(text_is_at());
   return texts;
 }
 

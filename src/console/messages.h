@@ -163,6 +163,8 @@ OwnText leftover_holding(const Leftover& leftover);
 // Its removal, or its return to the target's name: the first command at the mark.
 OwnText leftover_removed_with();
 OwnText leftover_restored_with();
+// Where the text for the editor is: its path at the mark.
+OwnText text_is_at();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 

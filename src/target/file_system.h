@@ -53,6 +53,7 @@ enum class FileFault {
   a_folder,          // a folder where the file was
   mode_not_kept,     // the file system refuses a new file's mode, or takes it without effect
   a_device,          // a device's name (CON, NUL, COM1) where a file's was given
+  percent_in_path,   // a path that cmd.exe would take with a % expanded
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };

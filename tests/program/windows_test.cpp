@@ -1215,6 +1215,38 @@ TEST_F(EditorOnWindows, BatchEditorRunsThroughTheSystemsCmd) {
   }
 }
 
+// A TEMP whose path holds a %, which cmd.exe would expand in the text's
+// path: a .bat editor is not started, and the run says why and where the
+// text is. (Wine takes TEMP from its registry, so cmd sets it here.)
+TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path root = sandbox.work().parent_path();
+  fs::path temp = root / "t%TEMP%x";
+  fs::create_directories(temp);
+  write_file(root / "ed.bat", "@exit /b 0\r\n");
+  std::string temp_in_batch = wine_path_of(root) + "\\t%%TEMP%%x";
+  write_file(root / "run.bat", "@set \"TMP=" + temp_in_batch + "\"\r\n@set \"TEMP=" + temp_in_batch + "\"\r\n" +
+                                   "@set \"EDITOR=" + wine_path_of(root / "ed.bat") + "\"\r\n@\"" +
+                                   wine_path_of(windows_program()) + "\" --edit\r\n@exit /b %errorlevel%\r\n");
+  RunOptions options = under_wine();
+  // The sandbox puts its own program after the wrapper: cmd runs the batch instead.
+  options.wrapper = {"sh", "-c", "exec \"$0\" cmd /c \"$1\"", under_wine().wrapper.front(),
+                     wine_path_of(root / "run.bat")};
+  RunResult result = sandbox.run("", options);
+  std::string editor = wine_path_of(root / "ed.bat");
+  // The editor's path is long enough for lines of their own (the sandbox's folder has a name of one length).
+  std::string said = with_crlf("tamiro: waiting for the editor\n  (" + editor + ")\n  to close the file\n"
+                               "tamiro: cannot start the editor\n  (" + editor + "):\n"
+                               "  a % in the path, which cmd.exe expands\n"
+                               "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
+  EXPECT_EQ(result.err.substr(0, said.size()), said);
+  EXPECT_TRUE(result.err.ends_with("\\kx.txt\r\n")) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(fs::is_empty(temp)) << "the private folder is gone";
+}
+
 }  // namespace
 
 // --- a save held midway in the wineserver -------------------------------------------

@@ -158,7 +158,10 @@ class WindowsEditSession final : public EditSession {
     std::wstring application = *program;
     if (!names_an_exe(*program)) {
       // cmd would expand its special characters in the file's path.
-      if (!safe_for_cmd(file_)) return end;
+      if (!safe_for_cmd(file_)) {
+        end.reason = FileFault::percent_in_path;
+        return end;
+      }
       application = command_interpreter();
       command = L"cmd.exe /d /s /c \"" + command + L"\"";
     }
