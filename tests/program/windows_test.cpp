@@ -676,11 +676,9 @@ TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
                                        "\t\t理由：ほかのプログラムがファイルを使用中です。\n"));
   EXPECT_EQ(in_japanese.status, 1);
   EXPECT_EQ(sandbox.target(), target);
-  // Our sibling is gone. Wine's ReplaceFileW makes an empty rf*.tmp to move
-  // the replaced file to, and leaves it when that move is refused.
-  std::vector<std::string> entries = sandbox.entries();
-  std::erase_if(entries, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
-  EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"});
+  // Our sibling is gone, and so is the backup name: given one, Wine's
+  // ReplaceFileW makes no rf*.tmp of its own.
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
 // Another program holding the save's lock (another tamiro saving): the save
