@@ -168,7 +168,8 @@ void remove_set_aside(Handle& old, const std::wstring& backup) {
 
 class WindowsSibling final : public Sibling {
  public:
-  // `target` is closed before the replace: the file being replaced must not be held open.
+  // `target` is closed before the replace, which the lock on it would
+  // stop; the old file stays held only by a handle that shares everything.
   WindowsSibling(Handle file, std::wstring name, Handle& target, std::wstring real_name, DWORD attributes)
       : file_(std::move(file)), name_(std::move(name)), target_(target), real_name_(std::move(real_name)),
         attributes_(attributes) {}
@@ -234,9 +235,7 @@ class WindowsSibling final : public Sibling {
   bool move_in_beside(HANDLE old, const std::wstring& backup) {
     if (!path_leads_to(backup, old) && !rename_open_file(old, backup)) return false;
     if (MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    DWORD error = GetLastError();
     rename_open_file(old, real_name_);
-    SetLastError(error);
     return false;
   }
 
