@@ -4,7 +4,9 @@
 // the build was configured with TAMIRO_WINDOWS_EXE and Wine is installed.
 // Wine checks the bytes and the console logic; the file semantics of a real
 // Windows machine (attributes, links, ReplaceFileW) it shows only in part.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1295,7 +1297,12 @@ pid_t own_child_but(pid_t except) {
 // for `hold_ms` before the server goes on, as a slow disk would hold it.
 class HeldRename {
  public:
+  // One tracer at a time may hold a process: rows that run at once (ctest
+  // -j) take turns on this server through a lock of their own.
   HeldRename(pid_t server, const fs::path& path, int hold_ms) : server_(server) {
+    std::string lock_path = "/tmp/tamiro-test-trace-" + std::to_string(server) + ".lock";
+    turn_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (turn_ >= 0) ::flock(turn_, LOCK_EX);
     std::string injection = "inject=rename,renameat,renameat2:delay_exit=" + std::to_string(hold_ms * 1000) + ":when=1";
     child_ = fork();
     if (child_ == 0) {
@@ -1307,9 +1314,11 @@ class HeldRename {
     for (int waited = 0; waited < 5000 && !attached(); waited += 20) ::usleep(20000);
   }
   ~HeldRename() {
-    if (child_ <= 0) return;
-    ::kill(child_, SIGTERM);
-    waitpid(child_, nullptr, 0);
+    if (child_ > 0) {
+      ::kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+    if (turn_ >= 0) ::close(turn_);
   }
   HeldRename(const HeldRename&) = delete;
   HeldRename& operator=(const HeldRename&) = delete;
@@ -1323,6 +1332,7 @@ class HeldRename {
 
  private:
   pid_t server_;
+  int turn_ = -1;  // the lock on this server's tracing, held while this lives
   pid_t child_ = -1;
 };
 
