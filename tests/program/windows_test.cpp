@@ -1020,15 +1020,15 @@ TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
   RunResult started = sandbox.run("", dialogue);
   EXPECT_EQ(started.err,
             with_crlf(expect::banner +
-                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存しようとした新しい内容です：.kx.exe.tamiro-77-0\n"
                                  "\t\tkx.exe に戻すには：\n") +
                       "\t\tcmd.exe:    " + new_image_from_cmd + "\n\t\tPowerShell: " + new_image_from_powershell + "\n" +
-                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存前の内容です：.kx.exe.tamiro-77-0.old\n"
                                  "\t\tkx.exe に戻すには：\n") +
                       "\t\tcmd.exe:    " + old_image_from_cmd + "\n\t\tPowerShell: " + old_image_from_powershell + "\n" +
-                      expect::sj("中断された保存のファイルがあります（0 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（0 バイト、2026-01-02 03:04）。\n"
                                  "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
                                  "\t\trf1A2B.tmp\n"
                                  "\t\t不要なら削除してください：cmd.exe:    del /a \"rf1A2B.tmp\"\n") +
@@ -1157,9 +1157,9 @@ TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
     RunOptions options = copied ? copy_run_from(own) : under_wine();
     options.arguments = {"--edit"};
     RunResult result = sandbox.run("", options);
-    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor\n  (\"C:\\windows\\system32\\notepad.exe\")\n"
-                                    "  to close the file\ntamiro: the editor\n"
-                                    "  (\"C:\\windows\\system32\\notepad.exe\")\n"
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  to close the file\n"
+                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
                                     "  failed with status 1; kx.exe is left as it is\n"))
         << copied;
     EXPECT_EQ(result.out, "") << copied;
@@ -1255,9 +1255,10 @@ TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
                      wine_path_of(root / "run.bat")};
   RunResult result = sandbox.run("", options);
   std::string editor = wine_path_of(root / "ed.bat");
-  // The editor's path is long enough for lines of their own (the sandbox's folder has a name of one length).
-  std::string said = with_crlf("tamiro: waiting for the editor\n  (" + editor + ")\n  to close the file\n"
-                               "tamiro: cannot start the editor\n  (" + editor + "):\n"
+  // The editor's path widens its lines past 79 columns (the sandbox's folder
+  // has a name of one length): each breaks after it.
+  std::string said = with_crlf("tamiro: waiting for the editor (" + editor + ")\n  to close the file\n"
+                               "tamiro: cannot start the editor (" + editor + "):\n"
                                "  a % in the path, which cmd.exe expands\n"
                                "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
   EXPECT_EQ(result.err.substr(0, said.size()), said);
