@@ -510,7 +510,8 @@ std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice, st
       continue;
     }
     FileFault fault = FileFault::failed;
-    if (std::unique_ptr<EditSession> session = host.open_edit_session(folder, fault)) {
+    // By its real path, checked: no link on the way is looked up again.
+    if (std::unique_ptr<EditSession> session = host.open_edit_session(safety->real_path, fault)) {
       fault = session->write(text);
       if (fault == FileFault::none) return session;
     }

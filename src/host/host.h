@@ -50,24 +50,13 @@
 
 #include "console/console.h"
 #include "console/usage.h"
+#include "edit_rules/folder_walk.h"
 #include "target/file_system.h"
 
 // The editor to run: a command the user set in a variable, or the host's own.
 struct EditorCommand {
   std::string command;   // as UTF-8 (WTF-8 on Windows)
   std::string variable;  // the variable it came from (VISUAL, EDITOR); empty for the host's own
-};
-
-// Of a folder that may hold the private folder: whether someone else could
-// rename or replace what is made in it.
-// Of every folder from the root down, and of the links on the way: the
-// first that is not safe, else the folder itself.
-struct FolderSafety {
-  bool owned_by_user_or_administrator = false;
-  bool others_may_write = true;
-  bool sticky = false;  // others may write, but not rename or remove what is not theirs
-  std::string folder;   // the folder (or link) on the way that these describe
-  bool path_too_long = false;  // the text's path in a private folder there would be too long for an editor
 };
 
 // How a run of the editor ended.

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "edit_rules/folder_walk.h"
+#include "edit_rules/shell_command.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_caught.h"
 #include "host/posix/ending_held.h"
@@ -120,43 +122,6 @@ constexpr char text_name[] = "kx.txt";
 void pause_a_little(long milliseconds) {
   struct timespec pause {0, milliseconds * 1000 * 1000};
   ::nanosleep(&pause, nullptr);
-}
-
-// True when the command is one simple command, which `exec` can take.
-bool is_simple_command(const std::string& command) {
-  if (command.find_first_of(";&|\n(){}`") != std::string::npos) return false;
-  std::string first = command.substr(0, command.find_first_of(" \t"));
-  for (const char* reserved : {"if", "while", "until", "for", "case", "!", "exec"}) {
-    if (first == reserved) return false;
-  }
-  return true;
-}
-
-// The shell text with `exec` before the command itself, past the
-// assignments before it (`FOO=1 exec vi` keeps FOO for vi in dash and
-// bash alike), so that no shell stays between the editor and the signals:
-// dash waiting for a child ends on Ctrl-C whatever the editor does.
-std::string with_exec(const std::string& command) {
-  if (!is_simple_command(command)) return command;
-  std::size_t at = command.find_first_not_of(" \t");
-  if (at == std::string::npos) return command;
-  for (;;) {
-    std::size_t word_end = command.find_first_of(" \t", at);
-    std::string word = command.substr(at, word_end == std::string::npos ? std::string::npos : word_end - at);
-    std::size_t equals = word.find('=');
-    bool assignment = equals != std::string::npos && equals > 0 &&
-                      word.find_first_of("'\"\\$") == std::string::npos &&
-                      (std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_');
-    if (!assignment || word_end == std::string::npos) break;
-    at = command.find_first_not_of(" \t", word_end);
-    if (at == std::string::npos) return command;
-  }
-  std::string word = command.substr(at, command.find_first_of(" \t", at) - at);
-  // The shell's own commands that exec cannot find as a program.
-  for (const char* builtin : {":", ".", "command", "eval", "builtin", "cd", "set", "export", "trap", "wait"}) {
-    if (word == builtin) return command;
-  }
-  return command.substr(0, at) + "exec " + command.substr(at);
 }
 
 // Starts the editor in a process group of its own, which has the terminal
@@ -293,7 +258,7 @@ class PosixEditSession final : public EditSession {
 // name or path, and is run directly, as git runs it.
 EditorEnd PosixEditSession::run_editor(const EditorCommand& editor) {
   const std::string& command = editor.command;
-  if (command.find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") == std::string::npos) {
+  if (!needs_a_shell(command)) {
     return spawn_and_wait({command, file_}, true);
   }
   return spawn_and_wait({"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, false);
@@ -415,59 +380,40 @@ std::string absolute_path(const std::string& path) {
   return path.starts_with('/') ? path : std::filesystem::current_path().string() + "/" + path;
 }
 
-FolderSafety safety_of(const struct stat& status, const std::string& path) {
-  bool owned = status.st_uid == ::geteuid() || status.st_uid == 0;
-  // A link's own mode means nothing: only its owner can change where it leads.
-  bool link = S_ISLNK(status.st_mode);
-  return FolderSafety{owned, !link && (status.st_mode & 022) != 0, !link && (status.st_mode & S_ISVTX) != 0, path};
-}
-
-bool safe(const FolderSafety& folder) {
-  return folder.owned_by_user_or_administrator && (!folder.others_may_write || folder.sticky);
-}
-
-// The links on the way as the path names them, each owned by the user or
-// root (on macOS /tmp and /var are root's links); the first that is not.
-std::optional<FolderSafety> unsafe_link_on(const std::string& path) {
-  std::string prefix;
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at < path.size() && path[at] != '/') continue;
-    prefix = path.substr(0, at);
+// lstat and readlink, for the folder-safety rule.
+class PosixPathLooks final : public PathLooks {
+ public:
+  std::optional<PathEntry> look(const std::string& path) const override {
     struct stat status;
-    if (::lstat(prefix.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      FolderSafety link = safety_of(status, prefix);
-      if (!safe(link)) return link;
-    }
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    PathEntry entry;
+    entry.kind = S_ISLNK(status.st_mode)   ? PathEntry::Kind::link
+                 : S_ISDIR(status.st_mode) ? PathEntry::Kind::folder
+                                           : PathEntry::Kind::other;
+    // On macOS /tmp and /var are root's links.
+    entry.owned_by_user_or_administrator = status.st_uid == ::geteuid() || status.st_uid == 0;
+    entry.others_may_write = (status.st_mode & 022) != 0;
+    entry.sticky = (status.st_mode & S_ISVTX) != 0;
+    return entry;
   }
-  return std::nullopt;
-}
+  std::optional<std::string> link_target(const std::string& path) const override {
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+  }
+};
 
 }  // namespace
 
-// Every folder from the root down to the folder itself, where the links
-// lead, so that nobody else can rename one of them away and put another in
-// its place.
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
-  std::string absolute = absolute_path(folder);
-  char resolved[PATH_MAX];
-  struct stat status;
-  if (::realpath(absolute.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0 ||
-      !S_ISDIR(status.st_mode)) {
-    return std::nullopt;
-  }
-  if (std::optional<FolderSafety> link = unsafe_link_on(absolute)) return link;
-  std::string real = resolved;
-  for (std::size_t at = 1; at <= real.size(); ++at) {
-    if (at < real.size() && real[at] != '/') continue;
-    std::string prefix = real.substr(0, at);
-    if (::stat(prefix.c_str(), &status) != 0) return std::nullopt;
-    FolderSafety step = safety_of(status, prefix);
-    if (!safe(step)) return step;
-  }
-  FolderSafety last = safety_of(status, absolute);
+  std::optional<FolderSafety> safety = walk_to_folder(absolute_path(folder), PosixPathLooks());
   // The private folder's name and the text's, which editors take whole.
-  last.path_too_long = absolute.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
-  return last;
+  if (safety && !safety->real_path.empty()) {
+    safety->path_too_long = safety->real_path.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
+  }
+  return safety;
 }
 
 // Made with a name of its own (mkdtemp, mode 0700), then held: the folder

@@ -74,7 +74,9 @@ class WindowsHost final : public Host {
   }
   // The user's temporary folder is the user's own.
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
-    return FolderSafety{true, false, false, folder};
+    FolderSafety safety{true, false, false, folder};
+    safety.real_path = folder;
+    return safety;
   }
   std::string variable(std::string_view name) const override {
     return to_wtf8(windows_variable(from_wtf8(name).c_str()));
