@@ -286,6 +286,14 @@ bool has_entries(std::string_view text) {
   return false;
 }
 
+// How soon an editor that leaves the text as it was may have returned
+// without the user's edit: TAMIRO_EDIT_WAIT seconds, else 5.
+std::chrono::seconds launcher_grace(const Host& host) {
+  std::string wait = host.variable("TAMIRO_EDIT_WAIT");
+  bool digits = !wait.empty() && wait.size() <= 4 && wait.find_first_not_of("0123456789") == std::string::npos;
+  return std::chrono::seconds(digits ? std::stoi(wait) : 5);
+}
+
 // One --edit, from the dump in the private folder to the save. However it
 // ends, a text the user changed is not lost: it is kept, with the editor's
 // own files where it left some, or said to be where it still is.
@@ -350,12 +358,11 @@ class Edit {
   }
 
   // The command that saves a kept text into this target, for the user to
-  // copy and run where tamiro was run.
+  // copy and run in any folder: the target by its absolute path.
   std::string load_command(std::string_view path) const {
     bool windows_shell = host_.conventions().cmd_words;
     std::string command = "tamiro --load " + command_word(path, windows_shell);
-    const std::string& target = target_.given_path;
-    if (target.empty()) return command;
+    std::string target = host_.absolute_path(target_.given_path);
     command += target.starts_with('-') ? " -- " : " ";
     command += command_word(target, windows_shell);
     return command;
@@ -414,9 +421,10 @@ class Edit {
       keep_the_work();
       return end(1);
     }
-    if (*edited == dumped_ && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
+    if (*edited == dumped_ && std::chrono::steady_clock::now() - started < launcher_grace(host_)) {
       // A GUI editor that hands the file to a running instance, or code
-      // without --wait, returns before the user has even seen the text.
+      // without --wait, returns before the user has even seen the text;
+      // a launcher that starts one may take a few seconds to.
       // Whatever the answer, the text is read again: an N after the
       // editor saved a change keeps that change.
       bool saved = ask(text::quick_return());

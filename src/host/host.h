@@ -143,6 +143,10 @@ class Host {
   virtual std::optional<std::string> own_editor() const = 0;
   // The user's own folder, where it is known.
   virtual std::string home_folder() const = 0;
+  // The path as an absolute one from the current folder (the current folder
+  // itself for an empty path), links left as they are: what a command the
+  // user copies into another folder must name.
+  virtual std::string absolute_path(std::string_view path) const = 0;
   // Ends the program by `signal`, as if it had never been caught, once
   // what the console holds is written out.
   [[noreturn]] virtual void end_by_signal(int signal) = 0;

@@ -376,9 +376,6 @@ std::vector<std::string> posix_temporary_folders() {
 
 namespace {
 
-std::string absolute_path(const std::string& path) {
-  return path.starts_with('/') ? path : std::filesystem::current_path().string() + "/" + path;
-}
 
 // lstat and readlink, for the folder-safety rule.
 class PosixPathLooks final : public PathLooks {
@@ -407,8 +404,15 @@ class PosixPathLooks final : public PathLooks {
 
 }  // namespace
 
+std::string posix_absolute_path(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  std::string current = std::filesystem::current_path().string();
+  if (path.empty() || path == ".") return current;
+  return current + (current.ends_with('/') ? "" : "/") + std::string(path);
+}
+
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
-  std::optional<FolderSafety> safety = walk_to_folder(absolute_path(folder), PosixPathLooks());
+  std::optional<FolderSafety> safety = walk_to_folder(posix_absolute_path(folder), PosixPathLooks());
   // The private folder's name and the text's, which editors take whole.
   if (safety && !safety->real_path.empty()) {
     safety->path_too_long = safety->real_path.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
@@ -421,7 +425,7 @@ std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
 // was made.
 std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal,
                                                      FileFault& fault) {
-  std::string absolute = absolute_path(parent_path);
+  std::string absolute = posix_absolute_path(parent_path);
   Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string pattern = absolute + "/tamiro-XXXXXX";
   if (!parent.valid() || ::mkdtemp(pattern.data()) == nullptr) {

@@ -84,6 +84,15 @@ class WindowsHost final : public Host {
   // Notepad is on every Windows and needs no console.
   std::optional<std::string> own_editor() const override { return "notepad.exe"; }
   std::string home_folder() const override { return variable("USERPROFILE"); }
+  std::string absolute_path(std::string_view path) const override {
+    std::wstring wide = from_wtf8(path.empty() ? std::string_view(".") : path);
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return std::string(path);
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    return to_wtf8(full);
+  }
 
   std::size_t error_columns() const override {
     CONSOLE_SCREEN_BUFFER_INFO info;
