@@ -58,11 +58,15 @@ std::string with_exec(std::string_view command) {
   return std::string(command.substr(0, *at)) + "exec " + std::string(command.substr(*at));
 }
 
-std::string program_name(std::string_view command) {
+std::string program_word(std::string_view command) {
   std::optional<std::size_t> at = command_word_at(command);
   if (!at) return {};
   std::string_view word = word_at(command, *at);
   if (word.find_first_of("'\"\\$`*?[~") != std::string_view::npos) return {};
-  std::size_t slash = word.rfind('/');
-  return std::string(slash == std::string_view::npos ? word : word.substr(slash + 1));
+  return std::string(word);
+}
+
+std::string program_name(std::string_view command) {
+  std::string word = program_word(command);
+  return word.substr(word.rfind('/') + 1);
 }

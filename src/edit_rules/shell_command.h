@@ -19,6 +19,8 @@ bool is_simple_command(std::string_view command);
 // comes back as it was.
 std::string with_exec(std::string_view command);
 
-// The program the command runs: its first word past the assignments, the
-// name alone without its folders; empty when that is not a plain word.
+// The program the command runs: its first word past the assignments, as
+// written; empty when that is not a plain word.
+std::string program_word(std::string_view command);
+// The same word's name alone, without its folders.
 std::string program_name(std::string_view command);

@@ -14,6 +14,8 @@
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
+#include "edit_rules/editor_leftovers.h"
+#include "edit_rules/shell_command.h"
 #include "editing/list_store.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
@@ -286,6 +288,13 @@ bool has_entries(std::string_view text) {
   return false;
 }
 
+// A file the editor left that holds what was typed: in the private folder
+// (a name in it) or in a folder of the editor's own (a path).
+struct UnsavedText {
+  std::string path;
+  LeftoverKind kind;
+};
+
 // How soon an editor that leaves the text as it was may have returned
 // without the user's edit: TAMIRO_EDIT_WAIT seconds, else 5.
 std::chrono::seconds launcher_grace(const Host& host) {
@@ -338,23 +347,88 @@ class Edit {
   void keep_the_work() {
     if (kept_) return;
     kept_ = true;
+    std::vector<UnsavedText> elsewhere = swaps_in_the_editors_folders();
+    keep_the_folder_or_the_text();
+    for (const UnsavedText& unsaved : elsewhere) tell_how_to_recover(unsaved);
+  }
+
+  void keep_the_folder_or_the_text() {
     std::vector<std::string> folders = kept_text_folders(host_);
+    std::optional<std::string> text = session_.read();
+    bool changed = text && *text != dumped_;
     if (session_.holds_more_than_the_text()) {
+      std::vector<UnsavedText> beside = beside_the_text();
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
-        user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        if (changed || beside.empty()) user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        for (UnsavedText& unsaved : beside) {
+          unsaved.path = *folder + "/" + unsaved.path;
+          tell_how_to_recover(unsaved);
+        }
         return;
       }
       return leave_in_place();
     }
-    std::optional<std::string> text = session_.read();
-    if (!text || *text == dumped_) return;
+    if (!changed) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
       user_.tell(text::save_it_with(), load_command(*kept));
       return;
     }
     leave_in_place();
+  }
+
+  // The editor's files in the private folder that hold what was typed, by
+  // their names in it.
+  std::vector<UnsavedText> beside_the_text() {
+    std::vector<UnsavedText> found;
+    for (const std::string& name : session_.names()) {
+      LeftoverKind kind = leftover_kind(name, text_name());
+      if (kind != LeftoverKind::none) found.push_back({name, kind});
+    }
+    return found;
+  }
+
+  // vim's or neovim's swap of the text in a folder of the editor's own,
+  // asked of the editor itself: a file of the swap's name there that names
+  // the text.
+  std::vector<UnsavedText> swaps_in_the_editors_folders() {
+    std::vector<UnsavedText> found;
+    std::optional<EditorCommand> editor = choose_editor(host_);
+    if (!editor) return found;
+    std::string program = program_word(editor->command);
+    std::vector<std::string> question = swap_folders_question(editor_family(program_name(editor->command)), program);
+    if (question.empty()) return found;
+    std::optional<std::string> directory = session_.ask_program(question);
+    if (!directory) return found;
+    while (directory->ends_with('\n')) directory->pop_back();
+    for (const std::string& path : swap_paths(*directory, session_.text_path(), host_.home_folder())) {
+      TextRead swap = host_.files().read_whole_file(path);
+      if (swap.text && swap.text->find(session_.text_path()) != std::string::npos) {
+        found.push_back({path, LeftoverKind::swap});
+      }
+    }
+    return found;
+  }
+
+  // Where the typed text is, and how to save it: a plain copy loads as it
+  // is; a swap file is read back by the editor first.
+  void tell_how_to_recover(const UnsavedText& unsaved) {
+    user_.tell(text::unsaved_text_in(), unsaved.path);
+    if (unsaved.kind == LeftoverKind::plain_text) {
+      user_.tell(text::save_it_with(), load_command(unsaved.path));
+      return;
+    }
+    user_.tell(text::recover_it_with(), swap_editor() + " -r " + command_word(unsaved.path, false));
+    user_.tell(text::then_save_it_with(), load_command("FILE"));
+  }
+
+  // The editor that reads a swap file back: the user's, where it is vim or neovim.
+  std::string swap_editor() const {
+    std::optional<EditorCommand> editor = choose_editor(host_);
+    std::string program = editor ? program_word(editor->command) : std::string();
+    bool reads_swaps = editor && editor_family(program_name(editor->command)) != EditorFamily::other;
+    return reads_swaps ? command_word(program, false) : "vim";
   }
 
   // The command that saves a kept text into this target, for the user to

@@ -93,6 +93,12 @@ class EditSession {
   // True when the private folder holds more than the text: an editor's swap
   // or backup file, where unsaved edits live.
   virtual bool holds_more_than_the_text() = 0;
+  // The names the private folder holds, the text's among them.
+  virtual std::vector<std::string> names() = 0;
+  // Runs a program with these words, at no terminal and with no input, for
+  // what it writes to descriptor 3 (an editor asked for a setting); empty
+  // where it cannot or did not answer within a few seconds.
+  virtual std::optional<std::string> ask_program(const std::vector<std::string>& words) = 0;
   // Moves all the folder holds into a new folder in the first of `folders`
   // that takes it, by a copy where a rename cannot: its new path, or empty.
   virtual std::optional<std::string> keep_folder(const std::vector<std::string>& folders) = 0;

@@ -32,6 +32,7 @@
 #include "host/posix/file_fault.h"
 #include "host/posix/folder_copy.h"
 #include "host/posix/io.h"
+#include "host/posix/program_question.h"
 #include "host/posix/stamp.h"
 #include "host/posix/no_linux.h"
 
@@ -219,6 +220,11 @@ class PosixEditSession final : public EditSession {
   bool holds_more_than_the_text() override {
     std::vector<std::string> names = entry_names(folder_.get());
     return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name != text_name; });
+  }
+
+  std::vector<std::string> names() override { return entry_names(folder_.get()); }
+  std::optional<std::string> ask_program(const std::vector<std::string>& words) override {
+    return answer_of(words, 3000);
   }
 
   EditorEnd run_editor(const EditorCommand& editor) override;

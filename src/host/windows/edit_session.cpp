@@ -119,6 +119,8 @@ class WindowsEditSession final : public EditSession {
   int ending_signal() const override { return ConsoleClosing::closed() ? 1 : 0; }
   // Notepad keeps no files of its own beside the text.
   bool holds_more_than_the_text() override { return false; }
+  std::vector<std::string> names() override { return {"kx.txt"}; }
+  std::optional<std::string> ask_program(const std::vector<std::string>&) override { return std::nullopt; }
   std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
   std::string text_path() const override { return to_wtf8(file_); }
   void leave_in_place() override { stays_ = true; }
