@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales)
+# The editors, shells and terminal that the --edit rows run as a user would.
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales
+          vim neovim nano emacs-nox tmux zsh)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()
