@@ -2,9 +2,10 @@
 // the shell's special characters through /bin/sh, so that EDITOR="code
 // --wait" works; the child with default signal dispositions and the user's
 // signal mask, in a process group of its own that has the terminal while it
-// runs, so that a signal sent on reaches it through any shell; this process
-// ignoring SIGINT and SIGQUIT meanwhile, which are the editor's own keys;
-// and the terminal in the user's own mode for as long as the editor runs.
+// runs, so that a signal sent on reaches it through any shell; SIGINT and
+// SIGQUIT sent to this process meanwhile passed on to it, as the editor's
+// own keys; job control as a shell expects; and the terminal in the user's
+// own mode for as long as the editor runs.
 #include "host/posix/edit_session.h"
 
 #include <fcntl.h>
@@ -46,22 +47,36 @@ const char* variable(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// SIGINT and SIGQUIT ignored while it lives, then put back.
-class InterruptsIgnored {
+// SIGINT and SIGQUIT sent to this process while it lives are recorded, for
+// the wait to pass on to the editor's group: at a terminal they are the
+// editor's keys, and a `kill -INT` meant the editor too. Then put back.
+volatile sig_atomic_t interrupt_to_pass_on = 0;
+
+void record_interrupt(int signal) { interrupt_to_pass_on = signal; }
+
+class InterruptsPassedOn {
  public:
-  InterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
+  InterruptsPassedOn() {
+    interrupt_to_pass_on = 0;
+    struct sigaction recording {};
+    recording.sa_handler = record_interrupt;
+    sigemptyset(&recording.sa_mask);
+    sigaction(SIGINT, &recording, &interrupt_);
+    sigaction(SIGQUIT, &recording, &quit_);
   }
-  ~InterruptsIgnored() {
+  ~InterruptsPassedOn() {
     sigaction(SIGINT, &interrupt_, nullptr);
     sigaction(SIGQUIT, &quit_, nullptr);
   }
-  InterruptsIgnored(const InterruptsIgnored&) = delete;
-  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+  InterruptsPassedOn(const InterruptsPassedOn&) = delete;
+  InterruptsPassedOn& operator=(const InterruptsPassedOn&) = delete;
+
+  // The interrupt that came since the last look, or 0.
+  static int taken() {
+    int signal = interrupt_to_pass_on;
+    interrupt_to_pass_on = 0;
+    return signal;
+  }
 
  private:
   struct sigaction interrupt_ {};
@@ -80,40 +95,106 @@ void without_stopping(Call call) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// The terminal of standard input handed to the editor's process group,
-// where this process has it, and taken back when it goes.
-class TerminalHandedOn {
+// The terminal the editor works on: the first standard stream that is one,
+// else the controlling terminal. This process is in the foreground when the
+// terminal's process group is its own; only then does it hand the terminal
+// on, and it takes it back only from the editor's group, so that in the
+// background it neither takes nor gives.
+class EditorTerminal {
  public:
-  TerminalHandedOn(pid_t group, bool foreground) : group_(group), handed_(foreground) { give(); }
-  ~TerminalHandedOn() { take(); }
-  TerminalHandedOn(const TerminalHandedOn&) = delete;
-  TerminalHandedOn& operator=(const TerminalHandedOn&) = delete;
-
-  void give() {
-    if (handed_) without_stopping([&] { ::tcsetpgrp(0, group_); });
+  EditorTerminal() : fd_(terminal_stream()) {
+    if (fd_ < 0) {
+      opened_ = Descriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+      fd_ = opened_.valid() ? opened_.get() : -1;
+    }
+    saved_ = fd_ >= 0 && ::tcgetattr(fd_, &before_) == 0;
   }
-  void take() {
-    if (handed_) without_stopping([] { ::tcsetpgrp(0, ::getpgrp()); });
+  EditorTerminal(const EditorTerminal&) = delete;
+  EditorTerminal& operator=(const EditorTerminal&) = delete;
+
+  int fd() const { return fd_; }
+  bool in_the_foreground() const { return fd_ >= 0 && ::tcgetpgrp(fd_) == ::getpgrp(); }
+  void hand_to(pid_t group) {
+    if (in_the_foreground()) without_stopping([&] { ::tcsetpgrp(fd_, group); });
+  }
+  void take_back_from(pid_t group) {
+    if (fd_ >= 0 && ::tcgetpgrp(fd_) == group) without_stopping([&] { ::tcsetpgrp(fd_, ::getpgrp()); });
+  }
+  // The settings as they were before the editor, which may have left any
+  // (or none it could read, with no terminal on its input); in the
+  // foreground only.
+  void restore_settings() {
+    if (saved_ && in_the_foreground()) ::tcsetattr(fd_, TCSANOW, &before_);
   }
 
  private:
-  pid_t group_;
-  bool handed_ = false;
+  static int terminal_stream() {
+    for (int fd : {0, 1, 2}) {
+      if (::isatty(fd) == 1) return fd;
+    }
+    return -1;
+  }
+
+  Descriptor opened_;
+  int fd_ = -1;
+  termios before_{};
+  bool saved_ = false;
 };
 
-// The editor stopped (Ctrl-Z): this process stops too, as a job does, so
-// that the user's shell gets the terminal; once going again, so does the
-// editor. Where the shell has no job control, SIGTSTP is ignored or
-// dropped, and the editor simply goes on.
-void stop_along_with(pid_t group, TerminalHandedOn& terminal) {
-  terminal.take();
-  struct sigaction previous {};
-  sigaction(SIGTSTP, nullptr, &previous);
-  if (previous.sa_handler != SIG_IGN) {
-    raise_by_default(SIGTSTP);
-    sigaction(SIGTSTP, &previous, nullptr);
+// The editor's group has the terminal while it lives, where this process
+// had it; and gives it back where the editor's group still has it.
+class TerminalHandedOn {
+ public:
+  TerminalHandedOn(EditorTerminal& terminal, pid_t group) : terminal_(terminal), group_(group) {
+    terminal_.hand_to(group_);
   }
-  terminal.give();
+  ~TerminalHandedOn() {
+    terminal_.take_back_from(group_);
+    terminal_.restore_settings();
+  }
+  TerminalHandedOn(const TerminalHandedOn&) = delete;
+  TerminalHandedOn& operator=(const TerminalHandedOn&) = delete;
+
+ private:
+  EditorTerminal& terminal_;
+  pid_t group_;
+};
+
+// This process's own group stopped, as a job stops: a `bash -c` that runs
+// tamiro stops with it, and the user's shell gets the terminal. Back here
+// once continued.
+void stop_own_group() {
+  struct sigaction by_default {}, previous {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(SIGTSTP, &by_default, &previous);
+  sigset_t only, mask;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, &mask);
+  ::kill(0, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// The editor stopped (Ctrl-Z): the terminal back from it, and the job
+// stops. Continued in the foreground, the editor gets the terminal and goes
+// on; continued in the background, where it would only stop at the
+// terminal again, the job stops again, unless an ending signal came, which
+// the wait then passes on. Where the shell has no job control (SIGTSTP
+// ignored), the editor simply goes on.
+void stop_along_with(pid_t group, EditorTerminal& terminal) {
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) {
+    ::kill(-group, SIGCONT);
+    return;
+  }
+  terminal.take_back_from(group);
+  do {
+    stop_own_group();
+  } while (terminal.fd() >= 0 && !terminal.in_the_foreground() && EndingCaught::received() == 0);
+  terminal.hand_to(group);
   ::kill(-group, SIGCONT);
 }
 
@@ -130,7 +211,7 @@ void pause_a_little(long milliseconds) {
 // user types goes to the wrong group; with default signal dispositions and
 // the user's own signal mask. The child's process id, or empty with errno
 // set to why it could not start.
-std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool search_path, bool foreground) {
+std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool search_path, int terminal) {
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
@@ -143,7 +224,7 @@ std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool sear
   if (child == 0) {
     ::close(report[0]);
     ::setpgid(0, 0);
-    if (foreground) ::tcsetpgrp(0, ::getpgrp());  // SIGTTOU is blocked here
+    if (terminal >= 0) ::tcsetpgrp(terminal, ::getpgrp());  // SIGTTOU is blocked here
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
@@ -246,7 +327,7 @@ class PosixEditSession final : public EditSession {
   // Runs the program the first word names (looked up in PATH when asked)
   // with the words as its arguments, and waits for it.
   EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path);
-  EditorEnd wait_for(pid_t child, bool foreground);
+  EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
   static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
   EndingCaught caught_;  // first: caught until the folder is gone
@@ -275,11 +356,12 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   TerminalHandedBack handed_back(terminal_);
-  InterruptsIgnored ignored;
-  bool foreground = ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp();
-  std::optional<pid_t> child = start_editor(arguments, search_path, foreground);
+  InterruptsPassedOn passed_on;
+  EditorTerminal terminal;
+  std::optional<pid_t> child =
+      start_editor(arguments, search_path, terminal.in_the_foreground() ? terminal.fd() : -1);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
-  EditorEnd end = wait_for(*child, foreground);
+  EditorEnd end = wait_for(*child, terminal);
   // The shell's own words for a command it could not find or run, or the
   // status of a command the editor ran last: the status goes with it, for
   // the caller to tell the two apart by the text.
@@ -294,16 +376,27 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
 // that came between the start and the wait is seen too. A signal that would
 // end the program goes to the editor's process group as well, and it gets
 // a few seconds to end; else it is still running.
-EditorEnd PosixEditSession::wait_for(pid_t child, bool foreground) {
-  TerminalHandedOn terminal(child, foreground);
+EditorEnd PosixEditSession::wait_for(pid_t child, EditorTerminal& terminal) {
+  TerminalHandedOn handed_on(terminal, child);
   int status = 0;
   for (;;) {
+    if (int interrupt = InterruptsPassedOn::taken()) {
+      ::kill(-child, interrupt);
+      ::kill(-child, SIGCONT);
+    }
     if (int signal = EndingCaught::received()) {
       ::kill(-child, signal);
       ::kill(-child, SIGCONT);  // a stopped editor takes it too
       bool ended = false;
       for (int waited = 0; waited < most_waits_for_the_editor && !ended; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG) == child;
+        ended = ::waitpid(child, &status, WNOHANG | WUNTRACED) == child;
+        if (ended && WIFSTOPPED(status)) {
+          // Stopped at a terminal that a job in the background cannot give it: it ends once it has one.
+          if (!terminal.in_the_foreground()) return {EditorEnd::Way::still_running, 0, child};
+          terminal.hand_to(child);
+          ::kill(-child, SIGCONT);
+          ended = false;
+        }
         if (!ended) pause_a_little(50);
       }
       if (!ended) return {EditorEnd::Way::still_running, 0, child};
