@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/command_word.h"
 #include "console/messages.h"
 #include "console/own_voice.h"
+#include "copy_command/copy_command.h"
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
@@ -90,7 +90,9 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
     return nullptr;
   }
   for (const Leftover& leftover : loaded->image.leftovers()) {
-    voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+    const std::vector<std::string>& commands = leftover.remove_commands;
+    voice.to_errors(text::leftover_found(leftover), commands.empty() ? std::string() : commands.front());
+    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
@@ -119,6 +121,13 @@ class UserText {
     std::string said = voice_.said(message, user_text);
     if (!whole_line && said.ends_with('\n')) said.pop_back();
     voice_.errors_as_is(said);
+  }
+
+  // A message with the first line of a command to copy at its mark, and
+  // each further line (PowerShell's, beside cmd.exe's) under it.
+  void tell_commands(const OwnText& message, const CommandLines& lines) {
+    tell(message, lines.empty() ? std::string() : lines.front());
+    for (std::size_t line = 1; line < lines.size(); ++line) voice_.errors_as_is("  " + voice_.shown(lines[line]) + "\n");
   }
 
   // The block as the user's text.
@@ -360,7 +369,9 @@ class Edit {
       std::vector<UnsavedText> beside = beside_the_text();
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
-        if (changed || beside.empty()) user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        if (changed || beside.empty()) {
+          user_.tell_commands(text::save_the_text_with(), load_commands(*folder + "/kx.txt"));
+        }
         for (UnsavedText& unsaved : beside) {
           unsaved.path = *folder + "/" + unsaved.path;
           tell_how_to_recover(unsaved);
@@ -372,7 +383,7 @@ class Edit {
     if (!changed) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
-      user_.tell(text::save_it_with(), load_command(*kept));
+      user_.tell_commands(text::save_it_with(), load_commands(*kept));
       return;
     }
     leave_in_place();
@@ -416,11 +427,11 @@ class Edit {
   void tell_how_to_recover(const UnsavedText& unsaved) {
     user_.tell(text::unsaved_text_in(), unsaved.path);
     if (unsaved.kind == LeftoverKind::plain_text) {
-      user_.tell(text::save_it_with(), load_command(unsaved.path));
+      user_.tell_commands(text::save_it_with(), load_commands(unsaved.path));
       return;
     }
-    user_.tell(text::recover_it_with(), swap_editor() + " -r " + command_word(unsaved.path, false));
-    user_.tell(text::then_save_it_with(), load_command("FILE"));
+    user_.tell_commands(text::recover_it_with(), swap_recovery(unsaved.path));
+    user_.tell_commands(text::then_save_it_with(), load_commands("FILE"));
   }
 
   // The editor that reads a swap file back: the user's, where it is vim or neovim.
@@ -428,18 +439,29 @@ class Edit {
     std::optional<EditorCommand> editor = choose_editor(host_);
     std::string program = editor ? program_word(editor->command) : std::string();
     bool reads_swaps = editor && editor_family(program_name(editor->command)) != EditorFamily::other;
-    return reads_swaps ? command_word(program, false) : "vim";
+    return reads_swaps ? program : "vim";
   }
 
   // The command that saves a kept text into this target, for the user to
-  // copy and run in any folder: the target by its absolute path.
-  std::string load_command(std::string_view path) const {
-    bool windows_shell = host_.conventions().cmd_words;
-    std::string command = "tamiro --load " + command_word(path, windows_shell);
+  // copy and run in any folder: the target by its absolute path. Beyond
+  // ASCII, the characters of a UTF-8 locale show as themselves in tamiro's
+  // own texts.
+  CommandLines load_commands(std::string_view path) const {
     std::string target = host_.absolute_path(target_.given_path);
-    command += target.starts_with('-') ? " -- " : " ";
-    command += command_word(target, windows_shell);
-    return command;
+    if (host_.conventions().cmd_words) return windows_load(path, target);
+    return posix_load(path, target, shown_bytes());
+  }
+
+  ShownBytes shown_bytes() const { return host_.shift_jis_texts() ? ShownBytes::ascii : ShownBytes::utf8; }
+
+  // The editor's command that reads a swap file back, for the user's shell.
+  CommandLines swap_recovery(const std::string& swap) const {
+    std::string program = swap_editor();
+    CommandWord words[] = {{CommandWord::Kind::as_is, program},
+                           {CommandWord::Kind::as_is, "-r"},
+                           {CommandWord::Kind::options_end},
+                           {CommandWord::Kind::path, swap}};
+    return {posix_line(words, shown_bytes())};
   }
 
   void leave_in_place() {
@@ -477,7 +499,7 @@ class Edit {
       session_.leave_in_place();
       kept_ = true;
       user_.tell(text::folder_left(), folder_of(session_.text_path()));
-      user_.tell(text::save_the_text_with(), load_command(session_.text_path()));
+      user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();
