@@ -46,16 +46,35 @@ bool is_simple_command(std::string_view command) {
   return true;
 }
 
-std::string with_exec(std::string_view command) {
-  if (!is_simple_command(command)) return std::string(command);
+namespace {
+
+// Where `exec` goes in the command: before its own first word, where it is
+// simple and that word is no command of the shell's own, which exec cannot
+// find as a program.
+std::optional<std::size_t> exec_at(std::string_view command) {
+  if (!is_simple_command(command)) return std::nullopt;
   std::optional<std::size_t> at = command_word_at(command);
-  if (!at) return std::string(command);
-  // The shell's own commands that exec cannot find as a program.
+  if (!at) return std::nullopt;
   std::string_view word = word_at(command, *at);
   for (std::string_view builtin : {":", ".", "command", "eval", "builtin", "cd", "set", "export", "trap", "wait"}) {
-    if (word == builtin) return std::string(command);
+    if (word == builtin) return std::nullopt;
   }
+  return at;
+}
+
+}  // namespace
+
+std::string with_exec(std::string_view command) {
+  std::optional<std::size_t> at = exec_at(command);
+  if (!at) return std::string(command);
   return std::string(command.substr(0, *at)) + "exec " + std::string(command.substr(*at));
+}
+
+std::string program_exec_runs(std::string_view command) {
+  std::optional<std::size_t> at = exec_at(command);
+  // An assignment before it (PATH=…) may change where the shell finds it.
+  if (!at || *at != command.find_first_not_of(blanks)) return {};
+  return program_word(command);
 }
 
 std::string program_word(std::string_view command) {

@@ -19,6 +19,12 @@ bool is_simple_command(std::string_view command);
 // comes back as it was.
 std::string with_exec(std::string_view command);
 
+// The program that `exec` runs for the command (with_exec), where the shell
+// looks it up as the caller would: its first word, as written; empty where
+// the command is not simple, starts with an assignment, runs one of the
+// shell's own commands, or that word is not a plain one.
+std::string program_exec_runs(std::string_view command);
+
 // The program the command runs: its first word past the assignments, as
 // written; empty when that is not a plain word.
 std::string program_word(std::string_view command);

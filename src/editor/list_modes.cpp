@@ -467,6 +467,7 @@ class Edit {
   void leave_in_place() {
     session_.leave_in_place();
     user_.tell(text::text_not_kept(), session_.text_path());
+    user_.tell_commands(text::save_it_with(), load_commands(session_.text_path()));
   }
 
   // Runs the editor once: the text it left, or empty with status_ set.
@@ -476,12 +477,17 @@ class Edit {
     editor_name_ = editor->command;
     // `:` is git's editor that changes nothing.
     if (editor_name_ == ":") return end(0, text::list_unchanged());
-    // At a terminal the line goes once the editor is back, as git's does.
+    // At a terminal the line comes first and goes once the editor is back,
+    // as git's does; elsewhere it stays, and comes only once the editor has
+    // started.
     bool at_terminal = host_.console().errors_at_terminal();
-    user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
-    host_.console().flush();
+    auto say_waiting = [&] {
+      user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
+      host_.console().flush();
+    };
+    if (at_terminal) say_waiting();
     auto started = std::chrono::steady_clock::now();
-    EditorEnd ran = session_.run_editor(*editor);
+    EditorEnd ran = session_.run_editor(*editor, at_terminal ? std::function<void()>([] {}) : say_waiting);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
     if (ran.way == EditorEnd::Way::not_started) {
       // A shell says 126 or 127 for a command it could not run, also one

@@ -42,6 +42,7 @@
 //   open_host()    the one factory main() calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,8 +86,9 @@ class EditSession {
   // FIFO, a link, a folder the editor left).
   virtual bool text_is_a_file() = 0;
   // Runs the editor on the file and waits for it, the terminal in the
-  // user's own mode and the interrupt keys the editor's alone.
-  virtual EditorEnd run_editor(const EditorCommand& editor) = 0;
+  // user's own mode and the interrupt keys the editor's alone; `started`
+  // runs once the editor has started, before the wait.
+  virtual EditorEnd run_editor(const EditorCommand& editor, const std::function<void()>& started) = 0;
   // Keeps the whole text, however large, in the first of `folders` that
   // takes it, under a new name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;

@@ -225,4 +225,17 @@ TEST_F(OtherUsersLinks, LinkRePointedDuringTheEditLeadsTheEditorNowhereElse) {
   EXPECT_TRUE(entries("v").size() == 1 && entries("u/real").empty());
 }
 
+// A home folder of another user's, even one that any user may write in
+// (sticky, as /tmp), takes no kept text: the text goes to TMPDIR.
+TEST_F(OtherUsersLinks, HomeOfAnotherUserTakesNoText) {
+  folder("vhome", other);
+  fs::permissions(base() / "vhome", fs::perms(01777));
+  write_file(base() / "marks" / "moved", "");
+  RunResult result = edit((base() / "u" / "tmp").string(), (base() / "vhome").string(), 3);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_TRUE(fs::is_empty(base() / "vhome")) << result.err;
+  ASSERT_EQ(entries("u/tmp").size(), 1u) << result.err;
+  printed_command_loads_the_users_text(result);
+}
+
 }  // namespace

@@ -152,34 +152,36 @@ struct ShellCase {
   bool needs_a_shell;
   const char* with_exec;
   const char* program;
+  const char* looked_up;  // the program exec runs, where the caller can look it up as the shell would
 };
 
 TEST(ShellCommand, TableOfEditorCommands) {
   const ShellCase cases[] = {
-      {"vim", false, "exec vim", "vim"},
-      {"/usr/bin/nvim", false, "exec /usr/bin/nvim", "nvim"},
-      {"code --wait", true, "exec code --wait", "code"},
-      {"FOO=1 vi", true, "FOO=1 exec vi", "vi"},
-      {"  A=1\tB=2  emacs -nw", true, "  A=1\tB=2  exec emacs -nw", "emacs"},
-      {"FOO='a b' vi", true, "exec FOO='a b' vi", ""},
-      {"vi; echo done", true, "vi; echo done", "vi;"},
-      {"vi | cat", true, "vi | cat", "vi"},
-      {"if true; then vi; fi", true, "if true; then vi; fi", "if"},
-      {"exec vi", true, "exec vi", "exec"},
-      {"! vi", true, "! vi", "!"},
-      {": nothing", true, ": nothing", ":"},
-      {"eval vi", true, "eval vi", "eval"},
-      {"command vi", true, "command vi", "command"},
-      {"'my editor' -f", true, "exec 'my editor' -f", ""},
-      {"~/bin/ed", true, "exec ~/bin/ed", ""},
-      {"FOO=1", true, "exec FOO=1", "FOO=1"},
-      {"FOO=1   ", true, "FOO=1   ", ""},
-      {"   ", true, "   ", ""},
+      {"vim", false, "exec vim", "vim", "vim"},
+      {"/usr/bin/nvim", false, "exec /usr/bin/nvim", "nvim", "/usr/bin/nvim"},
+      {"code --wait", true, "exec code --wait", "code", "code"},
+      {"FOO=1 vi", true, "FOO=1 exec vi", "vi", ""},
+      {"  A=1\tB=2  emacs -nw", true, "  A=1\tB=2  exec emacs -nw", "emacs", ""},
+      {"FOO='a b' vi", true, "exec FOO='a b' vi", "", ""},
+      {"vi; echo done", true, "vi; echo done", "vi;", ""},
+      {"vi | cat", true, "vi | cat", "vi", ""},
+      {"if true; then vi; fi", true, "if true; then vi; fi", "if", ""},
+      {"exec vi", true, "exec vi", "exec", ""},
+      {"! vi", true, "! vi", "!", ""},
+      {": nothing", true, ": nothing", ":", ""},
+      {"eval vi", true, "eval vi", "eval", ""},
+      {"command vi", true, "command vi", "command", ""},
+      {"'my editor' -f", true, "exec 'my editor' -f", "", ""},
+      {"~/bin/ed", true, "exec ~/bin/ed", "", ""},
+      {"FOO=1", true, "exec FOO=1", "FOO=1", "FOO=1"},
+      {"FOO=1   ", true, "FOO=1   ", "", ""},
+      {"   ", true, "   ", "", ""},
   };
   for (const ShellCase& row : cases) {
     EXPECT_EQ(needs_a_shell(row.command), row.needs_a_shell) << row.command;
     EXPECT_EQ(with_exec(row.command), row.with_exec) << row.command;
     EXPECT_EQ(program_name(row.command), row.program) << row.command;
+    EXPECT_EQ(program_exec_runs(row.command), row.looked_up) << row.command;
   }
 }
 

@@ -200,6 +200,28 @@ void stop_along_with(pid_t group, EditorTerminal& terminal) {
 
 constexpr char text_name[] = "kx.txt";
 
+// True when the program (a path, or a name looked up in PATH as the shell
+// does) is one this process may run; else errno says why not.
+bool runnable(const std::string& program) {
+  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  int first_error = ENOENT;
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', at), folders.size());
+    std::string folder = end == at ? "." : folders.substr(at, end - at);
+    std::string candidate = folder + "/" + program;
+    struct stat status;
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      if (::access(candidate.c_str(), X_OK) == 0) return true;
+      first_error = EACCES;
+    }
+    at = end + 1;
+  }
+  errno = first_error;
+  return false;
+}
+
 // Interrupted early by a signal, which is what the caller looks for.
 void pause_a_little(long milliseconds) {
   struct timespec pause {0, milliseconds * 1000 * 1000};
@@ -308,7 +330,7 @@ class PosixEditSession final : public EditSession {
     return answer_of(words, 3000);
   }
 
-  EditorEnd run_editor(const EditorCommand& editor) override;
+  EditorEnd run_editor(const EditorCommand& editor, const std::function<void()>& started) override;
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
   std::optional<std::string> keep_folder(const std::vector<std::string>& folders) override;
   std::string text_path() const override { return file_; }
@@ -326,7 +348,7 @@ class PosixEditSession final : public EditSession {
   }
   // Runs the program the first word names (looked up in PATH when asked)
   // with the words as its arguments, and waits for it.
-  EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path);
+  EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path, const std::function<void()>& started);
   EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
   static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
@@ -343,15 +365,20 @@ class PosixEditSession final : public EditSession {
 // assignment before the command all work through /bin/sh -c '<command> "$@"'.
 // A command without any of the shell's special characters is a program's
 // name or path, and is run directly, as git runs it.
-EditorEnd PosixEditSession::run_editor(const EditorCommand& editor) {
+EditorEnd PosixEditSession::run_editor(const EditorCommand& editor, const std::function<void()>& started) {
   const std::string& command = editor.command;
-  if (!needs_a_shell(command)) {
-    return spawn_and_wait({command, file_}, true);
+  // A program the shell would not find is said so before anything starts.
+  if (std::string program = program_exec_runs(command); !program.empty() && !runnable(program)) {
+    return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
   }
-  return spawn_and_wait({"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, false);
+  if (!needs_a_shell(command)) {
+    return spawn_and_wait({command, file_}, true, started);
+  }
+  return spawn_and_wait({"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, false, started);
 }
 
-EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path) {
+EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path,
+                                           const std::function<void()>& started) {
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
@@ -361,6 +388,7 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
   std::optional<pid_t> child =
       start_editor(arguments, search_path, terminal.in_the_foreground() ? terminal.fd() : -1);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
+  started();
   EditorEnd end = wait_for(*child, terminal);
   // The shell's own words for a command it could not find or run, or the
   // status of a command the editor ran last: the status goes with it, for

@@ -131,7 +131,7 @@ class WindowsEditSession final : public EditSession {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   }
 
-  EditorEnd run_editor(const EditorCommand& chosen) override {
+  EditorEnd run_editor(const EditorCommand& chosen, const std::function<void()>& on_start) override {
     std::wstring editor = from_wtf8(chosen.command);
     EditorEnd end{EditorEnd::Way::not_started};
     std::wstring command = editor + L" \"" + file_ + L"\"";
@@ -148,6 +148,7 @@ class WindowsEditSession final : public EditSession {
                                   &process);
     if (!started) end.reason = access_denied(GetLastError()) ? FileFault::denied : FileFault::not_found;
     if (started) {
+      on_start();
       HANDLE either[] = {process.hProcess, closing_.event()};
       // The editor got the close event too: it has three seconds to end.
       bool ended = true;
