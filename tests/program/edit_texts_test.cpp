@@ -121,4 +121,19 @@ TEST_F(EditTexts, VisualComesBeforeEditor) {
   nothing_left();
 }
 
+// SIGTERM at the very call that makes the private folder: it waits until
+// the session catches it, which then removes the folder before it ends.
+TEST_F(EditTexts, SignalWhileThePrivateFolderIsMadeLeavesNothing) {
+  if (!strace_available()) GTEST_SKIP() << "needs strace that can inject faults";
+  RunOptions options;
+  options.arguments = {"--edit"};
+  options.wrapper = {"strace", "-o", "/dev/null", "-e", "trace=mkdir", "-e", "inject=mkdir:signal=SIGTERM"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=true",
+                         "TMPDIR=" + (base() / "tmp").string(), "HOME=" + (base() / "home").string()};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.signal, SIGTERM) << result.err;  // as strace passes it on
+  EXPECT_EQ(sandbox.target(), target_);
+  nothing_left();
+}
+
 }  // namespace

@@ -292,6 +292,7 @@ class PosixEditSession final : public EditSession {
         file_(path + "/" + text_name), terminal_(terminal) {}
   ~PosixEditSession() override {
     if (stays_) return;  // kept or left in place, with all it holds
+    std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
     empty_folder(folder_.get());
     // Only while the name still leads to the folder this session made.
     struct stat own;
@@ -552,6 +553,9 @@ std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
 // was made.
 std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal,
                                                      FileFault& fault) {
+  // Until the session catches them: a signal between the folder's making and
+  // the session would leave it behind.
+  std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
   std::string absolute = posix_absolute_path(parent_path);
   Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string pattern = absolute + "/tamiro-XXXXXX";
