@@ -147,6 +147,8 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_TRUE(fs::is_empty(base / "tmp")) << "the private folder is gone";
   std::string said = expect::with_names_joined(read_text(err));
+  // kx.txt itself is the dump as it was: no command offers to load it.
+  EXPECT_EQ(said.find("to save the text, run"), std::string::npos) << said;
   std::vector<std::string> unsaved = after(said, "what you typed and did not save is in ");
   ASSERT_EQ(unsaved.size(), 1u) << said;
   EXPECT_NE(read_text(unsaved.front()).find("D.TXT"), std::string::npos)
