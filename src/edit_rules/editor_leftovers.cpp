@@ -39,7 +39,8 @@ EditorFamily editor_family(std::string_view program) {
 }
 
 LeftoverKind leftover_kind(std::string_view name, std::string_view text_name) {
-  std::string swap_stem = "." + std::string(text_name);
+  std::string swap_stem(1, '.');
+  swap_stem += text_name;
   if (name.size() == swap_stem.size() + 4 && name.starts_with(swap_stem)) {
     for (const std::string& suffix : swap_suffixes()) {
       if (name.ends_with(suffix)) return LeftoverKind::swap;
@@ -51,7 +52,10 @@ LeftoverKind leftover_kind(std::string_view name, std::string_view text_name) {
       name.substr(save.size() + 1).find_first_not_of("0123456789") == std::string_view::npos) {
     return LeftoverKind::plain_text;  // nano's kx.txt.save.1 where kx.txt.save is taken
   }
-  if (name == "#" + std::string(text_name) + "#") return LeftoverKind::plain_text;
+  std::string auto_save(1, '#');
+  auto_save += text_name;
+  auto_save += '#';
+  if (name == auto_save) return LeftoverKind::plain_text;
   return LeftoverKind::none;
 }
 

@@ -36,7 +36,7 @@
 //                  what a console window that closes with the program needs
 //                  before it goes.
 //   EditSession    a private folder for --edit: write and read the text,
-//                  run the editor chosen above (editor/edit_policy) and
+//                  run the editor chosen above (edit_session/edit_policy) and
 //                  wait, keep the text in the first of the folders given;
 //                  removed with all it holds.
 //   open_host()    the one factory main() calls.
@@ -88,7 +88,7 @@ class EditSession {
   // Runs the editor on the file and waits for it, the terminal in the
   // user's own mode and the interrupt keys the editor's alone; `started`
   // runs once the editor has started, before the wait.
-  virtual EditorEnd run_editor(const EditorCommand& editor, const std::function<void()>& started) = 0;
+  virtual EditorEnd run_users_editor(const EditorCommand& editor, const std::function<void()>& started) = 0;
   // Keeps the whole text, however large, in the first of `folders` that
   // takes it, under a new name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;

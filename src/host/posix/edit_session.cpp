@@ -331,7 +331,7 @@ class PosixEditSession final : public EditSession {
     return answer_of(words, 3000);
   }
 
-  EditorEnd run_editor(const EditorCommand& editor, const std::function<void()>& started) override;
+  EditorEnd run_users_editor(const EditorCommand& editor, const std::function<void()>& started) override;
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
   std::optional<std::string> keep_folder(const std::vector<std::string>& folders) override;
   std::string text_path() const override { return file_; }
@@ -366,7 +366,7 @@ class PosixEditSession final : public EditSession {
 // assignment before the command all work through /bin/sh -c '<command> "$@"'.
 // A command without any of the shell's special characters is a program's
 // name or path, and is run directly, as git runs it.
-EditorEnd PosixEditSession::run_editor(const EditorCommand& editor, const std::function<void()>& started) {
+EditorEnd PosixEditSession::run_users_editor(const EditorCommand& editor, const std::function<void()>& started) {
   const std::string& command = editor.command;
   // A program the shell would not find is said so before anything starts.
   if (std::string program = program_exec_runs(command); !program.empty() && !runnable(program)) {

@@ -131,7 +131,7 @@ class WindowsEditSession final : public EditSession {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   }
 
-  EditorEnd run_editor(const EditorCommand& chosen, const std::function<void()>& on_start) override {
+  EditorEnd run_users_editor(const EditorCommand& chosen, const std::function<void()>& on_start) override {
     std::wstring editor = from_wtf8(chosen.command);
     EditorEnd end{EditorEnd::Way::not_started};
     std::wstring command = editor + L" \"" + file_ + L"\"";

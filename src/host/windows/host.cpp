@@ -74,7 +74,10 @@ class WindowsHost final : public Host {
   }
   // The user's temporary folder is the user's own.
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
-    FolderSafety safety{true, false, false, folder};
+    FolderSafety safety;
+    safety.owned_by_user_or_administrator = true;
+    safety.others_may_write = false;
+    safety.folder = folder;
     safety.real_path = folder;
     return safety;
   }

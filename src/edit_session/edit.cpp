@@ -1,288 +1,17 @@
-#include "editor/list_modes.h"
-
-#include <algorithm>
 #include <chrono>
-#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/messages.h"
-#include "console/own_voice.h"
-#include "copy_command/copy_command.h"
-#include "console/startup.h"
-#include "target/target_image.h"
-#include "editor/edit_policy.h"
+#include "editor/list_modes.h"
+#include "editor/list_target.h"
 #include "edit_rules/editor_leftovers.h"
 #include "edit_rules/shell_command.h"
-#include "editing/list_store.h"
-#include "list_text/dump.h"
-#include "list_text/parse.h"
-#include "list_text/shown_line.h"
-
-namespace {
-
-constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
-              "a message for each problem of a list text");
-
-// The target loaded and its block checked, for one of the list modes.
-struct LoadedTarget {
-  TargetImage image;
-  ConfigBlock block;
-  std::string path;        // as the messages name it
-  std::string given_path;  // as the command line gave it; empty for kx.exe here
-};
-
-// The names that differ only in case, a line each, and the way out.
-std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
-  std::string listed;
-  for (const std::string& name : names) listed += voice.said(text::candidate(), name);
-  return listed + voice.said(text::candidates_way_out());
-}
-
-OwnText load_failure(const TargetImage& image, LoadError error) {
-  switch (error) {
-    case LoadError::cannot_open:
-      return text::target_unopened(image.last_load_fault());
-    case LoadError::several_candidates:
-      return text::several_candidates();
-    case LoadError::size_abnormal:
-      return text::target_too_large();
-    case LoadError::out_of_memory:
-      return text::no_memory();
-    case LoadError::read_failed:
-    case LoadError::none:
-      break;
-  }
-  return text::target_unread(image.last_load_fault());
-}
-
-OwnText block_failure(LocateError error) {
-  switch (error) {
-    case LocateError::no_signature:
-      return text::block_without_signature();
-    case LocateError::no_end_marker:
-      return text::block_without_end_marker();
-    case LocateError::layout_mismatch:
-      return text::block_misplaced();
-    case LocateError::wrong_version:
-      return text::block_of_another_version();
-    case LocateError::count_abnormal:
-    case LocateError::none:
-      break;
-  }
-  return text::block_count_wrong();
-}
-
-// Loads the target and checks its block, or says why not, on standard error:
-// nothing of it may land in a dump.
-std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view path) {
-  auto loaded = std::make_unique<LoadedTarget>();
-  LoadError error = loaded->image.load(host.files(), path);
-  loaded->path = target_shown_path(loaded->image, path);
-  loaded->given_path = path;
-  if (error != LoadError::none) {
-    std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
-    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
-    voice.errors_as_is(said);
-    return nullptr;
-  }
-  for (const Leftover& leftover : loaded->image.leftovers()) {
-    const std::vector<std::string>& commands = leftover.remove_commands;
-    voice.to_errors(text::leftover_found(leftover), commands.empty() ? std::string() : commands.front());
-    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
-  }
-  LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
-  if (located.error != LocateError::none) {
-    if (located.error == LocateError::layout_mismatch) {
-      voice.errors_as_is(text::layout_offsets(located));
-    }
-    voice.to_errors(block_failure(located.error), loaded->path);
-    return nullptr;
-  }
-  loaded->block = located.block;
-  return loaded;
-}
-
-// The user's texts: their encoding, the canonical-code rule, and the messages
-// about them, in tamiro's own voice.
-class UserText {
- public:
-  UserText(Host& host, OwnVoice& voice)
-      : host_(host),
-        voice_(voice),
-        encoding_(host.shift_jis_texts() ? TextEncoding::shift_jis : TextEncoding::utf8) {}
-
-  // A message to standard error, the user's own text at its mark; without
-  // its last newline where the line is to be taken back.
-  void tell(const OwnText& message, std::string_view user_text = {}, bool whole_line = true) {
-    std::string said = voice_.said(message, user_text);
-    if (!whole_line && said.ends_with('\n')) said.pop_back();
-    voice_.errors_as_is(said);
-  }
-
-  // A message with the first line of a command to copy at its mark, and
-  // each further line (PowerShell's, beside cmd.exe's) under it.
-  void tell_commands(const OwnText& message, const CommandLines& lines) {
-    tell(message, lines.empty() ? std::string() : lines.front());
-    for (std::size_t line = 1; line < lines.size(); ++line) voice_.errors_as_is("  " + voice_.shown(lines[line]) + "\n");
-  }
-
-  // The block as the user's text.
-  std::string dump(const LoadedTarget& target) const {
-    return dump_list(list_of(target.block), target.block.capacity(), encoding_, codec_);
-  }
-
-  // A text of the user's, checked against the block; where it was read in
-  // another encoding than it named, a line says so.
-  ParsedList parse(const LoadedTarget& target, std::string_view text, std::string_view name) {
-    ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), codec_);
-    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as), name);
-    return parsed;
-  }
-
-  // Each problem as NAME:LINE: message, the first few of them, each with its
-  // line under it.
-  void report(std::string_view name, const ParsedList& parsed, int capacity) {
-    const std::vector<ListProblem>& problems = parsed.problems;
-    int shown = 0;
-    for (const ListProblem& problem : problems) {
-      if (shown++ == most_problems_shown) break;
-      std::string where = std::string(name) + ":" + (problem.line > 0 ? std::to_string(problem.line) + ":" : "");
-      OwnText message = text::list_problem(static_cast<std::size_t>(problem.error), capacity, parsed.read_as);
-      voice_.errors_as_is(voice_.diagnostic(where, message));
-      if (problem.line > 0) show_line(parsed, problem.line);
-    }
-    int hidden = static_cast<int>(problems.size()) - most_problems_shown;
-    if (hidden > 0) {
-      voice_.errors_as_is(voice_.shown(name) + ": " + voice_.said(text::more_problems(hidden)));
-    }
-  }
-
- private:
-  // The line, indented, within the columns a line of standard error takes.
-  void show_line(const ParsedList& parsed, int number) {
-    constexpr std::size_t indent = 4;
-    std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
-    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
-    voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
-  }
-
-  Host& host_;
-  OwnVoice& voice_;
-  TextEncoding encoding_;
-  CharacterCodec codec_;
-};
-
-// The entries that differ: the nickname, and the definitions that one
-// list has and the other has not, a changed one counted once (a removal
-// moves the rest up, and they are no change). Definitions only put in
-// another order count by the slots that changed.
-int entries_changed(const DefinitionList& before, const DefinitionList& after) {
-  int changed = before.nickname != after.nickname ? 1 : 0;
-  std::vector<bool> matched(after.definitions.size(), false);
-  int removed = 0;
-  for (const Definition& definition : before.definitions) {
-    std::size_t at = 0;
-    while (at < after.definitions.size() && (matched[at] || !(after.definitions[at] == definition))) ++at;
-    if (at == after.definitions.size()) {
-      ++removed;
-    } else {
-      matched[at] = true;
-    }
-  }
-  int added = static_cast<int>(std::count(matched.begin(), matched.end(), false));
-  int differing = std::max(removed, added);
-  if (differing == 0) {
-    for (std::size_t at = 0; at < before.definitions.size(); ++at) {
-      if (!(before.definitions[at] == after.definitions[at])) ++differing;
-    }
-  }
-  return changed + differing;
-}
-
-// What the save did, said to the user, and its exit status: 0 saved, 1 not
-// saved (after the save's message), 3 saved but not confirmed by the disk or
-// without a privilege.
-int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int changed) {
-  FileFault fault = target.image.last_save_fault();
-  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
-  if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
-  switch (error) {
-    case SaveError::none:
-      user.tell(text::list_saved(changed));
-      return 0;
-    case SaveError::unconfirmed:
-      user.tell(text::save_not_confirmed(), target.path);
-      return 3;
-    case SaveError::privileges_lost:
-      user.tell(text::save_lost_privileges(target.image.last_save_lost_privileges()), target.path);
-      return 3;
-    case SaveError::cannot_open:
-      user.tell(text::save_unopened(fault), target.path);
-      return 1;
-    case SaveError::changed:
-      user.tell(text::save_refused_as_changed(), target.path);
-      return 1;
-    case SaveError::changed_during_save:
-      user.tell(text::save_refused_as_changed_during_save(), target.path);
-      return 1;
-    case SaveError::write_failed:
-      break;
-  }
-  user.tell(text::save_failed(fault), target.path);
-  return 1;
-}
-
-struct SaveOutcome {
-  int status;
-  SaveError error;
-};
-
-// Stores a valid list and saves it as 'e' does, and says what it saved.
-SaveOutcome save_list(Host& host, UserText& user, LoadedTarget& target, const DefinitionList& list) {
-  int changed = entries_changed(list_of(target.block), list);
-  if (!store_list(target.block, list)) {
-    user.tell(text::list_unchanged());
-    return {0, SaveError::none};
-  }
-  SaveError error = target.image.save(host.files());
-  return {said_of_save(user, target, error, changed), error};
-}
-
-}  // namespace
-
-int run_dump(Host& host, OwnVoice& voice, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
-  if (!target) return 1;
-  voice.output_as_is(UserText(host, voice).dump(*target));
-  return 0;
-}
-
-int run_load(Host& host, OwnVoice& voice, std::string_view file, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
-  if (!target) return 1;
-  UserText user(host, voice);
-  TextRead read = file == "-" ? TextRead{host.console().read_all_input(), FileFault::io_error}
-                               : host.files().read_whole_file(file);
-  const std::optional<std::string>& text = read.text;
-  if (!text) {
-    user.tell(text::unreadable_file(read.fault), file);
-    return 2;
-  }
-  if (text->size() > most_text_bytes) {
-    user.tell(file == "-" ? text::input_too_large() : text::text_too_large(), file);
-    return 2;
-  }
-  ParsedList parsed = user.parse(*target, *text, file);
-  if (!parsed.problems.empty()) {
-    user.report(file, parsed, target->block.capacity());
-    return 2;
-  }
-  return save_list(host, user, *target, parsed.list).status;
-}
+#include "edit_session/edit_policy.h"
+#include "edit_session/private_folder.h"
 
 namespace {
 
@@ -487,7 +216,7 @@ class Edit {
     };
     if (at_terminal) say_waiting();
     auto started = std::chrono::steady_clock::now();
-    EditorEnd ran = session_.run_editor(*editor, at_terminal ? std::function<void()>([] {}) : say_waiting);
+    EditorEnd ran = session_.run_users_editor(*editor, at_terminal ? std::function<void()>([] {}) : say_waiting);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
     if (ran.way == EditorEnd::Way::not_started) {
       // A shell says 126 or 127 for a command it could not run, also one
@@ -598,43 +327,8 @@ class Edit {
 
 }  // namespace
 
-namespace {
-
-// Why a temporary folder is no place for the private folder; empty when it is one.
-std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>& safety) {
-  if (!safety) return text::FolderRefusal::missing;
-  if (!safety->owned_by_user_or_administrator) return text::FolderRefusal::another_owner;
-  if (!safe_for_a_private_folder(*safety)) return text::FolderRefusal::others_may_write;
-  if (safety->path_too_long) return text::FolderRefusal::path_too_long;
-  return std::nullopt;
-}
-
-// The private folder, holding the text, in the first temporary folder that
-// is safe all the way up and takes both; each one passed over is named, with
-// the reason.
-std::unique_ptr<EditSession> open_private_folder(Host& host, OwnVoice& voice, std::string_view text) {
-  for (const std::string& folder : host.temporary_folders()) {
-    std::optional<FolderSafety> safety = host.folder_safety(folder);
-    if (std::optional<text::FolderRefusal> refusal = refusal_of(safety)) {
-      voice.to_errors(text::folder_passed_over(*refusal), safety ? safety->folder : folder);
-      continue;
-    }
-    FileFault fault = FileFault::failed;
-    // By its real path, checked: no link on the way is looked up again.
-    if (std::unique_ptr<EditSession> session = host.open_edit_session(safety->real_path, fault)) {
-      fault = session->write(text);
-      if (fault == FileFault::none) return session;
-    }
-    voice.to_errors(text::private_folder_failed(fault), folder);
-  }
-  voice.to_errors(text::no_private_folder());
-  return nullptr;
-}
-
-}  // namespace
-
 int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
-  std::unique_ptr<LoadedTarget> target = load(host, voice, path);
+  std::unique_ptr<LoadedTarget> target = load_target(host, voice, path);
   if (!target) return 1;
   std::string dumped = UserText(host, voice).dump(*target);
   std::unique_ptr<EditSession> session = open_private_folder(host, voice, dumped);

@@ -1,4 +1,4 @@
-#include "editor/edit_policy.h"
+#include "edit_session/edit_policy.h"
 
 std::optional<EditorCommand> choose_editor(const Host& host) {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
