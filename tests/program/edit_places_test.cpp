@@ -22,9 +22,9 @@ constexpr uid_t other = 40002;  // another user of the machine
 // The command the run printed to save the text, from the line that offers it.
 std::string printed_command(const std::string& err) {
   std::string said = expect::with_names_joined(err);
-  std::size_t at = said.find(", run tamiro --load ");
+  std::size_t at = said.find("to save it, run ");
   if (at == std::string::npos) return {};
-  at += 6;
+  at += std::string_view("to save it, run ").size();
   return said.substr(at, said.find('\n', at) - at);
 }
 
@@ -58,15 +58,22 @@ const std::string changes_and_fails = "#!/bin/sh\nsed -i s/TARO/JIRO/ \"$1\"\nex
 
 class PrintedCommand : public testing::TestWithParam<const char*> {};
 
-// Run on ./kx.exe, on the folder itself and by no path: each time the
-// command, run in another folder that holds a kx.exe of its own, saves into
-// the target that was edited.
+// Run on ./kx.exe, on the folder itself, by no path, and on a kx.exe in a
+// folder named in Shift_JIS bytes (as a copy from a DOS disk gives) or with
+// a newline and a leading dash: each time the command, run in another folder
+// that holds a kx.exe of its own, saves into the target that was edited.
 TEST_P(PrintedCommand, RunInAnotherFolderSavesIntoTheTargetEdited) {
   std::string shell = GetParam();
   if (!shell_present(shell)) GTEST_SKIP() << "needs package " << shell;
-  for (const char* given : {"", "./kx.exe", "."}) {
+  for (std::string given : {"", "./kx.exe", ".", "\x93\xFA\x96{/kx.exe", "-new\nline/kx.exe"}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
+    fs::path edited = sandbox.target_path();
+    if (std::size_t slash = given.find('/'); slash != std::string::npos && given[0] != '.') {
+      fs::create_directory(sandbox.work() / given.substr(0, slash));
+      edited = sandbox.work() / given;
+      fs::rename(sandbox.target_path(), edited);
+    }
     fs::path base = sandbox.work().parent_path();
     fs::create_directory(base / "home");
     fs::create_directory(base / "tmp");
@@ -77,17 +84,17 @@ TEST_P(PrintedCommand, RunInAnotherFolderSavesIntoTheTargetEdited) {
     fs::permissions(base / "editor.sh", fs::perms(0755));
     RunOptions options;
     options.arguments = {"--edit"};
-    if (*given != '\0') options.arguments.push_back(given);
+    if (!given.empty()) options.arguments.push_back(given.starts_with('-') ? "./" + given : given);
     options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=" + (base / "editor.sh").string(),
                            "TMPDIR=" + (base / "tmp").string(), "HOME=" + (base / "home").string(),
                            "TAMIRO_EDIT_WAIT=0"};
     RunResult result = sandbox.run("", options);
     ASSERT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(sandbox.target(), target);
+    EXPECT_EQ(read_file(edited), target);
     std::string command = printed_command(result.err);
     ASSERT_FALSE(command.empty()) << result.err;
     EXPECT_EQ(run_in_shell(shell, command, elsewhere), 0) << command;
-    EXPECT_EQ(sandbox.target(), renamed_target()) << given << ": " << command;
+    EXPECT_EQ(read_file(edited), renamed_target()) << given << ": " << command;
     EXPECT_EQ(read_file(elsewhere / "kx.exe"), target) << "the other folder's kx.exe is not the target";
   }
 }

@@ -73,6 +73,16 @@ TEST_F(JobControl, CtrlZThenBgThenFg) {
 // The editor, stopped in a job that is now in the background, cannot end
 // until it has the terminal again: the private folder is left, with the
 // command that saves its text, and the editor ends once tamiro has gone.
+// Started in the background, the editor stops at the terminal, and the job
+// with it; fg brings both.
+TEST_F(JobControl, StartedInTheBackgroundThenFg) {
+  run("tamiro --edit & sleep 0.5; jobs; echo started-$((5+5))", "started-10");
+  EXPECT_NE(terminal_->screen().find("Stopped"), std::string::npos) << terminal_->screen();
+  run("fg", "CCC");
+  run(":q", "nothing to change");
+  shell_is_as_before();
+}
+
 TEST_F(JobControl, CtrlZThenKill) {
   run("tamiro --edit", "CCC");
   press("C-z", "Stopped");
