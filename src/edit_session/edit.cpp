@@ -206,70 +206,86 @@ class Edit {
     editor_name_ = editor->command;
     // `:` is git's editor that changes nothing.
     if (editor_name_ == ":") return end(0, text::list_unchanged());
-    // At a terminal the line comes first and goes once the editor is back,
-    // as git's does; elsewhere it stays, and comes only once the editor has
-    // started.
+    auto started = std::chrono::steady_clock::now();
+    EditorEnd ran = run_and_wait(*editor);
+    if (ran.way == EditorEnd::Way::not_started) return not_started(ran);
+    if (ran.way == EditorEnd::Way::still_running) return still_running(ran);
+    std::optional<std::string> edited = session_.read();
+    if (!edited || ran.status != 0) return failed(ran, edited.has_value());
+    bool within_grace = std::chrono::steady_clock::now() - started < launcher_grace(host_);
+    if (*edited == dumped_ && within_grace) return after_quick_return();
+    return checked_for_a_change(*edited);
+  }
+
+  // The editor run and waited for, with the line that says so: at a
+  // terminal it comes first and goes once the editor is back, as git's does;
+  // elsewhere it stays, and comes only once the editor has started.
+  EditorEnd run_and_wait(const EditorCommand& editor) {
     bool at_terminal = host_.console().errors_at_terminal();
     auto say_waiting = [&] {
       user_.tell(text::editor_waiting(), editor_name_, !at_terminal);
       host_.console().flush();
     };
     if (at_terminal) say_waiting();
-    auto started = std::chrono::steady_clock::now();
-    EditorEnd ran = session_.run_users_editor(*editor, at_terminal ? std::function<void()>([] {}) : say_waiting);
+    EditorEnd ran = session_.run_users_editor(editor, at_terminal ? std::function<void()>([] {}) : say_waiting);
     if (at_terminal) host_.console().errors_as_is("\r\x1b[K");
-    if (ran.way == EditorEnd::Way::not_started) {
-      // A shell says 126 or 127 for a command it could not run, also one
-      // that the editor ran after it changed the text: then it ran.
-      if (ran.status != 0 && text_changed()) {
-        user_.tell(text::editor_failed(ran.status), editor_name_);
-        keep_the_work();
-        return end(1);
-      }
-      user_.tell(text::editor_not_started(ran.reason), editor_name_);
+    return ran;
+  }
+
+  // A shell says 126 or 127 for a command it could not run, also one that
+  // the editor ran after it changed the text: then it ran.
+  std::nullopt_t not_started(const EditorEnd& ran) {
+    if (ran.status != 0 && text_changed()) {
+      user_.tell(text::editor_failed(ran.status), editor_name_);
+      keep_the_work();
       return end(1);
     }
-    if (ran.way == EditorEnd::Way::still_running) {
-      user_.tell(text::editor_still_running(ran.process), editor_name_);
-      session_.leave_in_place();
-      kept_ = true;
-      user_.tell(text::folder_left(), folder_of(session_.text_path()));
-      user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
-      return end(1);
-    }
-    std::optional<std::string> edited = session_.read();
-    if (!edited && !session_.text_is_a_file()) {
+    user_.tell(text::editor_not_started(ran.reason), editor_name_);
+    return end(1);
+  }
+
+  std::nullopt_t still_running(const EditorEnd& ran) {
+    user_.tell(text::editor_still_running(ran.process), editor_name_);
+    session_.leave_in_place();
+    kept_ = true;
+    user_.tell(text::folder_left(), folder_of(session_.text_path()));
+    user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
+    return end(1);
+  }
+
+  // The editor failed, or left no text to read.
+  std::nullopt_t failed(const EditorEnd& ran, bool readable) {
+    if (!readable && !session_.text_is_a_file()) {
       user_.tell(text::text_not_a_file(), text_name());
+    } else if (ran.status == 0) {
+      user_.tell(text::text_gone(), text_name());
+    } else {
+      user_.tell(text::editor_failed(ran.status), editor_name_);
+    }
+    keep_the_work();
+    return end(1);
+  }
+
+  // A GUI editor that hands the file to a running instance, or code without
+  // --wait, returns before the user has even seen the text; a launcher that
+  // starts one may take a few seconds to. Whatever the answer, the text is
+  // read again: an N after the editor saved a change keeps that change.
+  std::optional<std::string> after_quick_return() {
+    bool saved = ask(text::quick_return());
+    if (session_.ending_signal() != 0) return end(1);
+    std::optional<std::string> edited = session_.read();
+    if (!edited) return end(1);
+    if (!saved) {
+      if (*edited == dumped_) return end(0, text::list_unchanged());
       keep_the_work();
-      return end(1);
+      return end(0);
     }
-    if (ran.status != 0 || !edited) {
-      if (ran.status == 0) {
-        user_.tell(text::text_gone(), text_name());
-      } else {
-        user_.tell(text::editor_failed(ran.status), editor_name_);
-      }
-      keep_the_work();
-      return end(1);
-    }
-    if (*edited == dumped_ && std::chrono::steady_clock::now() - started < launcher_grace(host_)) {
-      // A GUI editor that hands the file to a running instance, or code
-      // without --wait, returns before the user has even seen the text;
-      // a launcher that starts one may take a few seconds to.
-      // Whatever the answer, the text is read again: an N after the
-      // editor saved a change keeps that change.
-      bool saved = ask(text::quick_return());
-      if (session_.ending_signal() != 0) return end(1);
-      edited = session_.read();
-      if (!edited) return end(1);
-      if (!saved) {
-        if (*edited == dumped_) return end(0, text::list_unchanged());
-        keep_the_work();
-        return end(0);
-      }
-    }
-    if (*edited == dumped_) return end(0, text::list_unchanged());
-    if (!has_entries(*edited)) return end(0, text::text_emptied());
+    return checked_for_a_change(*edited);
+  }
+
+  std::optional<std::string> checked_for_a_change(const std::string& edited) {
+    if (edited == dumped_) return end(0, text::list_unchanged());
+    if (!has_entries(edited)) return end(0, text::text_emptied());
     return edited;
   }
 
