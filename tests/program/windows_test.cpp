@@ -480,7 +480,11 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     ASSERT_NE(at, std::string::npos) << result.err;
     at += command.size();
     std::string path = result.err.substr(at, result.err.find('"', at) - at);
-    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "'\r\n"), std::string::npos) << result.err;
+    // The target by its absolute path, for a command run in any folder.
+    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "' '" + wine_path_of(sandbox.work()) +
+                              "'\r\n"),
+              std::string::npos)
+        << result.err;
     fs::path kept = unix_path_of(path);
     ASSERT_TRUE(fs::exists(kept)) << result.err;
     EXPECT_NE(read_text(kept).find("nickname\tJIRO"), std::string::npos) << "the edited text, whole";
