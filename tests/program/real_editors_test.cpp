@@ -118,10 +118,13 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   }
   fs::path err = base / "err";
   fs::path status = base / "status";
-  std::string command = "cd '" + sandbox.work().string() + "' && env -i HOME='" + home.string() +
-                        "' TERM=xterm-256color PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TMPDIR='" + (base / "tmp").string() +
-                        "' EDITOR=" + row.program + " TAMIRO_EDIT_WAIT=0 '" + program_folder().string() +
-                        "/tamiro' --edit 2>'" + err.string() + "'; echo $? > '" + status.string() + "'";
+  // Killed, its status lands beside; in a window that closes, tamiro is the
+  // window's own process, as a terminal started with `-e tamiro --edit` has it.
+  std::string tamiro = "env -i HOME='" + home.string() + "' TERM=xterm-256color PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TMPDIR='" +
+                       (base / "tmp").string() + "' EDITOR=" + row.program + " TAMIRO_EDIT_WAIT=0 '" +
+                       program_folder().string() + "/tamiro' --edit 2>'" + err.string() + "'";
+  std::string command = "cd '" + sandbox.work().string() + "' && " +
+                        (row.end == End::sigterm ? tamiro + "; echo $? > '" + status.string() + "'" : "exec " + tamiro);
   TmuxTerminal terminal(command);
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.wait_for("CCC")) << terminal.screen();
@@ -134,15 +137,15 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   }
   ASSERT_TRUE(terminal.wait_for("D.TXT")) << terminal.screen();
   ::usleep(300000);  // the editor has taken the last key
-  pid_t tamiro = child_named(terminal.window_process(), "tamiro");
-  ASSERT_NE(tamiro, 0);
+  pid_t process = row.end == End::sigterm ? child_named(terminal.window_process(), "tamiro") : terminal.window_process();
+  ASSERT_NE(process, 0);
   if (row.end == End::sigterm) {
-    ::kill(tamiro, SIGTERM);
+    ::kill(process, SIGTERM);
     for (int waited = 0; waited < 100 && read_file(status).empty(); ++waited) ::usleep(100000);
     EXPECT_EQ(read_text(status), "143\n") << read_text(err);
   } else {
     terminal.close();
-    EXPECT_TRUE(wait_gone(tamiro));
+    EXPECT_TRUE(wait_gone(process));
   }
   EXPECT_EQ(sandbox.target(), target);
   EXPECT_TRUE(fs::is_empty(base / "tmp")) << "the private folder is gone";

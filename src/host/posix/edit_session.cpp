@@ -120,6 +120,8 @@ class EditorTerminal {
   void take_back_from(pid_t group) {
     if (fd_ >= 0 && ::tcgetpgrp(fd_) == group) without_stopping([&] { ::tcsetpgrp(fd_, ::getpgrp()); });
   }
+  // True when the terminal there was has hung up (its window closed).
+  bool hung_up() const { return fd_ >= 0 && ::tcgetpgrp(fd_) < 0; }
   // The settings as they were before the editor, which may have left any
   // (or none it could read, with no terminal on its input); in the
   // foreground only.
@@ -200,10 +202,13 @@ void stop_along_with(pid_t group, EditorTerminal& terminal) {
 
 constexpr char text_name[] = "kx.txt";
 
-// True when the program (a path, or a name looked up in PATH as the shell
-// does) is one this process may run; else errno says why not.
-bool runnable(const std::string& program) {
-  if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+// The program's path (a path as it is, a name looked up in PATH as the
+// shell does) where this process may run it; else empty, errno saying why.
+std::optional<std::string> program_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    if (::access(program.c_str(), X_OK) == 0) return program;
+    return std::nullopt;
+  }
   const char* path = std::getenv("PATH");
   std::string folders = path != nullptr ? path : "/usr/bin:/bin";
   int first_error = ENOENT;
@@ -213,13 +218,13 @@ bool runnable(const std::string& program) {
     std::string candidate = folder + "/" + program;
     struct stat status;
     if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-      if (::access(candidate.c_str(), X_OK) == 0) return true;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
       first_error = EACCES;
     }
     at = end + 1;
   }
   errno = first_error;
-  return false;
+  return std::nullopt;
 }
 
 // Interrupted early by a signal, which is what the caller looks for.
@@ -233,7 +238,7 @@ void pause_a_little(long milliseconds) {
 // user types goes to the wrong group; with default signal dispositions and
 // the user's own signal mask. The child's process id, or empty with errno
 // set to why it could not start.
-std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool search_path, int terminal) {
+std::optional<pid_t> start_editor(const std::string& program, const std::vector<char*>& arguments, int terminal) {
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
@@ -252,10 +257,13 @@ std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool sear
     sigemptyset(&by_default.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &by_default, nullptr);
     sigprocmask(SIG_SETMASK, &user_mask, nullptr);
-    if (search_path) {
-      ::execvp(arguments[0], arguments.data());
-    } else {
-      ::execv(arguments[0], arguments.data());
+    ::execv(program.c_str(), arguments.data());
+    if (errno == ENOEXEC) {
+      // A script without a #! line is the shell's to run, as execvp runs
+      // it with glibc and the BSDs (musl's does not).
+      std::vector<char*> through_sh{const_cast<char*>("/bin/sh"), const_cast<char*>(program.c_str())};
+      through_sh.insert(through_sh.end(), arguments.begin() + 1, arguments.end());
+      ::execv("/bin/sh", through_sh.data());
     }
     int error = errno;
     (void)!::write(report[1], &error, sizeof error);
@@ -347,9 +355,10 @@ class PosixEditSession final : public EditSession {
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Descriptor();
     return file;
   }
-  // Runs the program the first word names (looked up in PATH when asked)
-  // with the words as its arguments, and waits for it.
-  EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path, const std::function<void()>& started);
+  // Runs the program (a path) with the words as its arguments, and waits
+  // for it.
+  EditorEnd spawn_and_wait(const std::string& program, std::vector<std::string> words, bool through_shell,
+                           const std::function<void()>& started);
   EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
   static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
@@ -369,17 +378,16 @@ class PosixEditSession final : public EditSession {
 EditorEnd PosixEditSession::run_users_editor(const EditorCommand& editor, const std::function<void()>& started) {
   const std::string& command = editor.command;
   // A program the shell would not find is said so before anything starts.
-  if (std::string program = program_exec_runs(command); !program.empty() && !runnable(program)) {
-    return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
-  }
-  if (!needs_a_shell(command)) {
-    return spawn_and_wait({command, file_}, true, started);
-  }
-  return spawn_and_wait({"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, false, started);
+  bool direct = !needs_a_shell(command);
+  std::string name = direct ? command : program_exec_runs(command);
+  std::optional<std::string> program = name.empty() ? std::optional<std::string>("/bin/sh") : program_path(name);
+  if (!program) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
+  if (direct) return spawn_and_wait(*program, {command, file_}, false, started);
+  return spawn_and_wait("/bin/sh", {"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, true, started);
 }
 
-EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path,
-                                           const std::function<void()>& started) {
+EditorEnd PosixEditSession::spawn_and_wait(const std::string& program, std::vector<std::string> words,
+                                           bool through_shell, const std::function<void()>& started) {
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
@@ -387,14 +395,13 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
   InterruptsPassedOn passed_on;
   EditorTerminal terminal;
   std::optional<pid_t> child =
-      start_editor(arguments, search_path, terminal.in_the_foreground() ? terminal.fd() : -1);
+      start_editor(program, arguments, terminal.in_the_foreground() ? terminal.fd() : -1);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
   started();
   EditorEnd end = wait_for(*child, terminal);
   // The shell's own words for a command it could not find or run, or the
   // status of a command the editor ran last: the status goes with it, for
   // the caller to tell the two apart by the text.
-  bool through_shell = !search_path;
   if (through_shell && end.way == EditorEnd::Way::exited && (end.status == 127 || end.status == 126)) {
     return {EditorEnd::Way::not_started, end.status, 0, end.status == 127 ? FileFault::not_found : FileFault::denied};
   }
@@ -414,7 +421,10 @@ EditorEnd PosixEditSession::wait_for(pid_t child, EditorTerminal& terminal) {
       ::kill(-child, SIGCONT);
     }
     if (int signal = EndingCaught::received()) {
-      ::kill(-child, signal);
+      // The hangup of its terminal reached the editor from the system
+      // already: a second SIGHUP would cut short what it saves on the first
+      // (emacs dies at once on one that comes while it saves).
+      if (signal != SIGHUP || !terminal.hung_up()) ::kill(-child, signal);
       ::kill(-child, SIGCONT);  // a stopped editor takes it too
       bool ended = false;
       for (int waited = 0; waited < most_waits_for_the_editor && !ended; ++waited) {
