@@ -3,8 +3,8 @@
 set -euo pipefail
 
 # The editors, shells and terminal that the --edit rows run as a user would.
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh
-          vim neovim nano emacs-nox tmux)
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3
+          neovim nano emacs-nox tmux)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

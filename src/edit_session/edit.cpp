@@ -349,6 +349,9 @@ int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
   std::string dumped = UserText(host, voice).dump(*target);
   std::unique_ptr<EditSession> session = open_private_folder(host, voice, dumped);
   if (!session) return 1;
+  // The text stays UTF-8 under a locale of another set, as its first line
+  // says, so that --load reads it back whatever the editor's locale.
+  if (voice.bridged()) voice.to_errors(text::text_for_the_editor_is_utf8());
   int status = Edit(host, voice, *target, *session, std::move(dumped)).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course

@@ -7,7 +7,7 @@
 
 namespace {
 
-static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::overline) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The names that differ only in case, a line each, and the way out.

@@ -95,7 +95,10 @@ class UserText {
   void show_line(const ParsedList& parsed, int number) {
     constexpr std::size_t indent = 4;
     std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
-    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
+    // Through the bridge, the line is made Shift_JIS first, as the messages are.
+    TextEncoding shown_in = voice_.bridged() ? TextEncoding::shift_jis : encoding_;
+    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, shown_in, codec_, columns);
+    if (voice_.bridged()) line = voice_.converted(line);
     voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
   }
 
