@@ -64,7 +64,10 @@ TEST_F(JobControl, CtrlZThenBgThenFg) {
   press("C-z", "Stopped");
   // In the background the editor would only stop at the terminal: the job stops again.
   run("bg; sleep 0.3; jobs; echo jobs-$((3+3))", "jobs-6");
-  EXPECT_NE(terminal_->screen().find("Stopped"), std::string::npos);
+  std::string screen = terminal_->screen();
+  std::string after_bg = screen.substr(screen.rfind("bg; sleep"));
+  EXPECT_NE(after_bg.find("Stopped"), std::string::npos) << screen;
+  EXPECT_EQ(after_bg.find("Running"), std::string::npos) << screen;
   run("fg", "CCC");
   run(":q", "nothing to change");
   shell_is_as_before();
@@ -73,6 +76,26 @@ TEST_F(JobControl, CtrlZThenBgThenFg) {
 // The editor, stopped in a job that is now in the background, cannot end
 // until it has the terminal again: the private folder is left, with the
 // command that saves its text, and the editor ends once tamiro has gone.
+// An editor that stops itself without touching the terminal: continued in
+// the background, the job stops again and the editor waits for fg.
+TEST_F(JobControl, EditorThatStopsItselfWaitsForFgAfterBg) {
+  fs::path editor = base() / "stops.sh";
+  write_file(editor, "#!/bin/sh\nkill -TSTP $$\nsed -i s/TARO/JIRO/ \"$1\"\n");
+  fs::permissions(editor, fs::perms(0755));
+  run("EDITOR=" + editor.string() + " tamiro --edit", "Stopped");
+  run("bg; sleep 0.3; jobs; echo jobs-$((3+3))", "jobs-6");
+  std::string screen = terminal_->screen();
+  std::string after_bg = screen.substr(screen.rfind("bg; sleep"));
+  EXPECT_NE(after_bg.find("Stopped"), std::string::npos) << screen;
+  EXPECT_EQ(after_bg.find("saved"), std::string::npos) << screen;
+  EXPECT_EQ(sandbox.target(), target_);
+  run("fg", "saved; 1 entry changed");
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  target_ = build_target(renamed).bytes;
+  shell_is_as_before();
+}
+
 // Started in the background, the editor stops at the terminal, and the job
 // with it; fg brings both.
 TEST_F(JobControl, StartedInTheBackgroundThenFg) {
