@@ -3,8 +3,12 @@
 // editor's command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
+#include "edit_rules/editor_leftovers.h"
 #include "edit_rules/folder_walk.h"
 #include "edit_rules/shell_command.h"
 
@@ -183,6 +187,53 @@ TEST(ShellCommand, TableOfEditorCommands) {
     EXPECT_EQ(program_name(row.command), row.program) << row.command;
     EXPECT_EQ(program_exec_runs(row.command), row.looked_up) << row.command;
   }
+}
+
+TEST(EditorLeftovers, NamesBesideTheText) {
+  const std::pair<const char*, LeftoverKind> names[] = {
+      {".kx.txt.swp", LeftoverKind::swap},       {".kx.txt.swo", LeftoverKind::swap},
+      {".kx.txt.swa", LeftoverKind::swap},       {".kx.txt.sw", LeftoverKind::none},
+      {".kx.txt.swpx", LeftoverKind::none},      {"kx.txt.swp", LeftoverKind::none},
+      {"kx.txt.save", LeftoverKind::plain_text}, {"kx.txt.save.1", LeftoverKind::plain_text},
+      {"kx.txt.save.", LeftoverKind::none},      {"kx.txt.save.x", LeftoverKind::none},
+      {"#kx.txt#", LeftoverKind::plain_text},    {"kx.txt~", LeftoverKind::none},
+      {".#kx.txt", LeftoverKind::none},          {"kx.txt", LeftoverKind::none},
+  };
+  for (const auto& [name, kind] : names) EXPECT_EQ(leftover_kind(name, "kx.txt"), kind) << name;
+}
+
+TEST(EditorLeftovers, FamiliesAndTheirQuestion) {
+  const std::pair<const char*, EditorFamily> programs[] = {
+      {"vim", EditorFamily::vim},     {"vi", EditorFamily::vim},        {"vim.basic", EditorFamily::vim},
+      {"view", EditorFamily::vim},    {"nvim", EditorFamily::neovim},   {"nano", EditorFamily::other},
+      {"emacs", EditorFamily::other}, {"vimmer", EditorFamily::other},  {"", EditorFamily::other},
+  };
+  for (const auto& [program, family] : programs) EXPECT_EQ(editor_family(program), family) << program;
+  std::vector<std::string> vim = swap_folders_question(EditorFamily::vim, "/usr/bin/vim");
+  ASSERT_FALSE(vim.empty());
+  EXPECT_EQ(vim.front(), "/usr/bin/vim");
+  EXPECT_NE(std::find(vim.begin(), vim.end(), "--not-a-term"), vim.end());
+  std::vector<std::string> neovim = swap_folders_question(EditorFamily::neovim, "nvim");
+  EXPECT_NE(std::find(neovim.begin(), neovim.end(), "--headless"), neovim.end());
+  for (const std::vector<std::string>& words : {vim, neovim}) {
+    // No swap, history or state of its own for the question.
+    EXPECT_NE(std::find(words.begin(), words.end(), "-n"), words.end());
+    EXPECT_NE(std::find(words.begin(), words.end(), "NONE"), words.end());
+  }
+  EXPECT_TRUE(swap_folders_question(EditorFamily::other, "nano").empty());
+}
+
+TEST(EditorLeftovers, SwapPathsInTheEditorsFolders) {
+  std::vector<std::string> paths =
+      swap_paths(".,~/tmp,/var/tmp//,/a\\,b, /c", "/tmp/tamiro-AB12/kx.txt", "/home/u");
+  ASSERT_EQ(paths.size(), 4u * 16u);
+  EXPECT_EQ(paths[0], "/home/u/tmp/kx.txt.swp");
+  EXPECT_EQ(paths[1], "/home/u/tmp/kx.txt.swo");
+  EXPECT_EQ(paths[15], "/home/u/tmp/kx.txt.swa");
+  EXPECT_EQ(paths[16], "/var/tmp/%tmp%tamiro-AB12%kx.txt.swp");
+  EXPECT_EQ(paths[32], "/a,b/kx.txt.swp");
+  EXPECT_EQ(paths[48], "/c/kx.txt.swp");
+  EXPECT_TRUE(swap_paths(".", "/tmp/t/kx.txt", "/home/u").empty()) << "the text's own folder is looked at apart";
 }
 
 }  // namespace
