@@ -178,6 +178,36 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   EXPECT_EQ(sandbox.target(), with_the_typed_line()) << said;
 }
 
+// The window's close hangs the terminal up: an editor that does not read
+// its terminal learns of it from tamiro's SIGHUP, once, after the while an
+// editor on the terminal gets to see the hangup there and save by itself.
+TEST(Hangup, ReachesTheEditorOnce) {
+  if (!TmuxTerminal::available()) GTEST_SKIP() << "needs package tmux";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path base = sandbox.work().parent_path();
+  fs::create_directory(base / "home");
+  fs::create_directory(base / "tmp");
+  fs::permissions(base / "tmp", fs::perms(0700));
+  fs::path hangups = base / "hangups";
+  fs::path editor = base / "counts.sh";
+  write_file(editor, "#!/bin/sh\ntrap 'echo hup >> " + hangups.string() + "' HUP\necho ready > " +
+                         (base / "ready").string() + "\ni=0; while [ $i -lt 30 ] && [ ! -e " + hangups.string() + " ]; do sleep 0.1; i=$((i+1)); done\n");
+  fs::permissions(editor, fs::perms(0755));
+  TmuxTerminal terminal("cd '" + sandbox.work().string() + "' && exec env -i HOME='" + (base / "home").string() +
+                        "' TERM=xterm-256color PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TMPDIR='" + (base / "tmp").string() +
+                        "' EDITOR='" + editor.string() + "' '" + program_folder().string() + "/tamiro' --edit 2>'" +
+                        (base / "err").string() + "'");
+  ASSERT_TRUE(terminal.started());
+  for (int waited = 0; waited < 100 && read_file(base / "ready").empty(); ++waited) ::usleep(50000);
+  pid_t tamiro = terminal.window_process();
+  terminal.close();
+  EXPECT_TRUE(wait_gone(tamiro));
+  EXPECT_EQ(read_text(hangups), "hup\n") << read_text(base / "err");
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(fs::is_empty(base / "tmp"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, RealEditors, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<EditorRow>& info) { return std::string(info.param.name); });
 

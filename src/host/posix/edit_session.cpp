@@ -233,6 +233,54 @@ void pause_a_little(long milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
+// Of 50 ms: three seconds for the editor to end on an ending signal, and one
+// for an editor whose terminal hung up to end by itself first.
+constexpr int most_waits_for_the_editor = 60;
+constexpr int waits_after_a_hangup = 20;
+
+// True once the editor ended on its own, within `waits` (its status in
+// `status`); a stop at a terminal that this process has gets it continued
+// there, and one in the background ends the wait: it cannot end before it
+// has the terminal again.
+bool ended_within(pid_t child, int waits, EditorTerminal& terminal, int& status, bool& stopped) {
+  for (int waited = 0; waited < waits; ++waited) {
+    if (::waitpid(child, &status, WNOHANG | WUNTRACED) == child) {
+      if (!WIFSTOPPED(status)) return true;
+      if (!terminal.in_the_foreground()) {
+        stopped = true;
+        return false;
+      }
+      terminal.hand_to(child);
+      ::kill(-child, SIGCONT);
+    }
+    pause_a_little(50);
+  }
+  return false;
+}
+
+// The ending signal passed on to the editor's group, then SIGCONT, for a
+// stopped editor to take it too; false when the editor is still running a
+// few seconds later. An editor whose terminal hung up sees it there and
+// saves what it can: it gets a while for that first, since a SIGHUP that
+// comes meanwhile cuts it short (emacs dies at once on one while it saves).
+bool ended_on(pid_t child, int signal, EditorTerminal& terminal, int& status) {
+  bool stopped = false;
+  bool ended = signal == SIGHUP && terminal.hung_up() &&
+               ended_within(child, waits_after_a_hangup, terminal, status, stopped);
+  if (!ended) {
+    ::kill(-child, signal);
+    ::kill(-child, SIGCONT);
+    ended = !stopped && ended_within(child, most_waits_for_the_editor, terminal, status, stopped);
+  }
+  if (!ended) return false;
+  // A shell that ended on the signal leaves the editor it started to end on
+  // it too, in the same group: it gets the rest of the while.
+  for (int waited = 0; waited < most_waits_for_the_editor && ::kill(-child, 0) == 0; ++waited) {
+    pause_a_little(50);
+  }
+  return true;
+}
+
 // Starts the editor in a process group of its own, which has the terminal
 // before the editor runs (where this process had it), so that no key the
 // user types goes to the wrong group; with default signal dispositions and
@@ -360,7 +408,6 @@ class PosixEditSession final : public EditSession {
   EditorEnd spawn_and_wait(const std::string& program, std::vector<std::string> words, bool through_shell,
                            const std::function<void()>& started);
   EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
-  static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
 
   EndingCaught caught_;  // first: caught until the folder is gone
   Descriptor parent_;
@@ -421,29 +468,7 @@ EditorEnd PosixEditSession::wait_for(pid_t child, EditorTerminal& terminal) {
       ::kill(-child, SIGCONT);
     }
     if (int signal = EndingCaught::received()) {
-      // The hangup of its terminal reached the editor from the system
-      // already: a second SIGHUP would cut short what it saves on the first
-      // (emacs dies at once on one that comes while it saves).
-      if (signal != SIGHUP || !terminal.hung_up()) ::kill(-child, signal);
-      ::kill(-child, SIGCONT);  // a stopped editor takes it too
-      bool ended = false;
-      for (int waited = 0; waited < most_waits_for_the_editor && !ended; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG | WUNTRACED) == child;
-        if (ended && WIFSTOPPED(status)) {
-          // Stopped at a terminal that a job in the background cannot give it: it ends once it has one.
-          if (!terminal.in_the_foreground()) return {EditorEnd::Way::still_running, 0, child};
-          terminal.hand_to(child);
-          ::kill(-child, SIGCONT);
-          ended = false;
-        }
-        if (!ended) pause_a_little(50);
-      }
-      if (!ended) return {EditorEnd::Way::still_running, 0, child};
-      // A shell that ended on the signal leaves the editor it started to
-      // end on it too, in the same group: it gets the rest of the while.
-      for (int waited = 0; waited < most_waits_for_the_editor && ::kill(-child, 0) == 0; ++waited) {
-        pause_a_little(50);
-      }
+      if (!ended_on(child, signal, terminal, status)) return {EditorEnd::Way::still_running, 0, child};
       break;
     }
     pid_t ended = ::waitpid(child, &status, WNOHANG | WUNTRACED);
