@@ -90,7 +90,7 @@ std::vector<std::string> after(const std::string& said, const std::string& headi
 
 // Runs a printed line in bash, in `folder`, the built tamiro first in PATH.
 int run_line(const std::string& line, const fs::path& folder) {
-  fs::path script = folder.parent_path() / "line.sh";
+  fs::path script = folder / "line.sh";
   write_file(script, line + "\n");
   std::string path = program_folder().string() + ":/usr/bin:/bin";
   int status = std::system(("cd '" + folder.string() + "' && PATH=" + path + " LC_ALL=C.UTF-8 HOME='" +
@@ -158,6 +158,7 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
       << "the named file holds the typed line:\n" << read_text(unsaved.front());
   std::vector<std::string> recover = after(said, "to get it back, run ");
   std::string load;
+  fs::path loaded_from = unsaved.front();
   if (recover.empty()) {
     std::vector<std::string> loads = after(said, "to save it, run ");
     ASSERT_FALSE(loads.empty()) << said;
@@ -172,9 +173,10 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
     std::vector<std::string> loads = after(said, "(:w FILE) and run ");
     ASSERT_EQ(loads.size(), 1u) << said;
     load = std::regex_replace(loads.front(), std::regex("FILE"), written);
+    loaded_from = written;
   }
   fs::create_directory(base / "elsewhere");
-  EXPECT_EQ(run_line(load, base / "elsewhere"), 0) << load << "\n" << read_text(unsaved.front());
+  EXPECT_EQ(run_line(load, base / "elsewhere"), 0) << load << "\n" << read_text(loaded_from);
   EXPECT_EQ(sandbox.target(), with_the_typed_line()) << said;
 }
 
