@@ -34,7 +34,7 @@ std::optional<std::string> Dialogue::read_line() {
       return std::nullopt;
     }
     if (terminal_.typed_to_sjis != nullptr) {
-      line->resize(std::min(line->find('\0'), line->size()));
+      line->erase(std::find(line->begin(), line->end(), '\0'), line->end());
       std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_line(*line, line_text_max);
       if (!sjis) {
         std::string prompt = last_prompt_;
@@ -49,8 +49,7 @@ std::optional<std::string> Dialogue::read_line() {
       to_errors(prompt);
       continue;
     }
-    std::size_t nul = line->find('\0');
-    if (nul != std::string::npos) line->resize(nul);
+    line->erase(std::find(line->begin(), line->end(), '\0'), line->end());  // a loop: no memchr to bind
     if (line->size() > line_text_max) line->resize(line_text_max);
     return line;
   }

@@ -241,6 +241,8 @@ class Edit {
       return end(1);
     }
     user_.tell(text::editor_not_started(ran.reason), editor_name_);
+    // The folder the text is in is the one to change (TEMP on Windows).
+    if (ran.reason == FileFault::percent_in_path) user_.tell(text::text_is_at(), session_.text_path());
     return end(1);
   }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/startup.h"
+#include "editing/list_changes.h"
 
 namespace {
 
@@ -11,10 +12,33 @@ static_assert(static_cast<std::size_t>(ListError::overline) + 1 == text::list_pr
               "a message for each problem of a list text");
 
 // The names that differ only in case, a line each, and the way out.
-std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
+std::string candidate_names(const OwnVoice& voice, const TargetImage& image) {
   std::string listed;
-  for (const std::string& name : names) listed += voice.said(text::candidate(), name);
-  return listed + voice.said(text::candidates_way_out());
+  for (const std::string& name : image.candidates()) listed += voice.said(text::candidate(), name);
+  bool rename = image.path_cannot_choose();
+  return listed + voice.said(rename ? text::candidates_renamed_way_out() : text::candidates_way_out());
+}
+
+// The files an interrupted save left, named before anything else, even when
+// the target is missing; nothing is done to them.
+void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
+  // Each command on a line of its own, the first at the text's mark.
+  auto lines = [&](const OwnText& text, const std::vector<std::string>& commands) {
+    voice.to_errors(text, commands.empty() ? std::string() : commands.front());
+    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
+  };
+  for (const Leftover& leftover : image.leftovers()) {
+    if (leftover.holds == LeftoverHolds::unknown) {
+      lines(text::leftover_found(leftover), leftover.remove_commands);
+      continue;
+    }
+    voice.to_errors(text::leftover_holding(leftover), leftover.path);
+    if (leftover.restore_commands.empty()) {
+      lines(text::leftover_removed_with(), leftover.remove_commands);
+    } else {
+      lines(text::leftover_restored_with(), leftover.restore_commands);
+    }
+  }
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
@@ -49,33 +73,6 @@ OwnText block_failure(LocateError error) {
       break;
   }
   return text::block_count_wrong();
-}
-
-// The entries that differ: the nickname, and the definitions that one
-// list has and the other has not, a changed one counted once (a removal
-// moves the rest up, and they are no change). Definitions only put in
-// another order count by the slots that changed.
-int entries_changed(const DefinitionList& before, const DefinitionList& after) {
-  int changed = before.nickname != after.nickname ? 1 : 0;
-  std::vector<bool> matched(after.definitions.size(), false);
-  int removed = 0;
-  for (const Definition& definition : before.definitions) {
-    std::size_t at = 0;
-    while (at < after.definitions.size() && (matched[at] || !(after.definitions[at] == definition))) ++at;
-    if (at == after.definitions.size()) {
-      ++removed;
-    } else {
-      matched[at] = true;
-    }
-  }
-  int added = static_cast<int>(std::count(matched.begin(), matched.end(), false));
-  int differing = std::max(removed, added);
-  if (differing == 0) {
-    for (std::size_t at = 0; at < before.definitions.size(); ++at) {
-      if (!(before.definitions[at] == after.definitions[at])) ++differing;
-    }
-  }
-  return changed + differing;
 }
 
 // What the save did, said to the user, and its exit status: 0 saved, 1 not
@@ -118,16 +115,12 @@ std::unique_ptr<LoadedTarget> load_target(Host& host, OwnVoice& voice, std::stri
   LoadError error = loaded->image.load(host.files(), path);
   loaded->path = target_shown_path(loaded->image, path);
   loaded->given_path = path;
+  tell_leftovers(voice, loaded->image);
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
-    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
+    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image);
     voice.errors_as_is(said);
     return nullptr;
-  }
-  for (const Leftover& leftover : loaded->image.leftovers()) {
-    const std::vector<std::string>& commands = leftover.remove_commands;
-    voice.to_errors(text::leftover_found(leftover), commands.empty() ? std::string() : commands.front());
-    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {

@@ -35,6 +35,7 @@
 #include "host/posix/io.h"
 #include "host/posix/program_question.h"
 #include "host/posix/stamp.h"
+#include "host/posix/streams.h"
 #include "host/posix/no_linux.h"
 
 extern char** environ;
@@ -132,7 +133,7 @@ class EditorTerminal {
  private:
   static int terminal_stream() {
     for (int fd : {0, 1, 2}) {
-      if (::isatty(fd) == 1) return fd;
+      if (is_terminal(fd)) return fd;
     }
     return -1;
   }
@@ -525,7 +526,7 @@ std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>
 std::optional<std::string> posix_own_editor() {
   // vi needs a terminal on both ends, and one that is not dumb.
   const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(0) == 1 && ::isatty(1) == 1 && !(term != nullptr && std::string(term) == "dumb");
+  bool terminal = is_terminal(0) && is_terminal(1) && !(term != nullptr && std::string(term) == "dumb");
   if (!terminal) return std::nullopt;
   return "vi";
 }
