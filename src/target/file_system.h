@@ -82,6 +82,10 @@ enum class CommitOutcome {
 struct Committed {
   CommitOutcome outcome = CommitOutcome::failed;
   FileFault fault = FileFault::none;  // why, when it failed
+  // With prepare() done: the target's stamp from the status read that last
+  // checked the twin, which the last look takes as its own, so that no
+  // change falls between the two.
+  std::optional<FileStamp> target_stamp = std::nullopt;
 };
 
 // How a try at swapping the sibling's name and the target's ended.
@@ -118,6 +122,14 @@ class Sibling {
   // is a link; empty when it is no regular file or not there. After a swap,
   // this is what had the target's name.
   virtual std::optional<FileStamp> stamp_at_own_name() const = 0;
+  // After a swap: `count` bytes from the start of what has the sibling's own
+  // name, read through a descriptor opened afresh and checked to be the
+  // file stamped, never from a cache an older descriptor holds.
+  virtual FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const = 0;
+  // After a swap: true when what has the sibling's own name still carries
+  // the owner, the mode, the extended attributes (names and values) and the
+  // inode flags that the sibling was made the twin of.
+  virtual bool own_name_has_twin_status() const = 0;
   // Where no swap can be made: renames the sibling over the target's name.
   virtual Committed rename_over() = 0;
   // Once in the target's place: removes what a swap left at the sibling's
@@ -182,8 +194,14 @@ class SaveTarget {
   virtual bool read_only() const = 0;
   // False where the file could be opened for writing only.
   virtual bool readable() const = 0;
-  // Exactly `count` bytes at `offset`, or false.
-  virtual bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // Exactly `count` bytes at `offset`, or why not (`failed` for a file
+  // that ends before them).
+  virtual FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // `count` bytes from the start, read through a descriptor opened afresh
+  // at the name and checked to be this file, so that no cache of the held
+  // descriptor (a FUSE mount's) hides another program's write; `taken` when
+  // the name leads to another file.
+  virtual FileFault read_afresh(std::uint8_t* buffer, std::size_t count) = 0;
   // Reads what a twin and a rewrite in place must keep: owner, mode,
   // attributes, the privileges a write clears. Once, after the bytes were
   // checked; false when they cannot be read.

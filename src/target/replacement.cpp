@@ -173,9 +173,10 @@ class Save {
     if (target_->readable()) {
       // Another writer may keep the size and the times; the bytes tell.
       on_disk_ = std::make_unique_for_overwrite<std::uint8_t[]>(image_.size());
-      if (!target_->read_at(on_disk_.get(), image_.size(), 0) || !holds_known_bytes(on_disk(), image_, known_)) {
-        return refused(SaveError::changed);
-      }
+      looked_ = std::make_unique_for_overwrite<std::uint8_t[]>(image_.size());
+      FileFault read = target_->read_at(on_disk_.get(), image_.size(), 0);
+      if (read == FileFault::io_error) return refused(SaveError::write_failed, read);
+      if (read != FileFault::none || !holds_known_bytes(on_disk(), image_, known_)) return refused(SaveError::changed);
     } else if (now->changed != known_.stamp.changed) {
       return refused(SaveError::changed);  // bytes that cannot be read cannot clear a moved change time
     }
@@ -196,7 +197,7 @@ class Save {
     Committed prepared = sibling_->prepare();
     if (prepared.outcome == CommitOutcome::rewrite_in_place) return std::nullopt;
     if (prepared.outcome != CommitOutcome::done) return refused(SaveError::write_failed, prepared.fault);
-    if (!last_look()) return refused(SaveError::changed_during_save);
+    if (std::optional<SaveReport> refusal = last_look(prepared.target_stamp)) return *refusal;
     Committed placed = take_place();
     switch (placed.outcome) {
       case CommitOutcome::done:
@@ -216,13 +217,43 @@ class Save {
   }
 
   // Just before the name changes hands: it still leads to the file checked,
-  // with no new name and no new bytes since. Its mode then is what the swap
-  // must find.
-  bool last_look() {
-    std::optional<FileStamp> now = target_->stamp();
-    if (!now || !target_->still_named() || !same_but_for_status(*now, checked_)) return false;
-    looked_at_ = *now;
-    return true;
+  // with no new name and no new bytes since. `status` is the twin's last
+  // re-check, so that no chmod falls between the two; its mode is what the
+  // swap must find. Empty when the look passes; else the refusal.
+  std::optional<SaveReport> last_look(const std::optional<FileStamp>& status) {
+    if (!status || !target_->still_named() || !same_but_for_status(*status, checked_)) {
+      return refused(SaveError::changed_during_save);
+    }
+    if (on_disk_) {
+      // Another writer may keep the size and put the times back; the bytes
+      // tell, read afresh where no cache can hide them.
+      FileFault read = target_->read_afresh(looked_.get(), image_.size());
+      if (read == FileFault::io_error) return refused(SaveError::write_failed, read);
+      if (read != FileFault::none || !same_as_checked(looked_.get())) return refused(SaveError::changed_during_save);
+    } else if (status->changed != checked_.changed) {
+      return refused(SaveError::changed_during_save);  // bytes that cannot be read cannot clear a moved change time
+    }
+    looked_at_ = *status;
+    return std::nullopt;
+  }
+
+  bool same_as_checked(const std::uint8_t* bytes) const {
+    return std::equal(bytes, bytes + image_.size(), on_disk_.get());
+  }
+
+  // After a swap: none when what came out is the file checked, in the state
+  // of the last look, with its bytes; `taken` when it is not. The change
+  // time does not count: the swap itself moves it.
+  FileFault came_out_checked() {
+    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
+    if (!came_out || !same_but_for_status(*came_out, checked_) || came_out->permissions != looked_at_.permissions ||
+        !sibling_->own_name_has_twin_status()) {
+      return FileFault::taken;
+    }
+    if (!on_disk_) return FileFault::none;
+    FileFault read = sibling_->read_at_own_name(looked_.get(), image_.size());
+    if (read == FileFault::io_error) return read;
+    return read == FileFault::none && same_as_checked(looked_.get()) ? FileFault::none : FileFault::taken;
   }
 
   // The sibling in the target's place. A swap leaves no moment in which
@@ -242,15 +273,14 @@ class Save {
       case Exchanged::failed:
         return {CommitOutcome::failed, exchange.fault};
     }
-    // A mode changed since the last look would go with the old file.
-    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
-    if (came_out && same_but_for_status(*came_out, checked_) && came_out->permissions == looked_at_.permissions) {
-      return {CommitOutcome::done};
-    }
-    // Another program's file had the name: it gets it back, and our sibling
-    // its own, to be removed with it.
+    // A write, a mode, an owner or an attribute changed since the last look
+    // would go with the old file.
+    FileFault came_out = came_out_checked();
+    if (came_out == FileFault::none) return {CommitOutcome::done};
+    // Another program's file, or its change, had the name: it gets it back,
+    // and our sibling its own, to be removed with it.
     Exchange back = sibling_->exchange();
-    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, FileFault::taken};
+    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, came_out};
     sibling_->leave_own_name();  // another program's file has it now
     return {CommitOutcome::failed, back.fault};
   }
@@ -305,7 +335,7 @@ class Save {
   void remember_in_place(std::optional<ByteRun> unflushed) {
     std::optional<FileStamp> stamp = target_->stamp();
     std::vector<std::uint8_t> now(image_.size());
-    if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return;
+    if (!stamp || target_->read_at(now.data(), now.size(), 0) != FileFault::none) return;
     known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
   }
 
@@ -321,6 +351,7 @@ class Save {
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;
   std::unique_ptr<std::uint8_t[]> on_disk_;
+  std::unique_ptr<std::uint8_t[]> looked_;  // the bytes read again at the last look and after a swap
   FileStamp checked_;     // the file's stamp at the check
   FileStamp looked_at_;   // and at the last look, just before the swap
 };

@@ -114,8 +114,9 @@ class PosixSibling final : public Sibling {
     if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return {twin, last_fault()};
     if (flush_file(file_.get()) != 0) return {CommitOutcome::failed, last_fault()};
     if (name_.empty() && !link_name()) return {CommitOutcome::failed, last_fault()};
-    if (CommitOutcome still = twin_still_holds(); still != CommitOutcome::done) return {still, last_fault()};
-    return {CommitOutcome::done};
+    struct stat status;
+    if (CommitOutcome still = twin_still_holds(status); still != CommitOutcome::done) return {still, last_fault()};
+    return {CommitOutcome::done, FileFault::none, stamp_of(status)};
   }
 
   Exchange exchange() override {
@@ -134,6 +135,18 @@ class PosixSibling final : public Sibling {
       return std::nullopt;
     }
     return stamp_of(status);
+  }
+
+  FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
+    return read_afresh(folder_, name_.c_str(), target_, buffer, count);
+  }
+
+  // After a swap that gave the target's file the sibling's name, so that
+  // `target_` is what came out.
+  bool own_name_has_twin_status() const override {
+    struct stat came_out;
+    return name_leads_to(folder_, name_.c_str(), target_, came_out) && is_twin(came_out, target_, file_.get()) &&
+           same_attribute_values(target_, file_.get()) && copyable_flags(target_) == flags_;
   }
 
   Committed rename_over() override {
@@ -192,9 +205,9 @@ class PosixSibling final : public Sibling {
 
   // Just before the rename: a target whose status changed since the twin
   // was made (a chmod, a new attribute) gets its twin made again, once.
-  CommitOutcome twin_still_holds() {
+  // `now` is the status read last, which the last look takes as its own.
+  CommitOutcome twin_still_holds(struct stat& now) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-      struct stat now;
       if (::fstat(target_, &now) != 0) return CommitOutcome::failed;
       if (same_change_time(now, old_)) return CommitOutcome::done;
       old_ = now;
@@ -267,10 +280,12 @@ class PosixSaveTarget final : public SaveTarget {
 
   bool readable() const override { return readable_; }
 
-  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
-    ssize_t got = retry_interrupted(
-        [&] { return ::pread(target_.get(), buffer, count, static_cast<off_t>(offset)); });
-    return got == static_cast<ssize_t>(count);
+  FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+    return read_exactly_at(target_.get(), buffer, count, static_cast<off_t>(offset));
+  }
+
+  FileFault read_afresh(std::uint8_t* buffer, std::size_t count) override {
+    return ::read_afresh(folder_.get(), base_.c_str(), target_.get(), buffer, count);
   }
 
   bool read_twin_source() override {

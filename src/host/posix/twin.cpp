@@ -39,3 +39,13 @@ bool is_twin(const struct stat& from, int from_fd, int to) {
   return now.st_uid == from.st_uid && now.st_gid == from.st_gid && (now.st_mode & 07777) == (from.st_mode & 07777) &&
          wanted == present;
 }
+
+bool same_attribute_values(int from, int to) {
+  std::vector<std::string> wanted;
+  std::vector<std::string> present;
+  if (!attribute_names(from, wanted) || !attribute_names(to, present) || wanted != present) return false;
+  return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) {
+    std::optional<std::string> value = attribute_value(from, name);
+    return value && value == attribute_value(to, name);
+  });
+}
