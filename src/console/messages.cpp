@@ -163,6 +163,10 @@ const char* save_reason(FileFault fault) {
   }
 }
 
+std::string lock_holder_line(long process) {
+  return joined({"\t\tロックしているプロセス：ID "_sjis, format("%ld", process), "\n"});
+}
+
 const char* const no_signature = "Error:ID\tＫＸ．ＥＸＥが異常です。\n"_sjis;
 const char* const no_end_marker = "Error:ID2\tＫＸ．ＥＸＥが異常です。\n"_sjis;
 std::string layout_offsets(const LocatedBlock& located) {
@@ -681,6 +685,9 @@ OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
 }
+OwnText save_lock_holder(long process) {
+  return {format("tamiro: process %ld holds the lock\n", process), lock_holder_line(process)};
+}
 OwnText save_not_confirmed() {
   return {"tamiro: \x01 is saved, but the disk did not confirm it; a crash, a power cut\n"
           "or an unmount may lose it\n",
@@ -823,6 +830,7 @@ std::vector<OwnText> every_own_text() {
       texts.push_back(std::move(text));
     }
   }
+  texts.push_back(save_lock_holder(4194304));
   return texts;
 }
 

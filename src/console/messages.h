@@ -57,6 +57,8 @@ extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
 // null where there is nothing to add.
 const char* save_reason(FileFault fault);
+// After the lock's reason: the process that holds the lock.
+std::string lock_holder_line(long process);
 
 // Locating the block.
 extern const char* const no_signature;
@@ -150,6 +152,8 @@ OwnText save_went_on_without_lock();
 OwnText save_lost_privileges(const LostPrivileges& lost);
 OwnText leftover_found(const Leftover& leftover);  // the command to remove it at the mark
 OwnText save_failed(FileFault fault);
+// After a save refused for a lock: the process that holds it.
+OwnText save_lock_holder(long process);
 OwnText save_not_confirmed();
 
 // --edit; the editor's command, or the kept text's path, at the marks.

@@ -222,6 +222,7 @@ int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int chan
       break;
   }
   user.tell(text::save_failed(fault), target.path);
+  if (target.image.last_save_lock_holder() > 0) user.tell(text::save_lock_holder(target.image.last_save_lock_holder()));
   return 1;
 }
 

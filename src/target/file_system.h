@@ -184,6 +184,9 @@ class SaveTarget {
   // One try at an exclusive lock that keeps other sessions' saves out; it
   // holds until this object goes.
   virtual LockTry try_lock() = 0;
+  // After tries that found the lock held: the process that holds it, where
+  // the host names one; 0 when it does not.
+  virtual long lock_holder() const = 0;
   // The open file's stamp now.
   virtual std::optional<FileStamp> stamp() const = 0;
   // True when the name, looked up again, leads to this very file.

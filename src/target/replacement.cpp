@@ -140,7 +140,11 @@ class Save {
   SaveReport run(std::unique_ptr<SaveTarget> target) {
     target_ = std::move(target);
     LockTry got = lock(files_, *target_);
-    if (got == LockTry::held_elsewhere) return refused(SaveError::write_failed, FileFault::locked);
+    if (got == LockTry::held_elsewhere) {
+      SaveReport report = refused(SaveError::write_failed, FileFault::locked);
+      report.lock_holder = target_->lock_holder();
+      return report;
+    }
     if (got == LockTry::failed) return refused(SaveError::write_failed, FileFault::failed);
     SaveReport report = locked_run();
     report.without_lock = got == LockTry::no_locks;

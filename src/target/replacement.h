@@ -31,6 +31,7 @@ struct SaveReport {
   FileFault reason = FileFault::none;  // the host's, where it gave one
   bool without_lock = false;           // the file system has no locks: the save went on without one
   LostPrivileges lost;                 // with privileges_lost: which
+  long lock_holder = 0;                // with a lock held elsewhere: the process, where the host names it
 };
 
 // What the run knows of the file on disk: its stamp, and its bytes as the

@@ -38,6 +38,7 @@ struct MemoryFiles final : public FileSystem {
 
   // The lock: held by another session for so many tries, or failing.
   int lock_held_for = 0;
+  long lock_holder = 0;                            // the process the host names as its holder
   bool lock_fails = false;
   bool no_locks = false;                           // the file system has none
   int pauses = 0;
@@ -345,6 +346,7 @@ struct MemoryFiles final : public FileSystem {
       files.reach(Moment::locked);
       return LockTry::locked;
     }
+    long lock_holder() const override { return files.lock_holder; }
     std::optional<FileStamp> stamp() const override { return files.current_stamp(); }
     bool still_named() const override { return !files.named_elsewhere; }
     bool read_only() const override { return files.read_only; }

@@ -23,9 +23,12 @@ class Mount {
   static Mount overlay(const std::filesystem::path& lower, const std::filesystem::path& upper,
                        const std::filesystem::path& scratch, const std::filesystem::path& at);
 
-  // A file system of `type` (btrfs, xfs, exfat) made in a sparse image of
-  // `megabytes` at `image` and loop-mounted at `at`; not mounted where
-  // mkfs.TYPE or a loop device is missing.
+  // A file system of `type` (btrfs, xfs, exfat, vfat) made in a sparse
+  // image of `megabytes` at `image` and mounted at `at`: through a loop
+  // device, by the kernel's driver, or by exfat-fuse where the kernel has
+  // none; vfat through fusefat. Not mounted where the mkfs, the driver or a
+  // loop device is missing, or where statfs shows that the mount did not
+  // take.
   static Mount image(const std::string& type, const std::filesystem::path& image, int megabytes,
                      const std::filesystem::path& at);
 

@@ -67,6 +67,19 @@ int flush_file_system(int fd);
 // rename's EBUSY or EXDEV then tells.
 bool is_mount_root(int folder, const char* name);
 
+// A write lock over the whole file that POSIX record locks (fcntl F_SETLK,
+// lockf) and other open-file-description locks see (F_OFD_SETLK), held
+// until the descriptor's last copy closes: 0, or -1 with errno. 0 where the
+// host has no such lock apart from flock, whose lock fcntl users see there
+// (macOS, FreeBSD). A classic F_SETLK is never taken: it drops when any
+// descriptor of the file closes, and on the BSDs it conflicts with our own
+// flock.
+int lock_open_file(int fd);
+// The process that holds a record lock in the way of lock_open_file(), where
+// the host names one (an open-file-description lock has no process); 0 when
+// none is named.
+long record_lock_holder(int fd);
+
 // Extended attributes. Where the host keeps none, a file has none and there
 // is nothing to copy.
 bool attribute_names(int fd, std::vector<std::string>& names);  // sorted; false when they cannot be listed

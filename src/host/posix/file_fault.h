@@ -65,3 +65,12 @@ inline FileFault naming_fault_of(int error) {
       return is_unsupported(error) ? FileFault::unsupported : file_fault_of(error);
   }
 }
+
+// Of a lock call (flock, fcntl): another holds the lock (EWOULDBLOCK from
+// flock; EAGAIN or EACCES from fcntl), or an interrupted try; the file
+// system has no locks (ENOLCK, EINVAL, unsupported); else a failure.
+inline LockTry lock_try_of(int error) {
+  if (error == EWOULDBLOCK || error == EAGAIN || error == EACCES || error == EINTR) return LockTry::held_elsewhere;
+  if (error == ENOLCK || error == EINVAL || is_unsupported(error)) return LockTry::no_locks;
+  return LockTry::failed;
+}

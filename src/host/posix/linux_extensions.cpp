@@ -62,6 +62,28 @@ int exchange_names(int folder, const char* a, const char* b) {
   return rename_in_folder(folder, a, b, RENAME_EXCHANGE);
 }
 
+namespace {
+struct flock whole_file_write_lock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however far the file grows
+  return lock;
+}
+}  // namespace
+
+int lock_open_file(int fd) {
+  struct flock lock = whole_file_write_lock();
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+long record_lock_holder(int fd) {
+  struct flock lock = whole_file_write_lock();
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0) return 0;
+  return lock.l_pid;
+}
+
 int flush_to_disk(int fd) { return ::fsync(fd); }
 
 int flush_file_system(int fd) { return ::syncfs(fd); }

@@ -96,6 +96,10 @@ int flush_file_system(int) {
 
 bool is_mount_root(int, const char*) { return false; }
 
+int lock_open_file(int) { return 0; }
+
+long record_lock_holder(int) { return 0; }
+
 bool attribute_names(int, std::vector<std::string>& names) {
   names.clear();
   return true;

@@ -252,12 +252,18 @@ class PosixSaveTarget final : public SaveTarget {
       : naming_(naming), folder_(std::move(at.folder)), base_(std::move(at.base)), target_(std::move(target)),
         readable_(readable) {}
 
+  // flock, which other sessions and flock(1) take, and where the host has
+  // one apart, the record lock that Wine, DOSBox, Samba and databases take.
   LockTry try_lock() override {
-    if (::flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return LockTry::locked;
-    if (errno == ENOLCK || is_unsupported(errno) || errno == EINVAL) return LockTry::no_locks;
-    if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::held_elsewhere;
-    return LockTry::failed;
+    LockTry whole = ::flock(target_.get(), LOCK_EX | LOCK_NB) == 0 ? LockTry::locked : lock_try_of(errno);
+    LockTry record = lock_open_file(target_.get()) == 0 ? LockTry::locked : lock_try_of(errno);
+    for (LockTry first : {LockTry::held_elsewhere, LockTry::failed, LockTry::locked}) {
+      if (whole == first || record == first) return first;
+    }
+    return LockTry::no_locks;
   }
+
+  long lock_holder() const override { return record_lock_holder(target_.get()); }
 
   std::optional<FileStamp> stamp() const override {
     struct stat status;

@@ -227,6 +227,9 @@ class WindowsSaveTarget final : public SaveTarget {
     return error == ERROR_NOT_SUPPORTED ? LockTry::no_locks : LockTry::failed;
   }
 
+  // Windows names no process that holds a byte-range lock.
+  long lock_holder() const override { return 0; }
+
   std::optional<FileStamp> stamp() const override {
     FileStamp stamp;
     if (!stamp_of(target_.get(), stamp)) return std::nullopt;
