@@ -100,4 +100,220 @@ TEST(OtherPrograms, LockOfEveryKindKeepsTheSaveOut) {
   }
 }
 
+// --- acts during the save ----------------------------------------------------------
+
+// True once a lock on the file of inode `inode` shows in /proc/locks.
+bool locked_now(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string needle = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+ino_t inode_of(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Runs `act` on a thread of its own once the save holds the target's lock
+// and a moment later, when it is held in the call the row delays.
+class WhenTheSaveHasBegun {
+ public:
+  WhenTheSaveHasBegun(const fs::path& target, std::function<void()> act)
+      : thread_([inode = inode_of(target), act = std::move(act)] {
+          auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!locked_now(inode) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          act();
+        }) {}
+  ~WhenTheSaveHasBegun() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+enum class Act { same_size_write, chmod, chown, attribute, record_lock };
+
+const char* name_of(Act act) {
+  switch (act) {
+    case Act::same_size_write:
+      return "a same-size write, its time put back";
+    case Act::chmod:
+      return "chmod u-s";
+    case Act::chown:
+      return "chown";
+    case Act::attribute:
+      return "setfattr";
+    case Act::record_lock:
+      return "a record lock";
+  }
+  return "";
+}
+
+// A byte written in place, and the times put back as touch -r does.
+void write_keeping_times(const fs::path& path) {
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "!", 1, 1000), 1);
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  EXPECT_EQ(::futimens(fd, times), 0);
+  ::close(fd);
+}
+
+// Where a save is held while another program acts.
+enum class Hold { in_the_flush, at_the_exchange };
+
+RunOptions held(Hold hold) {
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  if (hold == Hold::in_the_flush) {
+    options.wrapper.insert(options.wrapper.end(), {"-e", "inject=fsync:delay_enter=1000000:when=1"});
+  } else {
+    options.wrapper.insert(options.wrapper.end(), {"-P", "kx.exe", "-e",
+                                                   "inject=renameat,renameat2:delay_enter=1000000:when=1"});
+  }
+  return options;
+}
+
+// The run, without the line strace prints about the path it resolved.
+RunResult without_strace_notice(RunResult result) {
+  if (result.err.starts_with("strace: ")) result.err.erase(0, result.err.find('\n') + 1);
+  return result;
+}
+
+struct FileSystemRow {
+  const char* name;
+  bool swaps;       // the file system swaps two names in one step
+  bool keeps_status;  // it keeps modes, owners and attributes of its own
+};
+
+void PrintTo(const FileSystemRow& row, std::ostream* os) { *os << row.name; }
+
+// The file system `row` names, over the sandbox's work folder; `lower` is
+// where bindfs takes its files from, and where its rows write underneath.
+std::optional<Mount> mounted(const FileSystemRow& row, Sandbox& sandbox, fs::path& lower) {
+  fs::path beside = sandbox.work().parent_path();
+  std::string name = row.name;
+  if (name == "tmpfs") return Mount::tmpfs(sandbox.work(), "size=16m");
+  if (name == "bindfs") {
+    lower = beside / "lower";
+    fs::create_directory(lower);
+    return Mount::bindfs(lower, sandbox.work());
+  }
+  return Mount::image(name, beside / (name + ".img"), name == "xfs" ? 320 : name == "btrfs" ? 128 : 64,
+                      sandbox.work());
+}
+
+class DuringTheSave : public testing::TestWithParam<FileSystemRow> {};
+
+// Another program writes a byte and puts the time back, changes the mode,
+// the owner or an attribute, or tries a record lock, while the save is held
+// in the flush of its new file (before the twin's last re-check and the last
+// look) or at the exchange of names (after the last look). The write is
+// never lost: the save stops, and kx.exe holds it. A status change in the
+// flush goes into the twin; one at the exchange stops the save, and kx.exe
+// keeps it. The lock is refused while the save holds its own. Where there is
+// no swap, the moment from the last look to the rename is left open (the
+// README says so): only the flush is held there. On bindfs the write goes to
+// the folder underneath, which the mount's cache does not see.
+TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
+  const FileSystemRow& row = GetParam();
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount and to chown";
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  for (Hold hold : {Hold::in_the_flush, Hold::at_the_exchange}) {
+    if (hold == Hold::at_the_exchange && (!row.swaps || !linux_extensions)) continue;
+    for (Act act : {Act::same_size_write, Act::chmod, Act::chown, Act::attribute, Act::record_lock}) {
+      if (act != Act::same_size_write && act != Act::record_lock && !row.keeps_status) continue;
+      if (act == Act::record_lock && !linux_extensions) continue;
+      std::string label = std::string(name_of(act)) + (hold == Hold::in_the_flush ? " in the flush" : " at the exchange");
+      Sandbox sandbox;
+      fs::path lower;
+      std::optional<Mount> mount = mounted(row, sandbox, lower);
+      if (!mount || !mount->mounted()) GTEST_SKIP() << "cannot mount " << row.name << " here";
+      Bytes target = sized_target();
+      sandbox.write_target(target);
+      fs::path theirs = lower.empty() ? sandbox.target_path() : lower / "kx.exe";
+      if (row.keeps_status) {
+        ASSERT_EQ(::chmod(theirs.c_str(), 04755), 0);
+      }
+      bool lock_refused = false;
+      RunResult result;
+      {
+        WhenTheSaveHasBegun meddle(sandbox.target_path(), [&] {
+          switch (act) {
+            case Act::same_size_write:
+              write_keeping_times(theirs);
+              break;
+            case Act::chmod:
+              EXPECT_EQ(::chmod(sandbox.target_path().c_str(), 0755), 0);
+              break;
+            case Act::chown:
+              EXPECT_EQ(::chown(sandbox.target_path().c_str(), 1234, 1234), 0);
+              break;
+            case Act::attribute:
+              EXPECT_EQ(::setxattr(sandbox.target_path().c_str(), "user.tag", "1", 1, 0), 0);
+              break;
+            case Act::record_lock: {
+              int fd = ::open(sandbox.target_path().c_str(), O_RDWR | O_CLOEXEC);
+              struct flock range {};
+              range.l_type = F_WRLCK;
+              lock_refused = ::fcntl(fd, F_SETLK, &range) != 0 && (errno == EAGAIN || errno == EACCES);
+              ::close(fd);
+              break;
+            }
+          }
+        });
+        result = without_strace_notice(sandbox.run(delete_save_and_quit, held(hold)));
+      }
+      struct stat after;
+      ASSERT_EQ(::stat(sandbox.target_path().c_str(), &after), 0) << label;
+      bool saved = act == Act::record_lock || (act != Act::same_size_write && hold == Hold::in_the_flush);
+      EXPECT_EQ(result.status, 0) << label << result.err;
+      std::vector<std::string> entries = sandbox.entries();
+      std::erase(entries, "lost+found");  // ext4's own
+      EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"}) << label;
+      if (saved) {
+        EXPECT_EQ(sandbox.target(), saved_bytes(target, delete_save_and_quit)) << label << result.err;
+      } else {
+        EXPECT_NE(result.err.find(expect::target_changed_during_save), std::string::npos) << label << result.err;
+        Bytes kept = target;
+        if (act == Act::same_size_write) kept[1000] = '!';
+        EXPECT_EQ(sandbox.target(), kept) << label;
+      }
+      switch (act) {
+        case Act::same_size_write:
+        case Act::record_lock:
+          break;
+        case Act::chmod:
+          EXPECT_EQ(after.st_mode & 07777, 0755u) << label;
+          break;
+        case Act::chown:
+          EXPECT_EQ(after.st_uid, 1234u) << label;
+          EXPECT_EQ(after.st_gid, 1234u) << label;
+          break;
+        case Act::attribute: {
+          char value[4] = {};
+          EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.tag", value, sizeof value), 1) << label;
+          break;
+        }
+      }
+      if (act == Act::record_lock) {
+        EXPECT_TRUE(lock_refused) << label << ": the save holds its own";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DuringTheSave,
+                         testing::Values(FileSystemRow{"ext4", true, true}, FileSystemRow{"xfs", true, true},
+                                         FileSystemRow{"btrfs", true, true}, FileSystemRow{"tmpfs", true, true},
+                                         FileSystemRow{"bindfs", false, true}, FileSystemRow{"exfat", false, false}),
+                         [](const testing::TestParamInfo<FileSystemRow>& info) { return std::string(info.param.name); });
+
 }  // namespace

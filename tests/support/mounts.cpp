@@ -51,6 +51,7 @@ std::uint64_t magic_of(const std::string& type, bool through_fuse) {
   if (through_fuse) return fuse;
   if (type == "btrfs") return 0x9123683E;
   if (type == "xfs") return 0x58465342;
+  if (type == "ext4") return 0xEF53;
   if (type == "exfat") return 0x2011BAB0;
   return 0;
 }
