@@ -47,7 +47,12 @@ SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image,
   return error;
 }
 
-CommandResult cmd_quit(Dialogue& dialogue) {
+CommandResult cmd_quit(Dialogue& dialogue, const TargetImage& image) {
+  // Before the notice, never between its lines: what a save took from the file.
+  if (image.lost_privileges().any()) {
+    dialogue.to_errors(text::saved_privileges_lost);
+    dialogue.to_errors(text::lost_privileges_line(image.lost_privileges()));
+  }
   dialogue.to_errors(text::quit_notice);
   dialogue.to_errors(text::confirm);
   return dialogue.ask_yes_no() ? CommandResult::end_program : CommandResult::cancelled;
@@ -57,6 +62,13 @@ CommandResult cmd_write_back(Dialogue& dialogue, FileSystem& files, TargetImage&
   dialogue.to_errors(text::write_back_notice);
   dialogue.to_errors(text::confirm);
   if (!dialogue.ask_yes_no()) return CommandResult::cancelled;
-  if (save_target(dialogue, files, image, shown_path) != SaveError::none) return CommandResult::cancelled;
-  return CommandResult::end_program;
+  switch (save_target(dialogue, files, image, shown_path)) {
+    case SaveError::none:
+      return CommandResult::end_program;
+    case SaveError::unconfirmed:
+    case SaveError::privileges_lost:
+      return CommandResult::done;  // written: no command was cancelled, and the session goes on
+    default:
+      return CommandResult::cancelled;
+  }
 }

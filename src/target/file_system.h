@@ -156,14 +156,27 @@ struct SiblingStart {
   FileFault fault = FileFault::none;  // why, when it failed
 };
 
-// The privileges a write clears (set-id bits, a capability) that could not
-// be set again after a rewrite in place.
-struct LostPrivileges {
+// The privileges a write clears: set-id bits, a capability. What a file
+// carries, or what a rewrite in place could not set again.
+struct Privileges {
   bool set_user_id = false;
   bool set_group_id = false;
   bool capability = false;
   bool any() const { return set_user_id || set_group_id || capability; }
-  friend bool operator==(const LostPrivileges&, const LostPrivileges&) = default;
+  friend bool operator==(const Privileges&, const Privileges&) = default;
+};
+using LostPrivileges = Privileges;
+
+// What decides who may set those privileges again, as the host reports it:
+// what the file carries, read with the twin's source, and the effective
+// user's standing and rights. The rule is the save's (target/replacement).
+struct PrivilegeFacts {
+  Privileges carried;
+  bool owner = false;          // the effective user owns the file
+  bool in_group = false;       // and is in the file's group
+  bool any_mode = false;       // may set any file's mode (CAP_FOWNER; root elsewhere)
+  bool any_group = false;      // may keep set-group-ID for any group (CAP_FSETID; root elsewhere)
+  bool capabilities = false;   // may set a capability (CAP_SETFCAP)
 };
 
 // What one try at the save's lock gave.
@@ -219,12 +232,13 @@ class SaveTarget {
   virtual FileFault flush() = 0;
   // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
-  // Before and after a rewrite in place: the write clears set-id bits and a
-  // capability, so they must be set again after it. Before, why they could
-  // not be (none when they can), so that nothing is written; after, those
-  // that were not.
-  virtual FileFault why_privileges_cannot_be_kept() const = 0;
-  virtual LostPrivileges restore_privileges() = 0;
+  // Before a rewrite in place: the write clears set-id bits and a
+  // capability, so they must be set again after it, by a user who may.
+  virtual PrivilegeFacts privilege_facts() const = 0;
+  // After it: sets again the privileges the file carried at
+  // read_twin_source(), and the set-id bits in `also` (lost by an earlier
+  // save), then reads what the file carries now.
+  virtual Privileges restore_privileges(const Privileges& also) = 0;
 };
 
 struct SaveTargetStart {

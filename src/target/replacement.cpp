@@ -40,6 +40,11 @@ SaveReport refused(SaveError error, FileFault reason = FileFault::none) {
   return report;
 }
 SaveReport succeeded() { return SaveReport{}; }
+SaveReport privileges_lost(const Privileges& lost) {
+  SaveReport report = refused(SaveError::privileges_lost);
+  report.lost = lost;
+  return report;
+}
 
 // Why an open found no file to save over, as the save reports it.
 SaveReport refusal_for(FileFault fault) {
@@ -119,6 +124,29 @@ void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const s
   known.stamp = stamp;
   known.held.assign(from, from + static_cast<std::ptrdiff_t>(known.held.size()));
   known.unflushed.reset();
+}
+
+// Why the privileges a write clears could not be set again after it by
+// this user: none when they can. A capability takes CAP_SETFCAP, root's
+// included; set-id bits take the owner or CAP_FOWNER, and set-group-ID for
+// a group the user is not in takes CAP_FSETID.
+FileFault why_privileges_cannot_be_kept(const PrivilegeFacts& facts, const Privileges& wanted) {
+  if (wanted.capability && !facts.capabilities) return FileFault::capability_held;
+  if ((wanted.set_user_id || wanted.set_group_id) && !facts.owner && !facts.any_mode) {
+    return FileFault::owned_by_another;
+  }
+  if (wanted.set_group_id && !facts.in_group && !facts.any_group) return FileFault::group_not_joined;
+  return FileFault::none;
+}
+
+Privileges either(const Privileges& a, const Privileges& b) {
+  return {a.set_user_id || b.set_user_id, a.set_group_id || b.set_group_id, a.capability || b.capability};
+}
+
+// Those of `wanted` that `now` lacks.
+Privileges missing(const Privileges& wanted, const Privileges& now) {
+  return {wanted.set_user_id && !now.set_user_id, wanted.set_group_id && !now.set_group_id,
+          wanted.capability && !now.capability};
 }
 
 // One save over an existing file.
@@ -214,9 +242,12 @@ class Save {
         return refused(SaveError::write_failed, placed.fault);
     }
     Committed settled = sibling_->settle();
-    if (settled.outcome == CommitOutcome::done) return succeeded();
+    if (settled.outcome == CommitOutcome::done && !known_.lost.any()) return succeeded();
     // The new bytes are at the name: the next save goes over them.
     if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
+    // The twin carries what the file carried: what an earlier save lost
+    // stays lost, and is said again.
+    if (settled.outcome == CommitOutcome::done) return privileges_lost(known_.lost);
     return refused(SaveError::unconfirmed, settled.fault);
   }
 
@@ -296,21 +327,28 @@ class Save {
   // old bytes back where it can.
   SaveReport in_place() {
     ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
-    LostPrivileges lost;
-    if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length)) return refused(SaveError::write_failed);
-      if (FileFault reason = target_->why_privileges_cannot_be_kept(); reason != FileFault::none) {
+    // What an earlier save lost is tried again, with or without new bytes.
+    Privileges wanted = either(target_->privilege_facts().carried, known_.lost);
+    Privileges lost;
+    if (span.length > 0 || known_.lost.any()) {
+      if (!target_->fits_size_limit(span.start + span.length)) {
+        return refused(SaveError::write_failed, FileFault::too_large);
+      }
+      if (FileFault reason = why_privileges_cannot_be_kept(target_->privilege_facts(), wanted);
+          reason != FileFault::none) {
         return refused(SaveError::write_failed, reason);
       }
       // The status read for the twin must still be the file's.
       std::optional<FileStamp> now = target_->stamp();
       if (!now || now->changed != checked_.changed) return refused(SaveError::changed);
-      if (FileFault fault = target_->write_at(image_.data() + span.start, span.length, span.start);
-          fault != FileFault::none) {
-        put_old_bytes_back(span);
-        return refused(SaveError::write_failed, fault);
+      if (span.length > 0) {
+        if (FileFault fault = target_->write_at(image_.data() + span.start, span.length, span.start);
+            fault != FileFault::none) {
+          put_old_bytes_back(span);
+          return refused(SaveError::write_failed, fault);
+        }
       }
-      lost = target_->restore_privileges();
+      lost = missing(wanted, target_->restore_privileges(known_.lost));
     }
     if (FileFault fault = target_->flush(); fault != FileFault::none) {
       if (span.length == 0) return refused(SaveError::write_failed, fault);
@@ -321,16 +359,16 @@ class Save {
       // The bytes are new and on disk; what the write took is said, not hidden
       // behind a failure.
       remember_in_place(std::nullopt);
-      SaveReport report = refused(SaveError::privileges_lost);
-      report.lost = lost;
-      return report;
+      known_.lost = lost;
+      return privileges_lost(lost);
     }
+    known_.lost = {};
     return succeeded();
   }
 
   void put_old_bytes_back(ByteRun span) {
     if (on_disk_) target_->write_at(on_disk_.get() + span.start, span.length, span.start);
-    target_->restore_privileges();
+    target_->restore_privileges(known_.lost);
     remember_in_place(std::nullopt);
   }
 
@@ -340,7 +378,7 @@ class Save {
     std::optional<FileStamp> stamp = target_->stamp();
     std::vector<std::uint8_t> now(image_.size());
     if (!stamp || target_->read_at(now.data(), now.size(), 0) != FileFault::none) return;
-    known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
+    known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed), known_.lost};
   }
 
   // What the file held at the check; empty when it could not be read.

@@ -44,6 +44,7 @@ struct KnownFile {
   std::size_t held_at = 0;
   std::vector<std::uint8_t> held;
   std::optional<ByteRun> unflushed;
+  Privileges lost;  // what a rewrite in place could not set again, until a save does
 };
 
 

@@ -82,8 +82,7 @@ TEST_P(SizeLimit, IsAWriteFailureAndTheSessionGoesOn) {
     EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
   } else {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_write + (c.hard_link ? "" : expect::reason::too_large) +
-                                        expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
+                                        expect::save_write + expect::reason::too_large + expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
     EXPECT_EQ(sandbox.target(), old_bytes);
   }
   EXPECT_EQ(result.status, 0);
@@ -478,7 +477,9 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   }
   if (c.reported != Report::none) {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        report_text(c.reported) + expect::cancelled + "\n" + ends_at_prompt());
+                                        report_text(c.reported) +
+                                        (c.reported == Report::unconfirmed_io_error ? "" : expect::cancelled) + "\n" +
+                                        ends_at_prompt());
   } else if (!killed && result.signal == 0) {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
   }
@@ -620,8 +621,8 @@ TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
   fs::permissions(sandbox.work(), fs::perms(0755));
   EXPECT_TRUE(fault_fired(log, injection));
   EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                      expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
-                                      "\n" + expect::prompt + expect::quit + "y\n");
+                                      expect::save_unconfirmed + expect::reason::io_error + "\n" + expect::prompt +
+                                      expect::quit + "y\n");
   EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
 }
 
@@ -721,13 +722,42 @@ TEST(RefusedStep, OnBindfsThatRefusesModes) {
   }
 }
 
+// Where a save of the large target makes `call` with `text` in its record,
+// counted among all of its `call`s from 1; 0 when it makes none.
+int call_number(const std::string& call, const std::string& text) {
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  fs::path log = strace_log(sandbox);
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=" + call};
+  sandbox.run(delete_and_save, options);
+  std::ifstream record(log);
+  int number = 0;
+  for (std::string line; std::getline(record, line);) {
+    if (line.find(call + "(") == std::string::npos) continue;
+    ++number;
+    if (line.find(text) != std::string::npos) return number;
+  }
+  return 0;
+}
+
 // Without locks (NFS without its lock daemon), the save goes on and says so.
 TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
   if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
   Sandbox sandbox;
   sandbox.write_target(large_target());
-  const char* injection = "flock:error=ENOLCK";
-  RunResult result = sandbox.run(delete_and_save, under_strace(injection, strace_log(sandbox)));
+  // Both locks fail so: flock, and where the host has one, the record lock,
+  // whose fcntl call is found by its place among the run's fcntl calls.
+  std::string injection = "flock:error=ENOLCK";
+  RunOptions options = under_strace(injection, strace_log(sandbox));
+  if (linux_extensions) {
+    int record_lock = call_number("fcntl", "F_OFD_SETLK");
+    ASSERT_GT(record_lock, 0);
+    options.wrapper.insert(options.wrapper.end(),
+                           {"-e", "inject=fcntl:error=ENOLCK:when=" + std::to_string(record_lock)});
+  }
+  RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
   EXPECT_EQ(after_banner(result),
             delete_dialogue() + expect::prompt + expect::write_back + "y\n" + expect::saved_without_lock);
@@ -854,8 +884,8 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
     RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection, strace_log(sandbox)));
     EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << hard_link;
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
-                                        "\n" + expect::prompt + expect::write_back + "y\n")
+                                        expect::save_unconfirmed + expect::reason::io_error + "\n" +
+                                        expect::prompt + expect::write_back + "y\n")
         << hard_link;
     EXPECT_EQ(result.status, 0) << hard_link;
     EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save)) << hard_link;

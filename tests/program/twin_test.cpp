@@ -29,6 +29,11 @@ Bytes small_target() { return build_target(small_spec()).bytes; }
 
 Bytes saved(const Bytes& target) { return saved_bytes(target, delete_and_save); }
 
+std::string delete_dialogue() {
+  return expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n" +
+         "\n";
+}
+
 bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 bool has_attribute(const fs::path& path, const char* name) {
@@ -125,6 +130,31 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
   }
 }
 
+// Root without CAP_SETFCAP (as capsh --drop leaves it) cannot set a
+// capability again after a write: a hard-linked file that carries one,
+// which only a rewrite in place can save, is refused up front with the
+// reason, and nothing is written.
+TEST(Twin, CapabilityRootCannotSetAgainIsRefusedUpFront) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability and to drop CAP_SETFCAP";
+  if (!run_quietly("command -v setpriv >/dev/null")) GTEST_SKIP() << "needs package util-linux (setpriv)";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
+    GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
+  }
+  RunOptions options;
+  options.wrapper = {"setpriv", "--bounding-set", "-setfcap", "--"};
+  RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_write + expect::reason::capability_held + expect::cancelled +
+                                      "\n" + expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(run_quietly("getcap '" + sandbox.target_path().string() + "' | grep -q cap_net_raw"));
+}
+
 // Root's save through a sibling, which root's own file starts as: the owner,
 // the group alone where only it differs, and the mode with its set-id bits
 // after the owner, whose change would clear them. Each is the sibling's,
@@ -194,9 +224,11 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
       options.environment = {"LC_ALL=C.UTF-8"};
       input = "nickname\tJIRO\n";
     }
+    if (!list_mode) input = delete_and_save + "e\nYq\nY";  // a second e tries again
     RunResult result = sandbox.run(input, options);
     Bytes record = read_file(log);
-    EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos) << list_mode;
+    std::string calls(record.begin(), record.end());
+    EXPECT_NE(calls.find("(INJECTED)"), std::string::npos) << list_mode;
     EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0755u) << list_mode << ": the write took the bit";
     if (list_mode) {
       EXPECT_EQ(result.status, 3);
@@ -204,11 +236,18 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
                 "tamiro: kx.exe is saved, but the write took what could not be set again:\nthe set-user-ID bit\n");
       EXPECT_NE(sandbox.target(), small_target());
     } else {
+      // Said after each e, and again at q before its own lines; no command
+      // was cancelled, since the file was written.
+      std::string lost = expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n");
       EXPECT_EQ(result.status, 0);
-      EXPECT_NE(result.err.find(expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n") +
-                                expect::cancelled),
-                std::string::npos)
-          << result.err;
+      EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" + lost + "\n" +
+                                          expect::prompt + expect::write_back + "y\n" + lost + "\n" +
+                                          expect::prompt + lost + expect::quit + "y\n");
+      std::size_t refused_modes = 0;
+      for (std::size_t at = calls.find("(INJECTED)"); at != std::string::npos; at = calls.find("(INJECTED)", at + 1)) {
+        ++refused_modes;
+      }
+      EXPECT_GE(refused_modes, 2u) << "the second e set the bit again";
       EXPECT_EQ(sandbox.target(), saved(small_target()));
     }
   }

@@ -26,8 +26,9 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
-  FileFault privileges_refusal = FileFault::none;  // why set-id bits or a capability could not be set again
-  LostPrivileges privileges_lost_after_write;      // and those that were not, after all
+  PrivilegeFacts privilege_facts = {{}, true, true, false, false, false};  // the file's and the user's
+  Privileges carried_after_restore;                // what the file carries once they were set again
+  std::vector<Privileges> restores;                // what each restore was asked to set again besides
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // the file could be opened for writing only
   bool held_descriptor_caches = false;             // the save's own descriptor reads what it read first (FUSE)
@@ -358,8 +359,11 @@ struct MemoryFiles final : public FileSystem {
       return true;
     }
     bool renamable() const override { return true; }
-    FileFault why_privileges_cannot_be_kept() const override { return files.privileges_refusal; }
-    LostPrivileges restore_privileges() override { return files.privileges_lost_after_write; }
+    PrivilegeFacts privilege_facts() const override { return files.privilege_facts; }
+    Privileges restore_privileges(const Privileges& also) override {
+      files.restores.push_back(also);
+      return files.carried_after_restore;
+    }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
     FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
       if (files.read_fault != FileFault::none) return files.read_fault;

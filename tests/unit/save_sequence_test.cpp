@@ -324,15 +324,75 @@ TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
 // bytes are new, the save says which went, and the next save goes over them.
 TEST(SaveSequence, PrivilegeLostInPlaceIsSaidAndTheFileIsKnownNew) {
   Loaded loaded(2, 04755);
-  loaded.files.privileges_lost_after_write.set_user_id = true;
+  loaded.files.privilege_facts.carried = {true, false, true};
+  loaded.files.privilege_facts.capabilities = true;
+  loaded.files.carried_after_restore = {false, false, false};
   EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
-  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (LostPrivileges{true, false, false}));
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (Privileges{true, false, true}));
   EXPECT_EQ(loaded.files.file, image_of(loaded.image));
   EXPECT_TRUE(loaded.files.committed) << "flushed";
-  loaded.files.privileges_lost_after_write = {};
+  loaded.files.privilege_facts.carried = {};  // as the file is now
+  loaded.files.carried_after_restore = {true, false, true};
   loaded.image.bytes()[20] ^= 1;
   EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.restores.back(), (Privileges{true, false, true})) << "set again";
   EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+}
+
+// A second save after a privilege was lost, with no byte to write, tries
+// to set it again: lost still, it is said again; set, the save is whole.
+TEST(SaveSequence, SecondSaveTriesALostPrivilegeAgain) {
+  Loaded loaded(2, 04755);
+  loaded.files.privilege_facts.carried = {true, false, false};
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
+  loaded.files.privilege_facts.carried = {};
+  EXPECT_EQ(loaded.image.lost_privileges(), (Privileges{true, false, false}));
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost) << "lost again";
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (Privileges{true, false, false}));
+  EXPECT_EQ(loaded.files.restores.size(), 2u) << "tried again without a byte to write";
+  loaded.files.carried_after_restore = {true, false, false};
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_FALSE(loaded.image.lost_privileges().any());
+  EXPECT_EQ(loaded.files.in_place_offsets, (std::vector<std::size_t>{10})) << "the bytes written once";
+}
+
+// Who may set again what a write clears: the save's rule, from what the
+// host reports. Root without CAP_SETFCAP may not set a capability.
+TEST(SaveSequence, PrivilegesAreKeptOnlyByAUserWhoMaySetThem) {
+  struct Case {
+    const char* name;
+    PrivilegeFacts facts;
+    FileFault refusal;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"capability, root without CAP_SETFCAP", {{false, false, true}, true, true, true, true, false},
+            FileFault::capability_held},
+           {"capability, root", {{false, false, true}, true, true, true, true, true}, FileFault::none},
+           {"capability, its owner", {{false, false, true}, true, true, false, false, false},
+            FileFault::capability_held},
+           {"set-user-ID, another's", {{true, false, false}, false, false, false, false, false},
+            FileFault::owned_by_another},
+           {"set-user-ID, another's, CAP_FOWNER", {{true, false, false}, false, false, true, false, false},
+            FileFault::none},
+           {"set-group-ID, owner outside the group", {{false, true, false}, true, false, false, false, false},
+            FileFault::group_not_joined},
+           {"set-group-ID, owner outside the group, CAP_FSETID", {{false, true, false}, true, false, false, true, false},
+            FileFault::none},
+           {"set-group-ID, owner in the group", {{false, true, false}, true, true, false, false, false},
+            FileFault::none}}) {
+    Loaded loaded(2, 06755);
+    loaded.files.privilege_facts = c.facts;
+    loaded.files.carried_after_restore = c.facts.carried;
+    SaveError error = loaded.image.save(loaded.files);
+    if (c.refusal == FileFault::none) {
+      EXPECT_EQ(error, SaveError::none) << c.name;
+      EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << c.name;
+    } else {
+      EXPECT_EQ(error, SaveError::write_failed) << c.name;
+      EXPECT_EQ(loaded.image.last_save_fault(), c.refusal) << c.name;
+      EXPECT_TRUE(loaded.files.write_calls.empty()) << c.name << ": refused up front";
+    }
+  }
 }
 
 // --- the file made again -------------------------------------------------------

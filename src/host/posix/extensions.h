@@ -80,6 +80,17 @@ int lock_open_file(int fd);
 // none is named.
 long record_lock_holder(int fd);
 
+// The effective user's rights over files that are not its own: to set any
+// mode (CAP_FOWNER), to keep set-group-ID for any group (CAP_FSETID), and to
+// set a capability (CAP_SETFCAP). Linux asks its capabilities, which root
+// may lack (capsh --drop); elsewhere root has them all.
+struct FileRights {
+  bool any_mode = false;
+  bool any_group = false;
+  bool capabilities = false;
+};
+FileRights effective_file_rights();
+
 // Extended attributes. Where the host keeps none, a file has none and there
 // is nothing to copy.
 bool attribute_names(int fd, std::vector<std::string>& names);  // sorted; false when they cannot be listed

@@ -1,5 +1,6 @@
 // The Linux facilities behind the seams of extensions.h.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -82,6 +83,14 @@ long record_lock_holder(int fd) {
   struct flock lock = whole_file_write_lock();
   if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0) return 0;
   return lock.l_pid;
+}
+
+FileRights effective_file_rights() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return {};
+  auto held = [&](int capability) { return (data[capability / 32].effective & (1u << (capability % 32))) != 0; };
+  return {held(CAP_FOWNER), held(CAP_FSETID), held(CAP_SETFCAP)};
 }
 
 int flush_to_disk(int fd) { return ::fsync(fd); }

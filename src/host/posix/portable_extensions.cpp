@@ -96,6 +96,11 @@ int flush_file_system(int) {
 
 bool is_mount_root(int, const char*) { return false; }
 
+FileRights effective_file_rights() {
+  bool root = ::geteuid() == 0;
+  return {root, root, root};
+}
+
 int lock_open_file(int) { return 0; }
 
 long record_lock_holder(int) { return 0; }

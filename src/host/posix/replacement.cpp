@@ -315,8 +315,8 @@ class PosixSaveTarget final : public SaveTarget {
   FileFault flush() override { return flush_file(target_.get()) == 0 ? FileFault::none : last_fault(); }
 
   SiblingStart make_sibling() override;
-  FileFault why_privileges_cannot_be_kept() const override;
-  LostPrivileges restore_privileges() override;
+  PrivilegeFacts privilege_facts() const override;
+  Privileges restore_privileges(const Privileges& also) override;
 
  private:
   SiblingNaming naming_;
@@ -330,32 +330,28 @@ class PosixSaveTarget final : public SaveTarget {
 };
 
 // A write by anyone but a privileged process clears the set-id bits, and any
-// write clears a capability. Root sets both again; the owner sets the set-id
-// bits again, the group one only as a member of the group.
-FileFault PosixSaveTarget::why_privileges_cannot_be_kept() const {
-  bool set_id = (status_.st_mode & (S_ISUID | S_ISGID)) != 0;
-  if ((!set_id && !capability_) || ::geteuid() == 0) return FileFault::none;
-  if (capability_) return FileFault::capability_held;
-  if (::geteuid() != status_.st_uid) return FileFault::owned_by_another;
-  if ((status_.st_mode & S_ISGID) != 0 && !in_group(status_.st_gid)) return FileFault::group_not_joined;
-  return FileFault::none;
+// write clears a capability.
+PrivilegeFacts PosixSaveTarget::privilege_facts() const {
+  FileRights rights = effective_file_rights();
+  return {{(status_.st_mode & S_ISUID) != 0, (status_.st_mode & S_ISGID) != 0, capability_.has_value()},
+          ::geteuid() == status_.st_uid,
+          in_group(status_.st_gid),
+          rights.any_mode,
+          rights.any_group,
+          rights.capabilities};
 }
 
-// Each is set again, then read back: what the file lacks after that is lost.
-LostPrivileges PosixSaveTarget::restore_privileges() {
+// Each is set again, then read back.
+Privileges PosixSaveTarget::restore_privileges(const Privileges& also) {
+  mode_t wanted = (status_.st_mode & 07777) | (also.set_user_id ? S_ISUID : 0) | (also.set_group_id ? S_ISGID : 0);
   struct stat now;
-  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != (status_.st_mode & 07777)) {
-    ::fchmod(target_.get(), status_.st_mode & 07777);
-  }
+  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != wanted) ::fchmod(target_.get(), wanted);
   if (capability_ && attribute_value(target_.get(), capability_attribute()) != capability_) {
     set_attribute(target_.get(), capability_attribute(), *capability_);
   }
-  bool read = ::fstat(target_.get(), &now) == 0;
-  LostPrivileges lost;
-  lost.set_user_id = (status_.st_mode & S_ISUID) != 0 && (!read || (now.st_mode & S_ISUID) == 0);
-  lost.set_group_id = (status_.st_mode & S_ISGID) != 0 && (!read || (now.st_mode & S_ISGID) == 0);
-  lost.capability = capability_ && attribute_value(target_.get(), capability_attribute()) != capability_;
-  return lost;
+  if (::fstat(target_.get(), &now) != 0) return {};
+  return {(now.st_mode & S_ISUID) != 0, (now.st_mode & S_ISGID) != 0,
+          capability_ && attribute_value(target_.get(), capability_attribute()) == capability_};
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {

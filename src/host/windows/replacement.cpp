@@ -284,8 +284,8 @@ class WindowsSaveTarget final : public SaveTarget {
   }
   FileFault flush() override { return flushed(target_.get()); }
   // Windows keeps no set-id bits or capabilities that a write would clear.
-  FileFault why_privileges_cannot_be_kept() const override { return FileFault::none; }
-  LostPrivileges restore_privileges() override { return {}; }
+  PrivilegeFacts privilege_facts() const override { return {}; }
+  Privileges restore_privileges(const Privileges&) override { return {}; }
 
   SiblingStart make_sibling() override {
     std::wstring name;
