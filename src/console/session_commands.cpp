@@ -17,7 +17,11 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
       break;
     case SaveError::changed_during_save:
       dialogue.to_errors(text::target_changed_during_save);
-      dialogue.to_errors(text::target_changed_hint);
+      dialogue.to_errors(image.last_save_retry_may_work() ? text::retry_hint : text::target_changed_hint);
+      break;
+    case SaveError::others_file_moved:
+      dialogue.to_errors(text::others_file_moved);
+      for (const Leftover& left : image.last_save_left()) dialogue.to_errors(text::others_file_line(left.path));
       break;
     case SaveError::write_failed:
       dialogue.to_errors(text::save_write_failed);
@@ -38,6 +42,13 @@ void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& im
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   SaveError error = image.save(files);
   print_save_error(dialogue, error, image, shown_path);
+  if (error != SaveError::others_file_moved) {
+    // The old copy, which could not be removed: said now, not at the next load.
+    for (const Leftover& left : image.last_save_left()) {
+      dialogue.to_errors(text::old_copy_left);
+      dialogue.to_errors(text::leftover_removal(left.remove_command));
+    }
+  }
   bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
   if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {

@@ -201,6 +201,7 @@ int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int chan
   if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
   switch (error) {
     case SaveError::none:
+      for (const Leftover& left : target.image.last_save_left()) user.tell(text::save_left_old_copy(), left.remove_command);
       user.tell(text::list_saved(changed));
       return 0;
     case SaveError::unconfirmed:
@@ -217,6 +218,9 @@ int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int chan
       return 1;
     case SaveError::changed_during_save:
       user.tell(text::save_refused_as_changed_during_save(), target.path);
+      return 1;
+    case SaveError::others_file_moved:
+      for (const Leftover& left : target.image.last_save_left()) user.tell(text::save_moved_others_file(), left.path);
       return 1;
     case SaveError::write_failed:
       break;

@@ -86,6 +86,9 @@ struct Committed {
   // checked the twin, which the last look takes as its own, so that no
   // change falls between the two.
   std::optional<FileStamp> target_stamp = std::nullopt;
+  // With settle(): the old file the swap left at the sibling's name could
+  // not be removed, and is there still.
+  bool left_behind = false;
 };
 
 // How a try at swapping the sibling's name and the target's ended.

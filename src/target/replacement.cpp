@@ -238,10 +238,25 @@ class Save {
         return std::nullopt;
       case CommitOutcome::failed:
       case CommitOutcome::unconfirmed:
-        if (placed.fault == FileFault::taken) return refused(SaveError::changed_during_save);
+        if (placed.fault == FileFault::taken) {
+          SaveReport report = refused(SaveError::changed_during_save);
+          report.retry_may_work = status_alone_changed_;
+          return report;
+        }
+        if (others_file_left_) {
+          SaveReport report = refused(SaveError::others_file_moved, placed.fault);
+          report.left_behind = true;
+          return report;
+        }
         return refused(SaveError::write_failed, placed.fault);
     }
     Committed settled = sibling_->settle();
+    SaveReport report = settled_report(settled);
+    report.left_behind = settled.left_behind;
+    return report;
+  }
+
+  SaveReport settled_report(const Committed& settled) {
     if (settled.outcome == CommitOutcome::done && !known_.lost.any()) return succeeded();
     // The new bytes are at the name: the next save goes over them.
     if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
@@ -281,8 +296,9 @@ class Save {
   // time does not count: the swap itself moves it.
   FileFault came_out_checked() {
     std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
-    if (!came_out || !same_but_for_status(*came_out, checked_) || came_out->permissions != looked_at_.permissions ||
-        !sibling_->own_name_has_twin_status()) {
+    if (!came_out || !same_but_for_status(*came_out, checked_)) return FileFault::taken;
+    if (came_out->permissions != looked_at_.permissions || !sibling_->own_name_has_twin_status()) {
+      status_alone_changed_ = true;  // a mode, an owner, an attribute: the bytes are checked at the next e
       return FileFault::taken;
     }
     if (!on_disk_) return FileFault::none;
@@ -317,6 +333,7 @@ class Save {
     Exchange back = sibling_->exchange();
     if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, came_out};
     sibling_->leave_own_name();  // another program's file has it now
+    others_file_left_ = true;
     return {CommitOutcome::failed, back.fault};
   }
 
@@ -396,6 +413,8 @@ class Save {
   std::unique_ptr<std::uint8_t[]> looked_;  // the bytes read again at the last look and after a swap
   FileStamp checked_;     // the file's stamp at the check
   FileStamp looked_at_;   // and at the last look, just before the swap
+  bool status_alone_changed_ = false;  // what came out of the swap differed only in its status
+  bool others_file_left_ = false;      // a swap back failed: another program's file has the sibling's name
 };
 
 // One way of making the removed file again. Empty when the way is not

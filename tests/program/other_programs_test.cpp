@@ -281,7 +281,12 @@ TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
       if (saved) {
         EXPECT_EQ(sandbox.target(), saved_bytes(target, delete_save_and_quit)) << label << result.err;
       } else {
-        EXPECT_NE(result.err.find(expect::target_changed_during_save), std::string::npos) << label << result.err;
+        // A change of status alone leaves the bytes a second e would save.
+        std::string said = act == Act::same_size_write
+                               ? expect::target_changed_during_save
+                               : expect::sj("保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
+                                            "\t\tファイルの内容は変更されていないため、e でもう一度保存できます。\n");
+        EXPECT_NE(result.err.find(said), std::string::npos) << label << result.err;
         Bytes kept = target;
         if (act == Act::same_size_write) kept[1000] = '!';
         EXPECT_EQ(sandbox.target(), kept) << label;
@@ -308,6 +313,32 @@ TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
       }
     }
   }
+}
+
+// The old copy that the swap left at the sibling's name, which cannot be
+// removed (unlinkat fails): the save is done, and says at once where the
+// copy is and how to remove it.
+TEST(OtherPrograms, OldCopyThatCannotBeRemovedIsNamedAtOnce) {
+  SKIP_IN_THE_PORTABLE_BUILD("swaps no names, and leaves no old copy");
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Bytes target = sized_target();
+  sandbox.write_target(target);
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "inject=unlinkat:error=EBUSY:when=1"};
+  RunResult result = without_strace_notice(sandbox.run("d0\nYe\nY", options));
+  std::vector<std::string> entries = sandbox.entries();
+  ASSERT_EQ(entries.size(), 2u) << result.err;
+  const std::string& copy = entries.front();
+  EXPECT_TRUE(copy.starts_with(".kx.exe.tamiro-")) << copy;
+  EXPECT_EQ(read_file(sandbox.work() / copy), target);
+  EXPECT_EQ(sandbox.target(), saved_bytes(target, "d0\nYe\nY"));
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::sj("保存前のＫＸ．ＥＸＥを削除できませんでした。\n"
+                                                 "\t\t不要なら削除してください：rm -- '") +
+                                      copy + "'\n");
+  EXPECT_EQ(result.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DuringTheSave,

@@ -88,6 +88,9 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> moved;  // where kx.exe went, its bytes
   bool name_is_link = false;                       // kx.exe is a symbolic link now
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
+  bool swap_back_fails = false;                    // a second swap, to undo the first, fails
+  bool old_copy_stays = false;                     // the old file at the sibling's name cannot be removed
+  Leftover sibling_leftover{".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 1000, 0};  // as the folder lists it
   bool swap_reaches_no_mount = false;              // a file mounted on its own place (EBUSY)
   int live_siblings = 0;                           // siblings made and not yet dropped
   bool save_target_open = false;                   // the file opened for a save, not yet closed
@@ -236,6 +239,7 @@ struct MemoryFiles final : public FileSystem {
     std::optional<std::vector<std::uint8_t>> own_file;
     FileStamp own_stamp;
     bool own_is_link = false;
+    bool swapped = false;
     std::uint32_t own_owner = 0;
     std::string own_attributes;
     // What the twin was made of, at its last re-check.
@@ -278,6 +282,8 @@ struct MemoryFiles final : public FileSystem {
       }
     }
     Exchange exchange() override {
+      if (swapped && files.swap_back_fails) return {Exchanged::failed, FileFault::io_error};
+      swapped = !swapped;
       files.reach(Moment::before_swap);
       if (files.swap_refused) return {Exchanged::unsupported};
       if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
@@ -318,10 +324,15 @@ struct MemoryFiles final : public FileSystem {
     }
     Committed settle() override {
       files.committed = true;
-      if (files.commit_outcome == CommitOutcome::unconfirmed) return {CommitOutcome::unconfirmed, FileFault::io_error};
-      return {CommitOutcome::done};
+      Committed settled{CommitOutcome::done};
+      if (files.commit_outcome == CommitOutcome::unconfirmed) settled = {CommitOutcome::unconfirmed, FileFault::io_error};
+      if (files.old_copy_stays) {
+        files.leftover_files.push_back(files.sibling_leftover);
+        settled.left_behind = true;
+      }
+      return settled;
     }
-    void leave_own_name() override {}
+    void leave_own_name() override { files.leftover_files.push_back(files.sibling_leftover); }
     std::optional<FileStamp> stamp_in_place() const override {
       if (!files.committed) return std::nullopt;
       return files.current_stamp();

@@ -296,6 +296,48 @@ TEST(SaveSequence, IoErrorInAReadIsAnIoError) {
   }
 }
 
+// A swap back that fails after another program renamed its file over
+// kx.exe: kx.exe holds the new bytes, the save says so, and where the other
+// program's file is now.
+TEST(SaveSequence, SwapBackThatFailsSaysWhereTheOtherProgramsFileIs) {
+  Loaded loaded;
+  loaded.files.others_file = std::vector<std::uint8_t>(900, 'T');
+  loaded.files.act = Act::rename_over;
+  loaded.files.act_at = Moment::before_swap;
+  loaded.files.swap_back_fails = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::others_file_moved);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  ASSERT_EQ(loaded.image.last_save_left().size(), 1u);
+  EXPECT_EQ(loaded.image.last_save_left().front().path, ".kx.exe.tamiro-1-0");
+}
+
+// The old copy that the swap left and that cannot be removed is named by
+// the save itself; the save is done.
+TEST(SaveSequence, OldCopyThatCannotBeRemovedIsNamedAtOnce) {
+  for (bool stays : {false, true}) {
+    Loaded loaded;
+    loaded.files.old_copy_stays = stays;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none) << stays;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << stays;
+    EXPECT_EQ(loaded.image.last_save_left().size(), stays ? 1u : 0u) << stays;
+  }
+}
+
+// A change of status alone just before the swap stops the save, but the
+// next e may save, and is told so; a change of bytes may not.
+TEST(SaveSequence, ChangeOfStatusAloneAtTheSwapMayBeRetried) {
+  for (Act act : {Act::mode_changed, Act::owner_changed, Act::same_size_write}) {
+    Loaded loaded(1, 04755);
+    loaded.files.act = act;
+    loaded.files.act_at = Moment::before_swap;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed_during_save);
+    bool status_alone = act != Act::same_size_write;
+    EXPECT_EQ(loaded.image.last_save_retry_may_work(), status_alone) << static_cast<int>(act);
+    EXPECT_EQ(loaded.image.save(loaded.files), status_alone ? SaveError::none : SaveError::changed)
+        << static_cast<int>(act);
+  }
+}
+
 // A swap that reaches no mount (a file mounted on its own place) drops the
 // sibling and rewrites the file in place.
 TEST(SaveSequence, SwapThatReachesNoMountRewritesInPlace) {

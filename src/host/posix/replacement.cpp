@@ -161,13 +161,18 @@ class PosixSibling final : public Sibling {
   }
 
   Committed settle() override {
+    bool left_behind = false;
     if (swapped_) {
-      ::unlinkat(folder_, name_.c_str(), 0);  // the old file, checked to be the one loaded
+      // The old file, checked to be the one loaded; kept at its name when
+      // it cannot be removed, and said.
+      left_behind = ::unlinkat(folder_, name_.c_str(), 0) != 0;
       name_.clear();
       renamed_ = true;
     }
-    if (flush_folder(folder_, file_.get()) != 0) return {CommitOutcome::unconfirmed, last_fault()};
-    return {CommitOutcome::done};
+    Committed settled{CommitOutcome::done};
+    if (flush_folder(folder_, file_.get()) != 0) settled = {CommitOutcome::unconfirmed, last_fault()};
+    settled.left_behind = left_behind;
+    return settled;
   }
 
   void leave_own_name() override { name_.clear(); }
