@@ -445,6 +445,62 @@ TEST(Twin, XfsExtentSizeAndProjectAreKept) {
   EXPECT_TRUE(run_quietly("xfs_io -c 'lsproj' " + path + " | grep -q 'projid = 42'"));
 }
 
+// DAX (chattr +x), which the owner may set on ext4 and xfs, stays with the
+// file saved through a sibling.
+TEST(Twin, DaxIsKeptOnExt4AndXfs) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an image";
+  for (const char* type : {"ext4", "xfs"}) {
+    Sandbox sandbox;
+    Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
+    if (!mount.mounted()) GTEST_SKIP() << "cannot make and mount " << type << " here";
+    Bytes target = small_target();
+    sandbox.write_target(target);
+    ASSERT_TRUE(add_inode_flags(sandbox.target_path(), FS_DAX_FL)) << type;
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << type << result.err;
+    EXPECT_EQ(sandbox.target(), saved(target)) << type;
+    EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << type << ": through a sibling";
+    EXPECT_NE(inode_flags(sandbox.target_path()) & FS_DAX_FL, 0) << type;
+  }
+}
+
+// What a folder gives a new file that the target lacks is taken off the
+// sibling, and the save goes through it: on xfs, the access ACL of a
+// folder's default, whose attribute xfs lists but will not remove
+// (ENODATA); on btrfs, the folder's no copy-on-write, taken off while the
+// sibling is empty.
+TEST(Twin, WhatTheFolderGivesIsTakenOffTheSibling) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes and no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an image";
+  for (const char* type : {"xfs", "btrfs"}) {
+    Sandbox sandbox;
+    Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
+    if (!mount.mounted()) GTEST_SKIP() << "cannot make and mount " << type << " here";
+    Bytes target = small_target();
+    sandbox.write_target(target);
+    std::string folder = "'" + sandbox.work().string() + "'";
+    std::string file = "'" + sandbox.target_path().string() + "'";
+    if (std::string(type) == "xfs") {
+      if (!run_quietly("command -v setfacl")) GTEST_SKIP() << "needs package acl";
+      ASSERT_TRUE(run_quietly("setfacl -d -m u::rwx,g::r-x,o::r-x,u:1234:rwx " + folder));
+    } else {
+      ASSERT_TRUE(run_quietly("chattr +C " + folder));
+    }
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << type << result.err;
+    EXPECT_EQ(sandbox.target(), saved(target)) << type;
+    EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << type << ": through a sibling";
+    if (std::string(type) == "xfs") {
+      EXPECT_FALSE(run_quietly("getfacl -cp " + file + " | grep -q 1234")) << "no ACL the file did not have";
+    } else {
+      EXPECT_EQ(inode_flags(sandbox.target_path()) & FS_NOCOW_FL, 0) << "no C the file did not have";
+    }
+  }
+}
+
 // The small target in a file beside the work folder, bind-mounted on
 // kx.exe, as containers mount single files; its path.
 fs::path bind_mounted_target(Sandbox& sandbox) {

@@ -74,3 +74,8 @@ inline LockTry lock_try_of(int error) {
   if (error == ENOLCK || error == EINVAL || is_unsupported(error)) return LockTry::no_locks;
   return LockTry::failed;
 }
+
+// Of removing an extended attribute: none was there to remove. xfs lists
+// the ACL a folder's default gives a new file, yet says so when asked to
+// remove it; the file then has what it should.
+inline bool attribute_not_there(int error) { return error == ENODATA; }

@@ -145,8 +145,10 @@ int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd
 const char* capability_attribute() { return "security.capability"; }
 
 namespace {
-constexpr unsigned long kept_flags =
-    (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL) & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+// DAX (chattr +x), which ext4 and xfs let a file's owner set, is no user
+// flag to the kernel, but the owner's all the same.
+constexpr unsigned long kept_flags = (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL) &
+                                     ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
 constexpr unsigned long before_data_flags = FS_NOCOW_FL | FS_COMPR_FL;
 // xfs's flags that FS_IOC_SETFLAGS has no word for; the others it shares.
 constexpr unsigned int xfs_only_flags =
@@ -198,9 +200,12 @@ InodeFlags copyable_flags(int fd) {
   return flags;
 }
 
+// Those the file has from its folder (btrfs's C of a folder) and the
+// target has not are taken off too, while the file is empty.
 bool set_flags_before_data(int fd, const InodeFlags& flags) {
-  unsigned long wanted = flags.flags & before_data_flags;
-  if (wanted != 0 && !set_flags(fd, flags_of(fd) | wanted)) return false;
+  unsigned long now = flags_of(fd);
+  unsigned long wanted = (now & ~before_data_flags) | (flags.flags & before_data_flags);
+  if (wanted != now && !set_flags(fd, wanted)) return false;
   if ((flags.xfs_flags & xfs_before_data_flags) == 0) return true;
   return set_xfs(fd, flags, xfs_before_data_flags, false);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
 // Gives `to` exactly the extended attributes of `from` (ACLs, capabilities,
@@ -18,7 +19,10 @@ bool copy_attributes(int from, int to) {
   std::vector<std::string> present;
   if (!attribute_names(from, wanted) || !attribute_names(to, present)) return false;
   for (const std::string& name : present) {
-    if (!std::binary_search(wanted.begin(), wanted.end(), name) && remove_attribute(to, name) != 0) return false;
+    if (!std::binary_search(wanted.begin(), wanted.end(), name) && remove_attribute(to, name) != 0 &&
+        !attribute_not_there(errno)) {
+      return false;
+    }
   }
   std::string capability = capability_attribute();
   std::stable_partition(wanted.begin(), wanted.end(), [&](const std::string& name) { return name != capability; });
