@@ -230,7 +230,7 @@ TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
     if (hold == Hold::at_the_exchange && (!row.swaps || !linux_extensions)) continue;
     for (Act act : {Act::same_size_write, Act::chmod, Act::chown, Act::attribute, Act::record_lock}) {
       if (act != Act::same_size_write && act != Act::record_lock && !row.keeps_status) continue;
-      if (act == Act::record_lock && !linux_extensions) continue;
+      if ((act == Act::record_lock || act == Act::attribute) && !linux_extensions) continue;  // neither is kept there
       std::string label = std::string(name_of(act)) + (hold == Hold::in_the_flush ? " in the flush" : " at the exchange");
       Sandbox sandbox;
       fs::path lower;

@@ -69,9 +69,9 @@ bool is_mount_root(int folder, const char* name);
 
 // A write lock over the whole file that POSIX record locks (fcntl F_SETLK,
 // lockf) and other open-file-description locks see (F_OFD_SETLK), held
-// until the descriptor's last copy closes: 0, or -1 with errno. 0 where the
-// host has no such lock apart from flock, whose lock fcntl users see there
-// (macOS, FreeBSD). A classic F_SETLK is never taken: it drops when any
+// until the descriptor's last copy closes: 0, or -1 with errno. -1 with
+// ENOTSUP where the host has no such lock apart from flock, whose lock
+// fcntl users see there (macOS, FreeBSD). A classic F_SETLK is never taken: it drops when any
 // descriptor of the file closes, and on the BSDs it conflicts with our own
 // flock.
 int lock_open_file(int fd);

@@ -101,7 +101,10 @@ FileRights effective_file_rights() {
   return {root, root, root};
 }
 
-int lock_open_file(int) { return 0; }
+int lock_open_file(int) {
+  errno = ENOTSUP;
+  return -1;
+}
 
 long record_lock_holder(int) { return 0; }
 
