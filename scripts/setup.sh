@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales)
+# The file systems a save is tested on: images made by mkfs and mounted
+# through a loop device, by the kernel or by FUSE (exfat-fuse, fusefat).
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales util-linux
+          e2fsprogs btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -225,7 +225,7 @@ class DuringTheSave : public testing::TestWithParam<FileSystemRow> {};
 TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
   const FileSystemRow& row = GetParam();
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount and to chown";
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   for (Hold hold : {Hold::in_the_flush, Hold::at_the_exchange}) {
     if (hold == Hold::at_the_exchange && (!row.swaps || !linux_extensions)) continue;
     for (Act act : {Act::same_size_write, Act::chmod, Act::chown, Act::attribute, Act::record_lock}) {
@@ -235,7 +235,7 @@ TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
       Sandbox sandbox;
       fs::path lower;
       std::optional<Mount> mount = mounted(row, sandbox, lower);
-      if (!mount || !mount->mounted()) GTEST_SKIP() << "cannot mount " << row.name << " here";
+      if (!mount || !mount->mounted()) GTEST_SKIP() << Mount::why_not(row.name);
       Bytes target = sized_target();
       sandbox.write_target(target);
       fs::path theirs = lower.empty() ? sandbox.target_path() : lower / "kx.exe";
@@ -320,7 +320,7 @@ TEST_P(DuringTheSave, NothingAnotherProgramDidIsLost) {
 // copy is and how to remove it.
 TEST(OtherPrograms, OldCopyThatCannotBeRemovedIsNamedAtOnce) {
   SKIP_IN_THE_PORTABLE_BUILD("swaps no names, and leaves no old copy");
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Bytes target = sized_target();
   sandbox.write_target(target);
@@ -339,6 +339,37 @@ TEST(OtherPrograms, OldCopyThatCannotBeRemovedIsNamedAtOnce) {
                                                  "\t\t不要なら削除してください：rm -- '") +
                                       copy + "'\n");
   EXPECT_EQ(result.status, 0);
+}
+
+// vfat through fusefat, which never moves a file's write time and refuses
+// a new file's mode: the save is a rewrite in place under the name the
+// folder lists, and a same-size write another program made after the load
+// is seen by its bytes and kept.
+TEST(OtherPrograms, OnFusefatTheListedNameAndAnotherProgramsWriteAreKept) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an image";
+  for (bool written_meanwhile : {false, true}) {
+    Sandbox sandbox;
+    Mount vfat = Mount::image("vfat", sandbox.work().parent_path() / "vfat.img", 32, sandbox.work());
+    if (!vfat.mounted()) GTEST_SKIP() << Mount::why_not("vfat");
+    Bytes target = sized_target();
+    fs::path listed = sandbox.work() / "KX.EXE";
+    write_file(listed, std::string(target.begin(), target.end()));
+    RunResult result = sandbox.run_after(
+        [&] {
+          if (written_meanwhile) write_keeping_times(listed);
+        },
+        delete_save_and_quit);
+    EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"KX.EXE"}) << written_meanwhile;
+    EXPECT_EQ(result.status, 0) << written_meanwhile << result.err;
+    if (written_meanwhile) {
+      Bytes theirs = target;
+      theirs[1000] = '!';
+      EXPECT_EQ(read_file(listed), theirs);
+      EXPECT_NE(result.err.find(expect::target_changed), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(read_file(listed), saved_bytes(target, delete_save_and_quit));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DuringTheSave,

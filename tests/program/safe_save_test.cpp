@@ -451,7 +451,7 @@ const FaultCase unnamed_naming_cases[] = {
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
 
 TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const auto& [strategy, c] = GetParam();
   if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
   if (injection_hits_the_sanitizer(c.injection)) GTEST_SKIP() << "the sanitizer's own writes come first";
@@ -461,7 +461,7 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
     fs::path lower = sandbox.work().parent_path() / "lower";
     fs::create_directory(lower);
     fuse.emplace(Mount::bindfs(lower, sandbox.work()));
-    if (!fuse->mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    if (!fuse->mounted()) GTEST_SKIP() << Mount::why_not("bindfs");
   }
   Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
@@ -538,7 +538,7 @@ const RefusalCase refusal_cases[] = {
 class RefusedStep : public testing::TestWithParam<std::tuple<Strategy, RefusalCase>> {};
 
 TEST_P(RefusedStep, TakesTheNextWay) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const auto& [strategy, c] = GetParam();
   if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
   Sandbox sandbox;
@@ -574,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStep,
 // left at the name; a mode already right is not set, so a file system that
 // refuses every mode change still gets its 0600 file back.
 TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   struct Case {
     const char* injection;
     unsigned mode;
@@ -606,7 +606,7 @@ TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   SKIP_IN_THE_PORTABLE_BUILD("flushes every file system with sync, which has no error to inject");
   Sandbox sandbox;
   sandbox.write_target(large_target());
@@ -629,7 +629,7 @@ TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
 // A save that changes nothing still flushes the file, and says when that
 // fails: the disk may not hold what an earlier save wrote.
 TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
   fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
@@ -710,7 +710,7 @@ TEST(RefusedStep, OnBindfsThatRefusesModes) {
     fs::permissions(lower / "kx.exe", fs::perms(c.mode));
     ino_t before = inode_of(lower / "kx.exe");
     Mount fuse = Mount::bindfs(lower, sandbox.work(), c.options);
-    if (!fuse.mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    if (!fuse.mounted()) GTEST_SKIP() << Mount::why_not("bindfs");
     RunResult result = sandbox.run(delete_and_save);
     std::string row = std::string(c.options) + " " + std::to_string(c.mode);
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n") << row;
@@ -744,7 +744,7 @@ int call_number(const std::string& call, const std::string& text) {
 
 // Without locks (NFS without its lock daemon), the save goes on and says so.
 TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
   // Both locks fail so: flock, and where the host has one, the record lock,
@@ -830,10 +830,10 @@ TEST(Leftovers, LongRemovalCommandStandsOnALineOfItsOwn) {
 // load names.
 TEST(Leftovers, OnExfatTheListedNameIsKeptAndAKilledSaveIsNamed) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an exfat image";
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Mount exfat = Mount::image("exfat", sandbox.work().parent_path() / "exfat.img", 64, sandbox.work());
-  if (!exfat.mounted()) GTEST_SKIP() << "cannot make and mount an exfat here (mkfs.exfat, a loop device)";
+  if (!exfat.mounted()) GTEST_SKIP() << Mount::why_not("exfat");
   Bytes old_bytes = large_target();
   write_file(sandbox.work() / "KX.EXE", std::string(old_bytes.begin(), old_bytes.end()));
   RunResult killed = sandbox.run(delete_and_save, under_strace("renameat,renameat2:signal=KILL", strace_log(sandbox)));
@@ -874,7 +874,7 @@ TEST(Leftovers, AreNamedByTheListModes) {
 // A save of ours that failed after it changed the file does not make the
 // file count as changed by someone else: 'e' again finishes the job.
 TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   for (bool hard_link : {false, true}) {
     Sandbox sandbox;
     sandbox.write_target(large_target());
@@ -896,7 +896,7 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
 // In place, an edit of two fields is one write, so that no failure or kill
 // can leave the new conference name beside the old file name.
 TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const std::string overwrite = "o0\nNEW CONFERENCE\nNEW.TXT\nYe\nY";
   struct Case {
     const char* injection;
@@ -931,7 +931,7 @@ TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
 
 TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
   if (::setxattr(sandbox.target_path().c_str(), "user.origin", "test", 4, 0) != 0) {
@@ -999,7 +999,7 @@ class FullDisk : public testing::TestWithParam<FullDiskCase> {};
 TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   const FullDiskCase& disk = GetParam();
   const std::string kill = disk.kill;
-  if (!kill.empty() && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!kill.empty() && !strace_available()) GTEST_SKIP() << strace_unavailable();
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
   if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
     SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check nor attribute call, and a kill can leave its hidden sibling");

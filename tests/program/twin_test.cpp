@@ -55,7 +55,7 @@ TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
   sandbox.write_target(small_target());
   fs::permissions(sandbox.target_path(), fs::perms(0640));
   if (!run_quietly("setfacl -d -m u:nobody:rwx '" + sandbox.work().string() + "'")) {
-    GTEST_SKIP() << "no setfacl, or no ACLs on this filesystem";
+    GTEST_SKIP() << "needs package acl (setfacl), and ACLs on this file system";
   }
   RunResult result = sandbox.run(delete_and_save);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -118,7 +118,7 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
     if (c.capability) {
       SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
       if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
-        GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+        GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
       }
     }
     RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
@@ -212,7 +212,7 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   for (bool list_mode : {false, true}) {
     Sandbox sandbox;
     make_setuid_target_of_nobody(sandbox);
@@ -260,7 +260,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   make_setuid_target_of_nobody(sandbox);
   fs::path home = sandbox.work() / "home";
@@ -292,7 +292,7 @@ TEST(Twin, CapabilityIsKept) {
     Sandbox sandbox;
     sandbox.write_target(small_target());
     if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
-      GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+      GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
     }
     if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
     ino_t before = status_of(sandbox.target_path()).st_ino;
@@ -328,7 +328,7 @@ TEST(Twin, SetGroupIdBitThatCannotBeKeptIsRefused) {
 // A mode changed by someone else while the sibling is made: the sibling is
 // made the twin of the file as it is just before the rename.
 TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   RunOptions held;
@@ -358,7 +358,7 @@ TEST(Twin, InodeFlagIsKept) {
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {
-    GTEST_SKIP() << "no chattr, or no inode flags on this filesystem";
+    GTEST_SKIP() << "needs package e2fsprogs (chattr), and inode flags on this file system";
   }
   ino_t before = status_of(sandbox.target_path()).st_ino;
   RunResult result = sandbox.run(delete_and_save);
@@ -403,7 +403,7 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
   for (Flag flag : {Flag{"C", FS_NOCOW_FL, true}, Flag{"m", FS_NOCOMP_FL, false}}) {
     Sandbox sandbox;
     Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
-    if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
+    if (!btrfs.mounted()) GTEST_SKIP() << Mount::why_not("btrfs");
     Bytes target = small_target();
     write_file(sandbox.target_path(), "");
     if (flag.while_empty) {
@@ -427,10 +427,10 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
 TEST(Twin, XfsExtentSizeAndProjectAreKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
-  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "no xfs_io here";
+  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "needs package xfsprogs (xfs_io)";
   Sandbox sandbox;
   Mount xfs = Mount::image("xfs", sandbox.work().parent_path() / "xfs.img", 320, sandbox.work());
-  if (!xfs.mounted()) GTEST_SKIP() << "cannot make and mount an xfs here (mkfs.xfs, a loop device)";
+  if (!xfs.mounted()) GTEST_SKIP() << Mount::why_not("xfs");
   std::string path = "'" + sandbox.target_path().string() + "'";
   write_file(sandbox.target_path(), "");
   ASSERT_TRUE(run_quietly("xfs_io -c 'extsize 1m' -c 'chproj 42' " + path));
@@ -453,7 +453,7 @@ TEST(Twin, DaxIsKeptOnExt4AndXfs) {
   for (const char* type : {"ext4", "xfs"}) {
     Sandbox sandbox;
     Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
-    if (!mount.mounted()) GTEST_SKIP() << "cannot make and mount " << type << " here";
+    if (!mount.mounted()) GTEST_SKIP() << Mount::why_not(type);
     Bytes target = small_target();
     sandbox.write_target(target);
     ASSERT_TRUE(add_inode_flags(sandbox.target_path(), FS_DAX_FL)) << type;
@@ -477,7 +477,7 @@ TEST(Twin, WhatTheFolderGivesIsTakenOffTheSibling) {
   for (const char* type : {"xfs", "btrfs"}) {
     Sandbox sandbox;
     Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
-    if (!mount.mounted()) GTEST_SKIP() << "cannot make and mount " << type << " here";
+    if (!mount.mounted()) GTEST_SKIP() << Mount::why_not(type);
     Bytes target = small_target();
     sandbox.write_target(target);
     std::string folder = "'" + sandbox.work().string() + "'";
@@ -531,7 +531,7 @@ TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
   GTEST_SKIP() << "the portable host cannot tell a mount point before the rename";
 #endif
   if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   fs::path source = bind_mounted_target(sandbox);
   Mount mounted = Mount::bind(source, sandbox.target_path());

@@ -22,7 +22,7 @@ namespace {
 class OnWindows : public testing::Test {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 
@@ -58,7 +58,7 @@ const SameCase same_cases[] = {
 class SameAsLinux : public testing::TestWithParam<SameCase> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 
@@ -330,7 +330,7 @@ class OnWindowsConsole : public OnWindows {
  protected:
   void SetUp() override {
     OnWindows::SetUp();
-    if (!IsSkipped() && std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!IsSkipped() && std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs package tmux";
   }
 };
 
@@ -681,7 +681,7 @@ const ListedName listed_names[] = {
 class NameOnDisk : public testing::TestWithParam<ListedName> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,30 @@ Mount Mount::image(const std::string& type, const fs::path& image, int megabytes
   Mount mounted(at);
   if (!mount_took(at, magic_of(type, through_fuse))) return Mount(fs::path());
   return mounted;
+}
+
+std::string Mount::why_not(const std::string& type) {
+  struct Tool {
+    const char* command;
+    const char* package;
+  };
+  std::vector<Tool> tools;
+  if (type == "bindfs") tools = {{"bindfs", "bindfs"}};
+  if (type == "btrfs") tools = {{"mkfs.btrfs", "btrfs-progs"}};
+  if (type == "xfs") tools = {{"mkfs.xfs", "xfsprogs"}};
+  if (type == "ext4") tools = {{"mkfs.ext4", "e2fsprogs"}};
+  if (type == "vfat") tools = {{"mkfs.fat", "dosfstools"}, {"fusefat", "fusefat"}};
+  if (type == "exfat") {
+    tools = {{"mkfs.exfat", "exfatprogs"}};
+    if (!kernel_knows("exfat")) tools.push_back({"mount.exfat-fuse", "exfat-fuse"});
+  }
+  for (const Tool& tool : tools) {
+    if (!run_quietly(std::string("command -v ") + tool.command + " >/dev/null 2>&1")) {
+      return std::string("needs package ") + tool.package;
+    }
+  }
+  bool fuse = type == "bindfs" || type == "vfat" || (type == "exfat" && !kernel_knows("exfat"));
+  return fuse ? "needs /dev/fuse and root to mount " + type : "needs a loop device and root to mount " + type;
 }
 
 Mount::~Mount() {

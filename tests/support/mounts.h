@@ -32,6 +32,10 @@ class Mount {
   static Mount image(const std::string& type, const std::filesystem::path& image, int megabytes,
                      const std::filesystem::path& at);
 
+  // Why image(type, ...) or bindfs() may not mount here: "needs package
+  // NAME" for the first tool that is missing, else what else it needs.
+  static std::string why_not(const std::string& type);
+
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
   Mount& operator=(Mount&&) = delete;
   ~Mount();
