@@ -46,7 +46,10 @@ SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image,
     // The old copy, which could not be removed: said now, not at the next load.
     for (const Leftover& left : image.last_save_left()) {
       dialogue.to_errors(text::old_copy_left);
-      dialogue.to_errors(text::leftover_removal(left.remove_command));
+      for (std::size_t line = 0; line < left.remove_commands.size(); ++line) {
+        const std::string& command = left.remove_commands[line];
+        dialogue.to_errors(line == 0 ? text::leftover_removal(command) : text::leftover_removal_more(command));
+      }
     }
   }
   bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/error_classifier.h"
 #include "target/file_system.h"
 
 struct MemoryFiles final : public FileSystem {
@@ -90,7 +91,10 @@ struct MemoryFiles final : public FileSystem {
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
   bool swap_back_fails = false;                    // a second swap, to undo the first, fails
   bool old_copy_stays = false;                     // the old file at the sibling's name cannot be removed
-  Leftover sibling_leftover{".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 1000, 0};  // as the folder lists it
+  Leftover sibling_leftover{".kx.exe.tamiro-1-0", {"rm -- '.kx.exe.tamiro-1-0'"}, 1000, 0};  // as the folder lists it
+  int swap_errno = 0;                              // the swap fails with this errno, as errno_table numbers it
+  ErrnoTable errno_table = linux_errno_table;
+  int renames_over = 0;                            // plain renames of the sibling over kx.exe
   bool swap_reaches_no_mount = false;              // a file mounted on its own place (EBUSY)
   int live_siblings = 0;                           // siblings made and not yet dropped
   bool save_target_open = false;                   // the file opened for a save, not yet closed
@@ -283,10 +287,15 @@ struct MemoryFiles final : public FileSystem {
     }
     Exchange exchange() override {
       if (swapped && files.swap_back_fails) return {Exchanged::failed, FileFault::io_error};
-      swapped = !swapped;
       files.reach(Moment::before_swap);
       if (files.swap_refused) return {Exchanged::unsupported};
+      if (files.swap_errno != 0) {
+        ErrorClassifier errors(files.errno_table);
+        Exchanged refused = errors.refused_exchange(files.swap_errno);
+        return {refused, refused == Exchanged::failed ? errors.fault_of(files.swap_errno) : FileFault::none};
+      }
       if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
+      swapped = !swapped;
       FileStamp at_name = files.current_stamp();
       std::swap(files.file, own_file);
       std::swap(files.name_is_link, own_is_link);
@@ -316,6 +325,7 @@ struct MemoryFiles final : public FileSystem {
       return own_stamp.permissions == twin_permissions && own_owner == twin_owner && own_attributes == twin_attributes;
     }
     Committed rename_over() override {
+      ++files.renames_over;
       files.file = own_file;
       files.stamp = own_stamp;
       files.name_is_link = false;

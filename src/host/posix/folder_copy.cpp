@@ -68,7 +68,7 @@ bool copy_folder(int from, int to) {
 
 void empty_folder(int folder) {
   for (const std::string& name : entry_names(folder)) {
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) continue;
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || !posix_errors.a_folder(errno)) continue;
     Descriptor inner(::openat(folder, name.c_str(), folder_flags));
     if (inner.valid()) empty_folder(inner.get());
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);

@@ -48,7 +48,7 @@ int link_unnamed_file(int, int, const char*) {
 // A file system without the exclusive rename says ENOTSUP.
 int rename_if_free(int folder, const char* from, const char* to) {
   int result = ::renameatx_np(folder, from, folder, to, RENAME_EXCL);
-  if (result != 0 && is_unsupported(errno)) errno = EINVAL;
+  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
   return result;
 }
 #else
@@ -63,7 +63,7 @@ int rename_if_free(int, const char*, const char*) {
 // fsync is then the most there is.
 int flush_to_disk(int fd) {
   if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
-  if (errno != EINVAL && errno != ENOTTY && !is_unsupported(errno)) return -1;
+  if (!posix_errors.no_full_flush(errno)) return -1;
   return ::fsync(fd);
 }
 #else
@@ -72,7 +72,10 @@ int flush_to_disk(int fd) { return ::fsync(fd); }
 
 int exchange_names(int folder, const char* a, const char* b) {
 #if defined(__APPLE__) && defined(RENAME_SWAP)
-  return ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+  // HFS+, exFAT, FAT, SMB and NFS say ENOTSUP: no swap there.
+  int result = ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
+  return result;
 #else
   (void)folder;
   (void)a;
@@ -204,7 +207,7 @@ int make_unique_file(std::string& pattern, int suffix_length) {
       value /= sizeof letters - 1;
     }
     int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0 || !posix_errors.name_taken(errno)) return fd;
   }
   errno = EEXIST;
   return -1;

@@ -71,7 +71,7 @@ std::optional<Resolved> resolve(int start, const std::string& name, bool follow_
     std::optional<std::string> link = read_link(at.folder.get(), at.base);
     if (!link) {
       // Not a link (or not there): the open that follows tells which.
-      if (errno == EINVAL || errno == ENOENT) return at;
+      if (posix_errors.not_a_link(errno)) return at;
       return std::nullopt;
     }
     if (!follow_links) {
@@ -124,9 +124,9 @@ class PosixSibling final : public Sibling {
       swapped_ = !swapped_;
       return {Exchanged::swapped};
     }
-    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return {Exchanged::unsupported};
-    if (!swapped_ && (errno == EBUSY || errno == EXDEV)) return {Exchanged::rewrite_in_place};
-    return {Exchanged::failed, last_fault()};
+    // Refused before anything moved, unless a swap went before.
+    Exchanged refused = swapped_ ? Exchanged::failed : posix_errors.refused_exchange(errno);
+    return {refused, refused == Exchanged::failed ? last_fault() : FileFault::none};
   }
 
   std::optional<FileStamp> stamp_at_own_name() const override {
@@ -152,7 +152,7 @@ class PosixSibling final : public Sibling {
   Committed rename_over() override {
     if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
       // A file mounted on its own, or over a mount: no rename reaches it.
-      if (errno == EBUSY || errno == EXDEV) return {CommitOutcome::rewrite_in_place};
+      if (posix_errors.beyond_rename(errno)) return {CommitOutcome::rewrite_in_place};
       return {CommitOutcome::failed, last_fault()};
     }
     name_.clear();  // it is the target now
@@ -203,7 +203,7 @@ class PosixSibling final : public Sibling {
     // The mode is read again, as the new owner may have cleared set-id bits.
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
     if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
-      return refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
+      return posix_errors.refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
     }
     return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
   }
@@ -225,7 +225,7 @@ class PosixSibling final : public Sibling {
 
   bool link_name() {
     name_ = name_beside(base_, [&](const std::string& name) {
-      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : name_try_of(errno);
+      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : posix_errors.name_try_of(errno);
     });
     return !name_.empty();
   }
@@ -260,8 +260,9 @@ class PosixSaveTarget final : public SaveTarget {
   // flock, which other sessions and flock(1) take, and where the host has
   // one apart, the record lock that Wine, DOSBox, Samba and databases take.
   LockTry try_lock() override {
-    LockTry whole = ::flock(target_.get(), LOCK_EX | LOCK_NB) == 0 ? LockTry::locked : lock_try_of(errno);
-    LockTry record = lock_open_file(target_.get()) == 0 ? LockTry::locked : lock_try_of(errno);
+    auto tried = [](bool locked) { return locked ? LockTry::locked : posix_errors.refused_lock(errno); };
+    LockTry whole = tried(::flock(target_.get(), LOCK_EX | LOCK_NB) == 0);
+    LockTry record = tried(lock_open_file(target_.get()) == 0);
     for (LockTry first : {LockTry::held_elsewhere, LockTry::failed, LockTry::locked}) {
       if (whole == first || record == first) return first;
     }
@@ -362,9 +363,9 @@ Privileges PosixSaveTarget::restore_privileges(const Privileges& also) {
 SiblingStart PosixSaveTarget::make_sibling() {
   std::string name;
   Descriptor file = create_unnamed(folder_.get(), naming_);
-  if (!file.valid() && no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
+  if (!file.valid() && posix_errors.no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
   if (!file.valid()) {
-    bool refused = refused_by_file_system(errno) || errno == EROFS;
+    bool refused = posix_errors.refuses_new_files(errno);
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling =
@@ -378,7 +379,7 @@ SiblingStart PosixSaveTarget::make_sibling() {
 // says so.
 FileFault open_fault(int folder, const std::string& base) {
   FileFault fault = last_fault();
-  if (errno == EPERM && takes_no_change(folder, base.c_str())) return FileFault::immutable;
+  if (posix_errors.not_permitted(errno) && takes_no_change(folder, base.c_str())) return FileFault::immutable;
   struct stat status;
   if (fault == FileFault::denied && ::fstatat(folder, base.c_str(), &status, 0) == 0 && (status.st_mode & 0222) == 0) {
     return FileFault::read_only;
@@ -402,7 +403,7 @@ SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool
   const char* base = resolved->base.c_str();
   Descriptor target(::openat(resolved->folder.get(), base, O_RDWR | flags));
   bool readable = target.valid();
-  if (!target.valid() && errno == EACCES) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
+  if (!target.valid() && posix_errors.denied(errno)) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
   if (!target.valid()) return {nullptr, open_fault(resolved->folder.get(), resolved->base)};
   ::fcntl(target.get(), F_SETFL, ::fcntl(target.get(), F_GETFL) & ~O_NONBLOCK);
   return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming)};

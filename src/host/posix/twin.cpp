@@ -20,7 +20,7 @@ bool copy_attributes(int from, int to) {
   if (!attribute_names(from, wanted) || !attribute_names(to, present)) return false;
   for (const std::string& name : present) {
     if (!std::binary_search(wanted.begin(), wanted.end(), name) && remove_attribute(to, name) != 0 &&
-        !attribute_not_there(errno)) {
+        !posix_errors.attribute_not_there(errno)) {
       return false;
     }
   }
