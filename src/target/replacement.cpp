@@ -10,13 +10,17 @@
 //   read-only ──> refused; else read the twin's source
 //     │
 //   one name, renamable ──> sibling: write, make the twin and flush it;
-//     │                     the last look (still named, same links and
-//     │                     bytes), then swap the names and check what came
-//     │                     out, swapped back when it is not the file
+//     │                     the last look (the twin's last status read:
+//     │                     still named, same links; the bytes read
+//     │                     afresh), then swap the names and check what
+//     │                     came out (bytes, owner, mode, attributes,
+//     │                     flags), swapped back when it is not the file
 //     │                     checked (a rename where no swap is had); flush
 //     │                     the folder; dropped on failure
 //     │ else, or the sibling asks for it
-//   in place: one write over the changed span, old bytes back on failure
+//   in place: the privileges the write clears must be settable by this
+//   user (the rule below); one write over the changed span, old bytes back
+//   on failure; the privileges set again, and what an earlier save lost
 //
 //   make again: write the whole image to a file without the name, flush
 //   it, then name it where the name is free; the ways are tried in turn,
