@@ -318,7 +318,7 @@ struct MemoryFiles final : public FileSystem {
     }
     FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
       if (!own_file || own_file->size() < count) return FileFault::failed;
-      std::memcpy(buffer, own_file->data(), count);
+      if (count > 0) std::memcpy(buffer, own_file->data(), count);
       return FileFault::none;
     }
     bool own_name_has_twin_status() const override {
