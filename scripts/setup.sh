@@ -5,8 +5,8 @@ set -euo pipefail
 # The file systems a save is tested on: images made by mkfs and mounted
 # through a loop device, by the kernel or by FUSE (exfat-fuse, fusefat); and
 # the shells the printed commands are run in.
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh util-linux
-          e2fsprogs btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat)
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3
+          util-linux e2fsprogs btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()
