@@ -91,6 +91,10 @@ struct FileRights {
 };
 FileRights effective_file_rights();
 
+// The names in a folder but for . and .., read through a descriptor of its
+// own; empty when the folder cannot be listed.
+std::vector<std::string> entry_names(int folder);
+
 // Extended attributes. Where the host keeps none, a file has none and there
 // is nothing to copy.
 bool attribute_names(int fd, std::vector<std::string>& names);  // sorted; false when they cannot be listed

@@ -37,10 +37,6 @@ FileFault read_exactly_at(int fd, std::uint8_t* buffer, std::size_t count, off_t
 // write shows that the held descriptor's cache would hide.
 FileFault read_afresh(int folder, const char* name, int held, std::uint8_t* buffer, std::size_t count);
 
-// The names in a folder but for . and .., read through a descriptor of its
-// own; empty when the folder cannot be listed.
-std::vector<std::string> entry_names(int folder);
-
 // All that `fd` reads until its end, up to one byte past most_text_bytes,
 // or empty on an error.
 std::optional<std::string> read_all(int fd);
