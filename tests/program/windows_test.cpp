@@ -850,7 +850,7 @@ const TwinCase twin_cases[] = {
 class CaseTwinsOnWindows : public testing::TestWithParam<TwinCase> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
     if (GetParam().held != TwinHeld::none && !fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
   }
 };
