@@ -8,7 +8,7 @@
 namespace {
 
 // What follows the dialogue's message of a row.
-enum class DialogueTail { none, file_line, changed_hint, lost_privileges };
+enum class DialogueTail { none, file_line, changed_hint, lost_privileges, others_files };
 
 struct SaveRow {
   SaveError error;
@@ -35,6 +35,9 @@ constexpr SaveRow rows[] = {
      [](const SaveFacts&) { return text::save_not_confirmed(); }},
     {SaveError::privileges_lost, true, 3, &text::saved_privileges_lost, DialogueTail::lost_privileges,
      [](const SaveFacts& facts) { return text::save_lost_privileges(facts.lost); }},
+    // Each other program's file is named at the mark, one text for each.
+    {SaveError::others_file_moved, false, 1, &text::others_file_moved, DialogueTail::others_files,
+     [](const SaveFacts&) { return text::save_moved_others_file(); }},
 };
 
 constexpr bool rows_in_order() {
@@ -44,8 +47,8 @@ constexpr bool rows_in_order() {
   return true;
 }
 static_assert(rows_in_order(), "one row for each SaveError, in order");
-static_assert(std::size(rows) == static_cast<std::size_t>(SaveError::privileges_lost) + 1,
-              "a SaveError after privileges_lost needs its row, and this check its name");
+static_assert(std::size(rows) == static_cast<std::size_t>(SaveError::others_file_moved) + 1,
+              "a SaveError after others_file_moved needs its row, and this check its name");
 
 const SaveRow& row_of(SaveError error) { return rows[static_cast<std::size_t>(error)]; }
 
@@ -62,9 +65,12 @@ DialogueSaveWords dialogue_save_words(SaveError error, const SaveFacts& facts) {
     case DialogueTail::file_line:
       return {lines, true};
     case DialogueTail::changed_hint:
-      return {lines + text::target_changed_hint, false};
+      return {lines + (facts.retry_may_work ? text::retry_hint : text::target_changed_hint), false};
     case DialogueTail::lost_privileges:
       return {lines + text::lost_privileges_line(facts.lost), false};
+    case DialogueTail::others_files:
+      for (const std::string& path : facts.others_files) lines += text::others_file_line(path);
+      return {lines, false};
     case DialogueTail::none:
       break;
   }

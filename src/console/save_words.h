@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/own_text.h"
 #include "target/file_system.h"
@@ -14,6 +15,8 @@ struct SaveFacts {
   FileFault fault = FileFault::none;  // the host's reason, where it gave one
   LostPrivileges lost;                // with privileges_lost: which
   int changed = 0;                    // the entries a list mode changed
+  bool retry_may_work = false;        // with changed_during_save: another e may save
+  std::vector<std::string> others_files;  // with others_file_moved: where the other program's files are, shown
 };
 
 // True when the file holds the new bytes after the save.

@@ -48,8 +48,22 @@ void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
 // confirmed by the disk or without a privilege.
 int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int changed) {
   if (save_wrote(error) && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
-  SaveFacts facts{target.image.last_save_fault(), target.image.last_save_lost_privileges(), changed};
+  const TargetImage& image = target.image;
+  SaveFacts facts{image.last_save_fault(), image.last_save_lost_privileges(), changed, image.last_save_retry_may_work(), {}};
+  if (error == SaveError::others_file_moved) {
+    // One text for each other program's file, its place at the mark.
+    for (const Leftover& left : image.last_save_left()) user.tell(own_save_text(error, facts), left.path);
+    return save_status(error);
+  }
+  if (error == SaveError::none) {
+    for (const Leftover& left : image.last_save_left()) {
+      user.tell(text::save_left_old_copy(), left.remove_commands.empty() ? std::string() : left.remove_commands.front());
+    }
+  }
   user.tell(own_save_text(error, facts), target.path);
+  if (error == SaveError::write_failed && image.last_save_lock_holder() > 0) {
+    user.tell(text::save_lock_holder(image.last_save_lock_holder()));
+  }
   return save_status(error);
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/messages.h"
 #include "support/expected.h"
 
 namespace {
@@ -38,13 +39,16 @@ const Case cases[] = {
     {SaveError::privileges_lost, true, 3,
      expect::saved_privileges_lost + sj("\t\t戻せなかった権限：setgid ビット\n"),
      "tamiro: \x01 is saved, but these were cleared and could not be restored:\nthe set-group-ID bit\n"},
+    // The other program's file, named on a line of its own under the message.
+    {SaveError::others_file_moved, false, 1, text::others_file_moved + text::others_file_line("elsewhere.exe"),
+     text::save_moved_others_file().english},
 };
 
 class SaveWords : public testing::TestWithParam<Case> {};
 
 TEST_P(SaveWords, EachOutcomeHasItsRowInBothVoices) {
   const Case& c = GetParam();
-  SaveFacts facts{FileFault::read_only, LostPrivileges{false, true, false}, 2};
+  SaveFacts facts{FileFault::read_only, LostPrivileges{false, true, false}, 2, false, {"elsewhere.exe"}};
   DialogueSaveWords words = dialogue_save_words(c.error, facts);
   std::string lines = words.lines + (words.file_line_follows ? expect::file_line("kx.exe") : "");
   EXPECT_EQ(lines, c.dialogue);

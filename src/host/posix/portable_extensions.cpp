@@ -100,6 +100,18 @@ int flush_file_system(int) {
 
 bool is_mount_root(int, const char*) { return false; }
 
+FileRights effective_file_rights() {
+  bool root = ::geteuid() == 0;
+  return {root, root, root};
+}
+
+int lock_open_file(int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+long record_lock_holder(int) { return 0; }
+
 bool attribute_names(int, std::vector<std::string>& names) {
   names.clear();
   return true;

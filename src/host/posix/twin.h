@@ -9,3 +9,6 @@
 bool copy_attributes(int from, int to);
 // True when `to` has the owner, the mode and the attribute names of `from`.
 bool is_twin(const struct stat& from, int from_fd, int to);
+// True when `to` has every extended attribute of `from` with the same value,
+// and no other.
+bool same_attribute_values(int from, int to);
