@@ -324,8 +324,17 @@ const Way portable_ways[] = {
     {"at_the_name", 2, {"linkat:error=EPERM"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
 };
 
+// Darwin has the rename that keeps a taken name (RENAME_EXCL), which the
+// stand-in makes through Linux's.
+const Way darwin_ways[] = {
+    {"hidden_then_linked", 1, {}, {"linkat(", "\".kx.exe.tamiro-", ") = 0"}},
+    {"hidden_then_renamed", 2, {"linkat:error=EPERM"}, {"renameat2(", "RENAME_NOREPLACE) = 0"}},
+    {"at_the_name", 3, {"linkat:error=EPERM", "renameat2:error=EINVAL"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
+};
+
 std::vector<Way> ways() {
   if (linux_extensions) return {std::begin(linux_ways), std::end(linux_ways)};
+  if (darwin_standin) return {std::begin(darwin_ways), std::end(darwin_ways)};
   return {std::begin(portable_ways), std::end(portable_ways)};
 }
 

@@ -17,6 +17,13 @@ inline constexpr bool linux_extensions = true;
 #else
 inline constexpr bool linux_extensions = false;
 #endif
+// True when the program under test is the Darwin branch of the portable
+// host, run against the stand-in of Darwin's calls (tests/darwin_standin).
+#ifdef TAMIRO_DARWIN_STANDIN
+inline constexpr bool darwin_standin = true;
+#else
+inline constexpr bool darwin_standin = false;
+#endif
 #define SKIP_IN_THE_PORTABLE_BUILD(why)                                \
   do {                                                                 \
     if (!linux_extensions) GTEST_SKIP() << "the portable build " why; \

@@ -113,6 +113,15 @@ int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd
 
 const char* capability_attribute() { return "security.capability"; }
 
+// The access lists are attributes here, and no call sets a creation date.
+bool copy_acl_and_creation_time(int, int) { return true; }
+
+bool same_acl_and_creation_time(int, int) { return true; }
+
+// A user may give a new file every flag chattr changes, and one that takes
+// no change cannot be opened for the save at all.
+bool no_sibling_keeps_flags(int) { return false; }
+
 namespace {
 constexpr unsigned long kept_flags =
     (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL) & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);

@@ -123,7 +123,7 @@ class PosixSibling final : public Sibling {
       swapped_ = !swapped_;
       return {Exchanged::swapped};
     }
-    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return {Exchanged::unsupported};
+    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || is_unsupported(errno))) return {Exchanged::unsupported};
     if (!swapped_ && (errno == EBUSY || errno == EXDEV)) return {Exchanged::rewrite_in_place};
     return {Exchanged::failed, last_fault()};
   }
@@ -277,10 +277,14 @@ class PosixSaveTarget final : public SaveTarget {
     if (::fstat(target_.get(), &status_) != 0) return false;
     mount_root_ = is_mount_root(folder_.get(), base_.c_str());
     capability_ = attribute_value(target_.get(), capability_attribute());
+    std::vector<std::string> names;
+    sibling_keeps_all_ = attribute_names(target_.get(), names) && !no_sibling_keeps_flags(target_.get());
     return true;
   }
 
-  bool renamable() const override { return S_ISREG(status_.st_mode) && !mount_root_; }
+  // A file that carries what the host cannot see, or a flag that no sibling
+  // may take, is rewritten in place, which keeps all of it.
+  bool renamable() const override { return S_ISREG(status_.st_mode) && !mount_root_ && sibling_keeps_all_; }
 
   bool fits_size_limit(std::uint64_t end) const override {
     struct rlimit limit;
@@ -304,6 +308,7 @@ class PosixSaveTarget final : public SaveTarget {
   Descriptor target_;
   bool readable_;
   bool mount_root_ = false;  // a file mounted on its own place (a bind mount)
+  bool sibling_keeps_all_ = true;  // a new file can carry all that the target carries
   std::optional<std::string> capability_;
   struct stat status_ {};
 };
