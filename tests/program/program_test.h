@@ -24,6 +24,13 @@ inline constexpr bool darwin_standin = true;
 #else
 inline constexpr bool darwin_standin = false;
 #endif
+// True when the program under test has no attribute calls (the portable
+// host without Darwin's), so that it rewrites what may carry them in place.
+#ifdef TAMIRO_NO_ATTRIBUTE_CALLS
+inline constexpr bool no_attribute_calls = true;
+#else
+inline constexpr bool no_attribute_calls = false;
+#endif
 #define SKIP_IN_THE_PORTABLE_BUILD(why)                                \
   do {                                                                 \
     if (!linux_extensions) GTEST_SKIP() << "the portable build " why; \
