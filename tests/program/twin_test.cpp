@@ -361,6 +361,10 @@ TEST(Twin, AttributeAclAndInodeFlagAreKeptWithTheGroupsAccess) {
   struct stat before = status_of(sandbox.target_path());
   RunOptions options;
   options.program = Program::unseen_attributes;
+  fs::path log = sandbox.work().parent_path() / "strace.log";
+  if (no_attribute_calls && strace_available()) {
+    options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  }
   RunResult result = sandbox.run(delete_and_save, options);
   RunResult plain = plain_save();
   EXPECT_EQ(result.status, 0) << result.err;
@@ -377,6 +381,9 @@ TEST(Twin, AttributeAclAndInodeFlagAreKeptWithTheGroupsAccess) {
   EXPECT_TRUE(run_quietly("lsattr -d " + path + " | grep -q '^[^ ]*d'"));
   if (no_attribute_calls) {
     EXPECT_EQ(status_of(sandbox.target_path()).st_ino, before.st_ino) << "in place";
+    if (strace_available()) {
+      EXPECT_EQ(read_text(log).find(".kx.exe.tamiro-"), std::string::npos) << "no sibling made first";
+    }
   }
 }
 
