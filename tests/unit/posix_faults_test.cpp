@@ -51,4 +51,22 @@ TEST(PosixFaults, NoUnnamedFilesIsSaidEitherWay) {
   EXPECT_FALSE(is_unsupported(EINVAL));
 }
 
+// A folder's unlink is refused with EISDIR on Linux and EPERM on macOS and
+// the BSDs; EPERM for a file says only that it may not be removed.
+TEST(PosixFaults, UnlinkThatMetAFolderIsSaidEitherWay) {
+  struct Case {
+    int error;
+    const char* name;
+    bool entry_is_folder;
+    bool met_a_folder;
+  };
+  for (const Case& c : std::vector<Case>{{EISDIR, "EISDIR", true, true},
+                                         {EPERM, "EPERM", true, true},
+                                         {EPERM, "EPERM", false, false},
+                                         {EACCES, "EACCES", true, false},
+                                         {EBUSY, "EBUSY", true, false}}) {
+    EXPECT_EQ(unlink_met_a_folder(c.error, c.entry_is_folder), c.met_a_folder) << c.name << " " << c.entry_is_folder;
+  }
+}
+
 }  // namespace

@@ -65,3 +65,11 @@ inline FileFault naming_fault_of(int error) {
       return is_unsupported(error) ? FileFault::unsupported : file_fault_of(error);
   }
 }
+
+// Of an unlink that failed: true when it says the entry is a folder, which
+// takes a removal of its own. Linux says EISDIR; macOS and the BSDs say
+// EPERM, which also says a file that may not be removed, so that only the
+// entry's own type tells the two apart.
+inline bool unlink_met_a_folder(int error, bool entry_is_folder) {
+  return error == EISDIR || (error == EPERM && entry_is_folder);
+}
