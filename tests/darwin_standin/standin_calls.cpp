@@ -6,6 +6,7 @@
 // not reach Linux's own declarations of the same words.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -118,6 +119,27 @@ extern "C" int tamiro_standin_fcntl(int fd, int command, ...) {
   long argument = va_arg(arguments, long);
   va_end(arguments);
   return ::fcntl(fd, command, argument);
+}
+
+extern "C" int tamiro_standin_unlinkat(int folder, const char* name, int flags) noexcept {
+  struct stat status;
+  if (flags == 0 && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+    return refused(EPERM);
+  }
+  return ::unlinkat(folder, name, flags);
+}
+
+extern "C" int tamiro_standin_poll(struct pollfd* fds, unsigned long count, int milliseconds) {
+  int devices = 0;
+  for (unsigned long at = 0; at < count; ++at) {
+    struct stat status;
+    fds[at].revents = 0;
+    if (::fstat(fds[at].fd, &status) == 0 && S_ISCHR(status.st_mode)) {
+      fds[at].revents = POLLNVAL;
+      ++devices;
+    }
+  }
+  return devices > 0 ? devices : ::poll(fds, count, milliseconds);
 }
 
 // Darwin's flags: the owner's, and the system's for root alone.

@@ -39,6 +39,15 @@ extern "C" int tamiro_standin_renameatx_np(int from_folder, const char* from, in
 #define F_FULLFSYNC 51
 extern "C" int tamiro_standin_fcntl(int fd, int command, ...);
 
+// unlink(2): a folder's unlink is refused with EPERM, where Linux says
+// EISDIR. Declared as Linux's header declares the call it stands for.
+extern "C" int tamiro_standin_unlinkat(int folder, const char* name, int flags) noexcept;
+
+// poll(2): Darwin's "does not support devices": a terminal's descriptor
+// comes back with POLLNVAL. Any other descriptor goes to Linux's poll.
+struct pollfd;
+extern "C" int tamiro_standin_poll(struct pollfd* fds, unsigned long count, int milliseconds);
+
 // chflags(2). UF_NOUNLINK is FreeBSD's, which Darwin leaves unused; the
 // stand-in takes it so that the rule both share is tried.
 #define UF_SETTABLE 0x0000ffffu

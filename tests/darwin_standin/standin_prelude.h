@@ -14,6 +14,8 @@ static_assert(ENOTSUP == standin_enotsup && ENOTSUP != EOPNOTSUPP);
 
 #define renameatx_np tamiro_standin_renameatx_np
 #define fcntl tamiro_standin_fcntl
+#define unlinkat tamiro_standin_unlinkat
+#define poll tamiro_standin_poll
 #define fchflags tamiro_standin_fchflags
 #define flistxattr tamiro_standin_flistxattr
 #define fgetxattr tamiro_standin_fgetxattr
