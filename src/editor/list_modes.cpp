@@ -14,6 +14,7 @@
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
+#include "editor/private_folder_path.h"
 #include "editing/list_store.h"
 #include "list_text/dump.h"
 #include "list_text/parse.h"
@@ -495,7 +496,7 @@ std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>&
   if (!safety) return text::FolderRefusal::missing;
   if (!safety->owned_by_user_or_administrator) return text::FolderRefusal::another_owner;
   if (!safe_for_a_private_folder(*safety)) return text::FolderRefusal::others_may_write;
-  if (safety->path_too_long) return text::FolderRefusal::path_too_long;
+  if (text_path_too_long(safety->folder, safety->path_limit)) return text::FolderRefusal::path_too_long;
   return std::nullopt;
 }
 

@@ -42,6 +42,7 @@
 //   open_host()    the one factory main() calls.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ struct FolderSafety {
   bool others_may_write = true;
   bool sticky = false;  // others may write, but not rename or remove what is not theirs
   std::string folder;   // the folder (or link) on the way that these describe
-  bool path_too_long = false;  // the text's path in a private folder there would be too long for an editor
+  std::size_t path_limit = 0;  // the longest path the host's calls take, with its ending NUL; 0 for none
 };
 
 // How a run of the editor ended.

@@ -465,8 +465,7 @@ std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
     if (!safe(step)) return step;
   }
   FolderSafety last = safety_of(status, absolute);
-  // The private folder's name and the text's, which editors take whole.
-  last.path_too_long = absolute.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
+  last.path_limit = PATH_MAX;  // what an editor's open takes whole
   return last;
 }
 
