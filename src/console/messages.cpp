@@ -106,6 +106,7 @@ std::string leftover_line(const Leftover& leftover) {
 std::string leftover_removal(std::string_view shown_command) {
   return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
 }
+std::string leftover_removal_more(std::string_view shown_command) { return "\t\t" + std::string(shown_command) + "\n"; }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -804,7 +805,7 @@ std::vector<OwnText> every_own_text() {
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
   texts.push_back(save_lost_privileges({true, true, true}));
-  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", "rm -- '.kx.exe.tamiro-4194304-99'", 60000, 0}));
+  texts.push_back(leftover_found({".kx.exe.tamiro-4194304-99", {"rm -- '.kx.exe.tamiro-4194304-99'"}, 60000, 0}));
   for (OwnText text : {editor_not_started(FileFault::not_found), editor_still_running(99999), text_gone(),
                        text_not_kept(), folder_left(), folder_passed_over(FolderRefusal::missing),
                        folder_passed_over(FolderRefusal::another_owner),

@@ -52,6 +52,8 @@ std::string lost_privileges_line(const LostPrivileges& lost);
 // the line that says how to remove it, ending in the command.
 std::string leftover_line(const Leftover& leftover);
 std::string leftover_removal(std::string_view shown_command);
+// A further line of the same removal (PowerShell's, under cmd.exe's).
+std::string leftover_removal_more(std::string_view shown_command);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;

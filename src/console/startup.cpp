@@ -39,8 +39,11 @@ const char* load_message(LoadError error) {
 void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInShiftJis& shown) {
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
-    std::string command = shown ? shown(leftover.remove_command) : leftover.remove_command;
-    dialogue.to_errors(text::leftover_removal(command));
+    const std::vector<std::string>& commands = leftover.remove_commands;
+    for (std::size_t line = 0; line < commands.size(); ++line) {
+      std::string command = shown ? shown(commands[line]) : commands[line];
+      dialogue.to_errors(line == 0 ? text::leftover_removal(command) : text::leftover_removal_more(command));
+    }
   }
 }
 }  // namespace

@@ -27,7 +27,7 @@ struct CommandLine {
 struct Conventions {
   bool slash_help = false;  // "/?" is --help
   bool readme = false;      // the usage points to README.txt, not to the manual page
-  bool cmd_words = false;   // a path in a command to copy is quoted for cmd.exe and PowerShell
+  bool cmd_words = false;   // a command to copy is given for cmd.exe and for PowerShell
 };
 
 // `arguments` are those after the program's name.

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/command_word.h"
 #include "console/messages.h"
 #include "console/own_voice.h"
+#include "copy_command/copy_command.h"
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
@@ -89,7 +89,9 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
     return nullptr;
   }
   for (const Leftover& leftover : loaded->image.leftovers()) {
-    voice.to_errors(text::leftover_found(leftover), leftover.remove_command);
+    const std::vector<std::string>& commands = leftover.remove_commands;
+    voice.to_errors(text::leftover_found(leftover), commands.empty() ? std::string() : commands.front());
+    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
@@ -118,6 +120,13 @@ class UserText {
     std::string said = voice_.said(message, user_text);
     if (!whole_line && said.ends_with('\n')) said.pop_back();
     voice_.errors_as_is(said);
+  }
+
+  // A message with the first line of a command to copy at its mark, and
+  // each further line (PowerShell's, beside cmd.exe's) under it.
+  void tell_commands(const OwnText& message, const CommandLines& lines) {
+    tell(message, lines.empty() ? std::string() : lines.front());
+    for (std::size_t line = 1; line < lines.size(); ++line) voice_.errors_as_is("  " + voice_.shown(lines[line]) + "\n");
   }
 
   // The block as the user's text.
@@ -335,7 +344,7 @@ class Edit {
     if (session_.holds_more_than_the_text()) {
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
-        user_.tell(text::save_the_text_with(), load_command(*folder + "/kx.txt"));
+        user_.tell_commands(text::save_the_text_with(), load_commands(*folder + "/kx.txt"));
         return;
       }
       return leave_in_place();
@@ -344,22 +353,19 @@ class Edit {
     if (!text || *text == dumped_) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
-      user_.tell(text::save_it_with(), load_command(*kept));
+      user_.tell_commands(text::save_it_with(), load_commands(*kept));
       return;
     }
     leave_in_place();
   }
 
   // The command that saves a kept text into this target, for the user to
-  // copy and run where tamiro was run.
-  std::string load_command(std::string_view path) const {
-    bool windows_shell = host_.conventions().cmd_words;
-    std::string command = "tamiro --load " + command_word(path, windows_shell);
+  // copy and run where tamiro was run. Beyond ASCII, the characters of a
+  // UTF-8 locale show as themselves in tamiro's own texts.
+  CommandLines load_commands(std::string_view path) const {
     const std::string& target = target_.given_path;
-    if (target.empty()) return command;
-    command += target.starts_with('-') ? " -- " : " ";
-    command += command_word(target, windows_shell);
-    return command;
+    if (host_.conventions().cmd_words) return windows_load(path, target);
+    return posix_load(path, target, host_.shift_jis_texts() ? ShownBytes::ascii : ShownBytes::utf8);
   }
 
   void leave_in_place() {
@@ -397,7 +403,7 @@ class Edit {
       session_.leave_in_place();
       kept_ = true;
       user_.tell(text::folder_left(), folder_of(session_.text_path()));
-      user_.tell(text::save_the_text_with(), load_command(session_.text_path()));
+      user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
       return end(1);
     }
     std::optional<std::string> edited = session_.read();

@@ -298,7 +298,7 @@ struct TargetSearch {
 // means nothing across a shared folder.
 struct Leftover {
   std::string path;            // as the user would name it: the folder as given, then the name
-  std::string remove_command;  // the command of the host's shell that removes it
+  std::vector<std::string> remove_commands;  // the commands of the host's shells that remove it, a line each
   std::int64_t size = 0;
   std::int64_t modified = 0;   // seconds since 1970, UTC
 };

@@ -8,6 +8,8 @@
 
 #include "standin_calls.h"
 
+#define TAMIRO_DARWIN_STANDIN 1
+
 #undef ENOTSUP
 #define ENOTSUP 1045
 static_assert(ENOTSUP == standin_enotsup && ENOTSUP != EOPNOTSUPP);

@@ -243,12 +243,12 @@ TEST_P(EditEndings, KeepTheChangedTextWholeAndSayWhere) {
   if (row.kept == Kept::folder) {
     EXPECT_EQ(read_text(kept.front() / ".kx.txt.swp"), "unsaved\n");
     EXPECT_NE(said.find("tamiro: your text and the editor's own files are kept in " + kept.front().string() +
-                        "\ntamiro: to save the text, run tamiro --load " + text.string() + "\n"),
+                        "\ntamiro: to save the text, run tamiro --load '" + text.string() + "'\n"),
               std::string::npos)
         << result.err;
   } else {
-    EXPECT_NE(said.find("tamiro: your text is kept in " + text.string() + "\ntamiro: to save it, run tamiro --load " +
-                        text.string() + "\n"),
+    EXPECT_NE(said.find("tamiro: your text is kept in " + text.string() + "\ntamiro: to save it, run tamiro --load '" +
+                        text.string() + "'\n"),
               std::string::npos)
         << result.err;
   }

@@ -781,7 +781,7 @@ TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
                             "/tamiro-"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("tamiro: to save the text, run\n  tamiro --load " + temporary().string() + "/tamiro-"),
+  EXPECT_NE(result.err.find("tamiro: to save the text, run\n  tamiro --load '" + temporary().string() + "/tamiro-"),
             std::string::npos)
       << result.err;
 }

@@ -475,15 +475,51 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;
     EXPECT_EQ(sandbox.target(), failing ? target : build_target(renamed).bytes) << failing;
     if (!failing) continue;
-    std::string command = "\r\n  tamiro --load ";
+    std::string command = "\r\n  cmd.exe:    tamiro --load \"";
     std::size_t at = result.err.rfind(command);
     ASSERT_NE(at, std::string::npos) << result.err;
     at += command.size();
-    fs::path kept = unix_path_of(result.err.substr(at, result.err.find("\r\n", at) - at));
+    std::string path = result.err.substr(at, result.err.find('"', at) - at);
+    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "'\r\n"), std::string::npos) << result.err;
+    fs::path kept = unix_path_of(path);
     ASSERT_TRUE(fs::exists(kept)) << result.err;
     EXPECT_NE(read_text(kept).find("nickname\tJIRO"), std::string::npos) << "the edited text, whole";
     fs::remove(kept);
   }
+}
+
+// The removal given for cmd.exe runs in Wine's cmd as pasted, with
+// %PATH% in the path, which cmd would expand inside quotes; PowerShell's
+// line beside it names the same file.
+TEST_F(OnWindows, LeftoversRemovalRunsInCmdAsPrinted) {
+  Sandbox sandbox;
+  fs::path folder = sandbox.work() / "%PATH%";
+  fs::create_directory(folder);
+  Bytes target = build_target(small_spec()).bytes;
+  write_file(folder / "kx.exe", std::string(target.begin(), target.end()));
+  write_file(folder / ".kx.exe.tamiro-1-0", "partial");
+  RunResult result = sandbox.run("q\nY", under_wine_with({"%PATH%\\kx.exe"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string folder_given = wine_path_of(folder);
+  std::string line = "del /a:h \"" + folder_given.substr(0, folder_given.size() - 6) + "%\"\"PATH%\"\"\\.kx.exe.tamiro-1-0\"";
+  std::string lines = expect::sj("\t\t不要なら削除してください：\r\n") + "\t\tcmd.exe:    " + line +
+                      "\r\n\t\tPowerShell: Remove-Item -Force -LiteralPath '" + folder_given +
+                      "\\.kx.exe.tamiro-1-0'\r\n";
+  EXPECT_NE(result.err.find(lines), std::string::npos) << result.err;
+  std::size_t at = result.err.find("\t\tcmd.exe:    ");
+  ASSERT_NE(at, std::string::npos) << result.err;
+  at += 14;
+  std::string printed = result.err.substr(at, result.err.find("\r\n", at) - at);
+  fs::path base = sandbox.work().parent_path();
+  write_file(base / "pasted", printed + "\r\nexit\r\n");
+  std::string cmd = "cd '" + sandbox.work().string() + "' && WINEDEBUG=-all DISPLAY= '" + under_wine().wrapper.front() +
+                    "' cmd <'" + (base / "pasted").string() + "' >'" + (base / "out").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_text(base / "out").find("Not Found"), std::string::npos) << read_text(base / "out");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"kx.exe"}) << printed;
+  EXPECT_EQ(read_file(folder / "kx.exe"), target);
 }
 
 // The kept texts in the user's profile folder under Wine.

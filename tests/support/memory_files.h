@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/error_classifier.h"
 #include "target/file_system.h"
 
 struct MemoryFiles final : public FileSystem {
@@ -74,6 +75,9 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> moved;  // where kx.exe went, its bytes
   bool name_is_link = false;                       // kx.exe is a symbolic link now
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
+  int swap_errno = 0;                              // the swap fails with this errno, as errno_table numbers it
+  ErrnoTable errno_table = linux_errno_table;
+  int renames_over = 0;                            // plain renames of the sibling over kx.exe
   bool swap_reaches_no_mount = false;              // a file mounted on its own place (EBUSY)
   int live_siblings = 0;                           // siblings made and not yet dropped
   bool save_target_open = false;                   // the file opened for a save, not yet closed
@@ -217,6 +221,11 @@ struct MemoryFiles final : public FileSystem {
     Exchange exchange() override {
       files.reach(Moment::before_swap);
       if (files.swap_refused) return {Exchanged::unsupported};
+      if (files.swap_errno != 0) {
+        ErrorClassifier errors(files.errno_table);
+        Exchanged refused = errors.refused_exchange(files.swap_errno);
+        return {refused, refused == Exchanged::failed ? errors.fault_of(files.swap_errno) : FileFault::none};
+      }
       if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
       FileStamp at_name = files.current_stamp();
       std::swap(files.file, own_file);
@@ -231,6 +240,7 @@ struct MemoryFiles final : public FileSystem {
       return own_stamp;
     }
     Committed rename_over() override {
+      ++files.renames_over;
       files.file = own_file;
       files.stamp = own_stamp;
       files.name_is_link = false;

@@ -94,9 +94,9 @@ TEST(Messages, TheCapacityGoesIntoItsProblem) {
 }
 
 TEST(Messages, ALeftoverOfOneByteIsOneByte) {
-  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 1, 0}).english.find("(1 byte, "),
+  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", {"rm -- '.kx.exe.tamiro-1-0'"}, 1, 0}).english.find("(1 byte, "),
             std::string::npos);
-  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", "rm -- '.kx.exe.tamiro-1-0'", 2, 0}).english.find("(2 bytes, "),
+  EXPECT_NE(text::leftover_found({".kx.exe.tamiro-1-0", {"rm -- '.kx.exe.tamiro-1-0'"}, 2, 0}).english.find("(2 bytes, "),
             std::string::npos);
 }
 

@@ -234,6 +234,36 @@ TEST(SaveSequence, SwapOrRenamePutsTheNewFileInPlace) {
   }
 }
 
+// A swap refused under any name a host gives for "no such swap" is followed
+// by the plain rename after the last look; Darwin's ENOTSUP (45) is one of
+// them, while 45 on Linux is no such name and the save fails, leaving the file.
+TEST(SaveSequence, SwapRefusedUnderEachHostsNameGoesOnWithARename) {
+  struct Case {
+    const char* host;
+    const ErrnoTable& table;
+    int error;
+    bool saved;
+  };
+  for (const Case& c : std::vector<Case>{{"darwin ENOTSUP", darwin_errno_table, 45, true},
+                                         {"darwin EOPNOTSUPP", darwin_errno_table, 102, true},
+                                         {"darwin EINVAL", darwin_errno_table, 22, true},
+                                         {"darwin ENOSYS", darwin_errno_table, 78, true},
+                                         {"linux EOPNOTSUPP", linux_errno_table, 95, true},
+                                         {"linux EL2NSYNC", linux_errno_table, 45, false},
+                                         {"darwin EIO", darwin_errno_table, 5, false}}) {
+    Loaded loaded;
+    ASSERT_TRUE(loaded.files.file.has_value());
+    std::vector<std::uint8_t> before = *loaded.files.file;
+    loaded.files.errno_table = c.table;
+    loaded.files.swap_errno = c.error;
+    SaveError saved = loaded.image.save(loaded.files);
+    EXPECT_EQ(saved == SaveError::none, c.saved) << c.host;
+    EXPECT_EQ(loaded.files.file, c.saved ? image_of(loaded.image) : before) << c.host;
+    EXPECT_EQ(loaded.files.renames_over, c.saved ? 1 : 0) << c.host;
+    EXPECT_EQ(loaded.files.live_siblings, 0) << c.host;
+  }
+}
+
 // A privilege that the write cleared and that could not be set again: the
 // bytes are new, the save says which went, and the next save goes over them.
 TEST(SaveSequence, PrivilegeLostInPlaceIsSaidAndTheFileIsKnownNew) {

@@ -21,13 +21,15 @@
 // A file system without the exclusive rename says ENOTSUP.
 int rename_if_free(int folder, const char* from, const char* to) {
   int result = ::renameatx_np(folder, from, folder, to, RENAME_EXCL);
-  if (result != 0 && is_unsupported(errno)) errno = EINVAL;
+  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
   return result;
 }
 
-// HFS+, exFAT and network file systems say ENOTSUP.
+// HFS+, exFAT, FAT, SMB and NFS say ENOTSUP: no swap there.
 int exchange_names(int folder, const char* a, const char* b) {
-  return ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+  int result = ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
+  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
+  return result;
 }
 
 // Darwin's fsync stops at the drive's cache. Some file systems (network
@@ -35,7 +37,7 @@ int exchange_names(int folder, const char* a, const char* b) {
 // there is.
 int flush_to_disk(int fd) {
   if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
-  if (errno != EINVAL && errno != ENOTTY && !is_unsupported(errno)) return -1;
+  if (!posix_errors.no_full_flush(errno)) return -1;
   return ::fsync(fd);
 }
 
@@ -65,7 +67,7 @@ std::size_t piece_at(const std::string& name, std::size_t done, std::size_t size
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
   ssize_t size = ::flistxattr(fd, nullptr, 0, XATTR_NOFOLLOW);
-  if (size < 0) return is_unsupported(errno);  // a file system that keeps none
+  if (size < 0) return posix_errors.unsupported(errno);  // a file system that keeps none
   std::string list(static_cast<std::size_t>(size), '\0');
   size = ::flistxattr(fd, list.data(), list.size(), XATTR_NOFOLLOW);
   if (size < 0) return false;
@@ -123,7 +125,7 @@ std::optional<unsigned long> flags_of(int fd) {
 std::optional<std::string> acl_entries(int fd) {
   acl_t acl = ::acl_get_fd_np(fd, ACL_TYPE_EXTENDED);
   if (acl == nullptr) {
-    if (errno == ENOENT || is_unsupported(errno)) return std::string();
+    if (posix_errors.not_found(errno) || posix_errors.unsupported(errno)) return std::string();
     return std::nullopt;
   }
   ssize_t length = 0;
@@ -169,7 +171,7 @@ Creation creation_time(int fd, struct timespec& created) {
   attrlist list = creation_time_list();
   CreationTimeRead read{};
   if (::fgetattrlist(fd, &list, &read, sizeof read, 0) != 0) {
-    return is_unsupported(errno) ? Creation::none : Creation::unreadable;
+    return posix_errors.unsupported(errno) ? Creation::none : Creation::unreadable;
   }
   if (read.length < sizeof read) return Creation::none;
   created = read.created;

@@ -349,7 +349,7 @@ EditorEnd PosixEditSession::wait_for(pid_t child, bool foreground) {
       continue;
     }
     if (ended == child) break;
-    if (ended < 0 && errno != EINTR) return {EditorEnd::Way::still_running, 0, child};
+    if (ended < 0 && !posix_errors.interrupted(errno)) return {EditorEnd::Way::still_running, 0, child};
     pause_a_little(100);
   }
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -1,4 +1,5 @@
 #include "host/posix/ending_caught.h"
+#include "host/posix/file_fault.h"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -52,7 +53,7 @@ bool EndingCaught::input_comes_first(int fd) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    if (::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) >= 0 || errno != EINTR) break;
+    if (::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) >= 0 || !posix_errors.interrupted(errno)) break;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return first_received == 0;

@@ -42,7 +42,7 @@ class PosixNewFile final : public NewFile {
     if (::fstat(file_.get(), &status) != 0) return last_fault();
     if ((status.st_mode & 07777) != permissions) {
       if (::fchmod(file_.get(), static_cast<mode_t>(permissions)) != 0) {
-        return refused_by_file_system(errno) ? FileFault::unsupported : last_fault();
+        return posix_errors.refused_by_file_system(errno) ? FileFault::unsupported : last_fault();
       }
       if (::fstat(file_.get(), &status) != 0) return last_fault();
       if ((status.st_mode & 07777) != permissions) return FileFault::unsupported;
@@ -66,7 +66,7 @@ class PosixNewFile final : public NewFile {
       case NewFileWay::at_the_name:
         break;
     }
-    if (result != 0) return naming_fault_of(errno);
+    if (result != 0) return posix_errors.naming_fault_of(errno);
     named_ = true;
     return FileFault::none;
   }
@@ -113,7 +113,7 @@ NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay
   std::string hidden;
   Descriptor file = create_for(folder, name, way, naming, hidden);
   if (!file.valid()) {
-    bool none_here = way == NewFileWay::unnamed_then_linked && no_unnamed_files(errno);
+    bool none_here = way == NewFileWay::unnamed_then_linked && posix_errors.no_unnamed_files(errno);
     FileFault fault = none_here ? FileFault::unsupported : last_fault();
     struct stat status;
     if (!none_here && ::fstat(folder, &status) == 0 && status.st_nlink == 0) fault = FileFault::folder_gone;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "copy_command/copy_command.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_held.h"
 #include "host/posix/file_fault.h"
@@ -66,14 +67,6 @@ class PosixTargetFile final : public TargetFile {
   StatusHold status_;
 };
 
-// A word the shell takes as the text itself: in single quotes, each quote in
-// it as '\''.
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The regular files beside the target that bear a sibling's name, sorted.
 std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
   std::vector<Leftover> found;
@@ -84,7 +77,9 @@ std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
       continue;
     }
     std::string path = place.folder_as_given + name;
-    found.push_back({path, "rm -- " + shell_quoted(path), static_cast<std::int64_t>(status.st_size),
+    // The dialogue shows printable ASCII as itself; any other byte is made by
+    // printf.
+    found.push_back({path, posix_removal(path, ShownBytes::ascii), static_cast<std::int64_t>(status.st_size),
                      static_cast<std::int64_t>(modified_time(status).tv_sec)});
   }
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
@@ -125,7 +120,7 @@ class PosixFileSystem final : public FileSystem {
 
   void pause_before_retry() override {
     struct timespec pause {0, 50 * 1000 * 1000};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    while (::nanosleep(&pause, &pause) != 0 && posix_errors.interrupted(errno)) {
     }
   }
 

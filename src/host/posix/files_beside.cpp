@@ -9,10 +9,6 @@
 #include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
-NameTry name_try_of(int error) {
-  return error == EEXIST ? NameTry::taken : error == ENAMETOOLONG ? NameTry::too_long : NameTry::failed;
-}
-
 Descriptor create_unnamed(int folder, SiblingNaming naming) {
   if (naming == SiblingNaming::named_only) {
     errno = EOPNOTSUPP;
@@ -21,14 +17,11 @@ Descriptor create_unnamed(int folder, SiblingNaming naming) {
   return create_unnamed_file(folder);
 }
 
-// Filesystems without unnamed files say so in one of these ways.
-bool no_unnamed_files(int error) { return is_unsupported(error) || error == EISDIR || error == EINVAL; }
-
 Descriptor create_hidden(int folder, const std::string& base, std::string& name) {
   Descriptor made;
   name = name_beside(base, [&](const std::string& candidate) {
     made = Descriptor(::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    return made.valid() ? NameTry::done : name_try_of(errno);
+    return made.valid() ? NameTry::done : posix_errors.name_try_of(errno);
   });
   return made;
 }

@@ -29,14 +29,9 @@ std::string name_beside(const std::string& base, Try try_name) {
   return name;
 }
 
-// What an errno of a try at a hidden name means.
-NameTry name_try_of(int error);
-
 // An unnamed file in `folder`; invalid where it cannot be made, with errno
 // set (EOPNOTSUPP where this host or file system has none).
 Descriptor create_unnamed(int folder, SiblingNaming naming);
-// True when the errno of create_unnamed says only that there are none here.
-bool no_unnamed_files(int error);
 // A hidden file beside `base` in `folder`, made exclusively under a name of
 // its own, which `name` receives; invalid with errno when none can be made.
 Descriptor create_hidden(int folder, const std::string& base, std::string& name);

@@ -7,6 +7,7 @@
 
 #include "host/posix/descriptor.h"
 #include "host/posix/extensions.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
 int flush_folder(int folder, int file) {
@@ -16,6 +17,6 @@ int flush_folder(int folder, int file) {
 }
 
 int flush_file(int fd) {
-  if (flush_to_disk(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  if (flush_to_disk(fd) == 0 || posix_errors.nothing_to_flush(errno)) return 0;
   return -1;
 }

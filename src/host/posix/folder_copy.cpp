@@ -76,7 +76,7 @@ void empty_folder(int folder) {
   for (const std::string& name : entry_names(folder)) {
     if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
     int error = errno;
-    if (!unlink_met_a_folder(error, is_folder(folder, name))) continue;
+    if (!posix_errors.unlink_met_a_folder(error, is_folder(folder, name))) continue;
     Descriptor inner(::openat(folder, name.c_str(), folder_flags));
     if (inner.valid()) empty_folder(inner.get());
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);

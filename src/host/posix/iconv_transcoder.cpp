@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "host/posix/file_fault.h"
 #include "shift_jis/codec.h"
 #include "shift_jis/utf8.h"
 
@@ -23,7 +24,7 @@ std::size_t run_iconv(iconv_t handle, std::string_view& piece, std::string& out)
     std::size_t out_left = sizeof chunk;
     result = iconv(handle, &in, &in_left, &next, &out_left);
     out.append(chunk, next);
-  } while (result == iconv_failed && errno == E2BIG);
+  } while (result == iconv_failed && posix_errors.output_full(errno));
   piece.remove_prefix(piece.size() - in_left);
   return result;
 }
@@ -99,7 +100,7 @@ Transcoder::Stop IconvBridge::from_terminal(std::string_view& text, std::string&
         if (result != 0) return Stop::invalid;  // iconv put a substitute in
         break;
       }
-      if (errno != EINVAL || length == longest_character) return Stop::invalid;
+      if (!posix_errors.input_cut_short(errno) || length == longest_character) return Stop::invalid;
       utf8_text.clear();
     }
     std::optional<std::string> sjis = utf8_to_shift_jis_->convert_exactly(utf8_text);

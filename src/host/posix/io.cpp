@@ -16,7 +16,7 @@ bool wait_until_writable(int fd) {
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t written = retry_interrupted([&] { return ::write(fd, bytes, count); });
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd)) continue;
+    if (written < 0 && posix_errors.would_block(errno) && wait_until_writable(fd)) continue;
     if (written <= 0) return false;
     bytes += written;
     count -= static_cast<std::size_t>(written);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/file_fault.h"
 #include "target/file_system.h"
 
 // Calls `call` again for as long as a signal interrupts it.
@@ -18,7 +19,7 @@ template <typename Call>
 auto retry_interrupted(Call call) {
   for (;;) {
     auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
+    if (result >= 0 || !posix_errors.interrupted(errno)) return result;
   }
 }
 

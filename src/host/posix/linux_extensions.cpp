@@ -85,7 +85,7 @@ bool is_mount_root(int folder, const char* name) {
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
   ssize_t size = ::flistxattr(fd, nullptr, 0);
-  if (size < 0) return is_unsupported(errno);  // a file system that keeps none
+  if (size < 0) return posix_errors.unsupported(errno);  // a file system that keeps none
   std::string list(static_cast<std::size_t>(size), '\0');
   size = ::flistxattr(fd, list.data(), list.size());
   if (size < 0) return false;

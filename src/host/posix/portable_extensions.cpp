@@ -75,7 +75,7 @@ int make_unique_file(std::string& pattern, int suffix_length) {
       value /= sizeof letters - 1;
     }
     int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0 || !posix_errors.name_taken(errno)) return fd;
   }
   errno = EEXIST;
   return -1;

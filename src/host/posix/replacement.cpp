@@ -71,7 +71,7 @@ std::optional<Resolved> resolve(int start, const std::string& name, bool follow_
     std::optional<std::string> link = read_link(at.folder.get(), at.base);
     if (!link) {
       // Not a link (or not there): the open that follows tells which.
-      if (errno == EINVAL || errno == ENOENT) return at;
+      if (posix_errors.not_a_link(errno)) return at;
       return std::nullopt;
     }
     if (!follow_links) {
@@ -123,9 +123,9 @@ class PosixSibling final : public Sibling {
       swapped_ = !swapped_;
       return {Exchanged::swapped};
     }
-    if (!swapped_ && (errno == EINVAL || errno == ENOSYS || is_unsupported(errno))) return {Exchanged::unsupported};
-    if (!swapped_ && (errno == EBUSY || errno == EXDEV)) return {Exchanged::rewrite_in_place};
-    return {Exchanged::failed, last_fault()};
+    // Refused before anything moved, unless a swap went before.
+    Exchanged refused = swapped_ ? Exchanged::failed : posix_errors.refused_exchange(errno);
+    return {refused, refused == Exchanged::failed ? last_fault() : FileFault::none};
   }
 
   std::optional<FileStamp> stamp_at_own_name() const override {
@@ -139,7 +139,7 @@ class PosixSibling final : public Sibling {
   Committed rename_over() override {
     if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
       // A file mounted on its own, or over a mount: no rename reaches it.
-      if (errno == EBUSY || errno == EXDEV) return {CommitOutcome::rewrite_in_place};
+      if (posix_errors.beyond_rename(errno)) return {CommitOutcome::rewrite_in_place};
       return {CommitOutcome::failed, last_fault()};
     }
     name_.clear();  // it is the target now
@@ -185,7 +185,7 @@ class PosixSibling final : public Sibling {
     // The mode is read again, as the new owner may have cleared set-id bits.
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
     if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
-      return refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
+      return posix_errors.refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
     }
     return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
   }
@@ -207,7 +207,7 @@ class PosixSibling final : public Sibling {
 
   bool link_name() {
     name_ = name_beside(base_, [&](const std::string& name) {
-      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : name_try_of(errno);
+      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : posix_errors.name_try_of(errno);
     });
     return !name_.empty();
   }
@@ -241,9 +241,7 @@ class PosixSaveTarget final : public SaveTarget {
 
   LockTry try_lock() override {
     if (::flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return LockTry::locked;
-    if (errno == ENOLCK || is_unsupported(errno) || errno == EINVAL) return LockTry::no_locks;
-    if (errno == EWOULDBLOCK || errno == EINTR) return LockTry::held_elsewhere;
-    return LockTry::failed;
+    return posix_errors.refused_lock(errno);
   }
 
   std::optional<FileStamp> stamp() const override {
@@ -345,9 +343,9 @@ LostPrivileges PosixSaveTarget::restore_privileges() {
 SiblingStart PosixSaveTarget::make_sibling() {
   std::string name;
   Descriptor file = create_unnamed(folder_.get(), naming_);
-  if (!file.valid() && no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
+  if (!file.valid() && posix_errors.no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
   if (!file.valid()) {
-    bool refused = refused_by_file_system(errno) || errno == EROFS;
+    bool refused = posix_errors.refuses_new_files(errno);
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling =
@@ -361,7 +359,7 @@ SiblingStart PosixSaveTarget::make_sibling() {
 // says so.
 FileFault open_fault(int folder, const std::string& base) {
   FileFault fault = last_fault();
-  if (errno == EPERM && takes_no_change(folder, base.c_str())) return FileFault::immutable;
+  if (posix_errors.not_permitted(errno) && takes_no_change(folder, base.c_str())) return FileFault::immutable;
   struct stat status;
   if (fault == FileFault::denied && ::fstatat(folder, base.c_str(), &status, 0) == 0 && (status.st_mode & 0222) == 0) {
     return FileFault::read_only;
@@ -385,7 +383,7 @@ SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool
   const char* base = resolved->base.c_str();
   Descriptor target(::openat(resolved->folder.get(), base, O_RDWR | flags));
   bool readable = target.valid();
-  if (!target.valid() && errno == EACCES) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
+  if (!target.valid() && posix_errors.denied(errno)) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
   if (!target.valid()) return {nullptr, open_fault(resolved->folder.get(), resolved->base)};
   ::fcntl(target.get(), F_SETFL, ::fcntl(target.get(), F_GETFL) & ~O_NONBLOCK);
   return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming)};

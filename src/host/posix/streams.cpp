@@ -16,7 +16,7 @@ long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
     if (!EndingCaught::input_comes_first(fd_)) return -1;
     ssize_t got = ::read(fd_, buffer, capacity);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    if (!posix_errors.interrupted(errno)) return -1;
   }
 }
 
@@ -43,7 +43,7 @@ bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 namespace {
 // True when `fd` was closed and now holds /dev/null.
 bool fill_if_closed(int fd) {
-  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  if (::fcntl(fd, F_GETFD) != -1 || !posix_errors.not_open(errno)) return false;
   int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
   if (opened >= 0 && opened != fd) {
     ::dup2(opened, fd);

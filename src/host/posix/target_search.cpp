@@ -84,7 +84,7 @@ TargetSearch find_posix_target(std::string_view path_view) {
       return found;
     }
     if (!S_ISREG(status.st_mode)) return {nullptr, {}, FileFault::not_a_file};
-  } else if (errno != ENOENT) {
+  } else if (!posix_errors.not_found(errno)) {
     return {nullptr, {}, last_fault()};
   }
   // A file named by its path, or a last component that is not there as

@@ -144,7 +144,7 @@ class WindowsEditSession final : public EditSession {
     ConsoleClosing::editor_running(true);
     bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                   &process);
-    if (!started) end.reason = GetLastError() == ERROR_ACCESS_DENIED ? FileFault::denied : FileFault::not_found;
+    if (!started) end.reason = access_denied(GetLastError()) ? FileFault::denied : FileFault::not_found;
     if (started) {
       HANDLE either[] = {process.hProcess, closing_.event()};
       // The editor got the close event too: it has three seconds to end.
@@ -172,8 +172,7 @@ class WindowsEditSession final : public EditSession {
         std::wstring path = base + L"\\tamiro-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(attempt) + L".txt";
         if (CopyFileW(file_.c_str(), path.c_str(), TRUE)) return to_wtf8(path);
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS) {
+        if (!name_taken(GetLastError())) {
           DeleteFileW(path.c_str());
           break;
         }
@@ -242,7 +241,7 @@ std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& paren
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring folder = base + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
     if (create_private_folder(folder)) return std::make_unique<WindowsEditSession>(folder);
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return nullptr;
+    if (!name_taken(GetLastError())) return nullptr;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "copy_command/copy_command.h"
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
 #include "target/replacement.h"
@@ -90,7 +91,7 @@ std::wstring full_path(const std::wstring& path) {
 FileFault opening_fault(const std::wstring& path) {
   DWORD error = GetLastError();
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (access_denied(error) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return FileFault::a_folder;
   }
   return file_fault_of(error);
@@ -131,7 +132,7 @@ std::vector<Leftover> leftovers_beside(const std::wstring& target) {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !bears_sibling_name(name, base)) continue;
     std::string path = to_wtf8(folder) + name;
     std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    found.push_back({path, "del /a:h \"" + path + "\"", size, unix_seconds(entry.ftLastWriteTime)});
+    found.push_back({path, windows_removal(path), size, unix_seconds(entry.ftLastWriteTime)});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });

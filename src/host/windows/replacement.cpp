@@ -117,7 +117,7 @@ FileFault replacing_fault(const std::wstring& path) {
   FileFault fault = last_fault();
   if (fault != FileFault::denied) return fault;
   Handle probe(CreateFileW(path.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return FileFault::in_use;
+  if (!probe.valid() && held_by_another(GetLastError())) return FileFault::in_use;
   return fault;
 }
 
@@ -134,8 +134,8 @@ Handle create_hidden(const std::wstring& path, std::wstring& name, bool& folder_
                               FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (file.valid()) return NameTry::done;
     DWORD error = GetLastError();
-    folder_refuses = error == ERROR_ACCESS_DENIED;
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameTry::taken : NameTry::failed;
+    folder_refuses = access_denied(error);
+    return name_taken(error) ? NameTry::taken : NameTry::failed;
   });
   if (!name.empty()) name = folder + name;
   return file;
@@ -210,9 +210,7 @@ class WindowsSaveTarget final : public SaveTarget {
     if (LockFileEx(target_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_past_the_end)) {
       return LockTry::locked;
     }
-    DWORD error = GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return LockTry::held_elsewhere;
-    return error == ERROR_NOT_SUPPORTED ? LockTry::no_locks : LockTry::failed;
+    return refused_lock(GetLastError());
   }
 
   std::optional<FileStamp> stamp() const override {
@@ -327,43 +325,6 @@ class WindowsNewFile final : public NewFile {
 };
 
 }  // namespace
-
-FileFault file_fault_of(DWORD error) {
-  switch (error) {
-    case ERROR_SUCCESS:
-      return FileFault::none;
-    case ERROR_FILE_NOT_FOUND:
-      return FileFault::not_found;
-    case ERROR_PATH_NOT_FOUND:
-      return FileFault::path_not_found;
-    case ERROR_DIRECTORY:
-      return FileFault::not_a_file;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return FileFault::taken;
-    case ERROR_LOCK_VIOLATION:
-      return FileFault::locked;
-    case ERROR_WRITE_PROTECT:
-      return FileFault::read_only;
-    case ERROR_ACCESS_DENIED:
-      return FileFault::denied;
-    case ERROR_SHARING_VIOLATION:
-      return FileFault::in_use;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return FileFault::no_space;
-    case ERROR_FILE_TOO_LARGE:
-      return FileFault::too_large;
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE:
-      return FileFault::io_error;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_NOT_SAME_DEVICE:
-      return FileFault::unsupported;
-    default:
-      return FileFault::failed;
-  }
-}
 
 SaveTargetStart open_windows_save_target(const std::wstring& path) {
   // Opening for writing does not truncate; it proves the file takes writing.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/windows/error_classifier.h"
 #include "target/file_system.h"
 
 // Opens the file at `path` for a save.
@@ -14,5 +15,3 @@ SaveTargetStart open_windows_save_target(const std::wstring& path);
 NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way);
 // Ctrl-C, Ctrl-Break and the console's close event, held for a save.
 std::unique_ptr<EndingHeld> hold_windows_console_events();
-// What a GetLastError means for a save.
-FileFault file_fault_of(DWORD error);

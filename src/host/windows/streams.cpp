@@ -5,6 +5,7 @@
 
 #include "console/input_stream.h"
 #include "host/console_pieces.h"
+#include "host/windows/error_classifier.h"
 #include "shift_jis/codec.h"
 
 namespace {
@@ -69,7 +70,7 @@ long HandleSource::read(std::uint8_t* buffer, std::size_t capacity) {
   DWORD got = 0;
   if (ReadFile(handle_, buffer, static_cast<DWORD>(capacity), &got, nullptr)) return static_cast<long>(got);
   // The writer of a pipe went away: that is its end.
-  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return pipe_ended(GetLastError()) ? 0 : -1;
 }
 
 long ConsoleSource::read(std::uint8_t* buffer, std::size_t capacity) {
