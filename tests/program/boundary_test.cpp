@@ -169,7 +169,9 @@ const StatusChange status_changes[] = {
     {"mode", [](const fs::path& target) { return ::chmod(target.c_str(), 0664) == 0; }, true},
     {"owner", [](const fs::path& target) { return running_as_root() && ::chown(target.c_str(), other_user, other_user) == 0; },
      true},
-    {"attribute", [](const fs::path& target) { return ::setxattr(target.c_str(), "user.note", "x", 1, 0) == 0; }, true},
+    {"attribute",
+     [](const fs::path& target) { return ::setxattr(target.c_str(), user_attribute("note").c_str(), "x", 1, 0) == 0; },
+     true},
     // A second name: a rewrite in place would write through it (a backup's snapshot).
     {"new_hard_link",
      [](const fs::path& target) {
@@ -183,7 +185,7 @@ class StatusChanged : public testing::TestWithParam<StatusChange> {};
 
 TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   const StatusChange& c = GetParam();
-  if (std::string(c.name) == "attribute") SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
+  if (std::string(c.name) == "attribute") SKIP_WITHOUT_ATTRIBUTE_CALLS("rewrites a file that may carry attributes in place");
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   bool done = true;
@@ -203,7 +205,7 @@ TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   } else if (name == "owner") {
     EXPECT_EQ(after.st_uid, other_user) << "the twin keeps the new owner";
   } else if (name == "attribute") {
-    EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.note", nullptr, 0), 1);
+    EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), user_attribute("note").c_str(), nullptr, 0), 1);
   }
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "fixtures/target_builder.h"
+#ifdef TAMIRO_DARWIN_STANDIN
+#include "standin_calls.h"
+#endif
 #include "support/expected.h"
 #include "support/sandbox.h"
 
@@ -24,6 +27,25 @@ inline constexpr bool darwin_standin = true;
 #else
 inline constexpr bool darwin_standin = false;
 #endif
+// True where the program keeps extended attributes: Linux's, or Darwin's
+// through the stand-in, which keeps them in Linux attributes of its own.
+inline constexpr bool keeps_attributes = linux_extensions || darwin_standin;
+
+// The name under which a row gives a file an attribute of the user's: on
+// Linux one of the user namespace, under the stand-in one of Spotlight's.
+inline std::string user_attribute(const std::string& name) {
+#ifdef TAMIRO_DARWIN_STANDIN
+  return std::string(standin_attribute_prefix) + "com.apple.metadata:" + name;
+#else
+  return "user." + name;
+#endif
+}
+
+#define SKIP_WITHOUT_ATTRIBUTE_CALLS(why)                                                      \
+  do {                                                                                         \
+    if (!keeps_attributes) GTEST_SKIP() << "the portable build without Darwin's calls " why; \
+  } while (false)
+
 // True when the program under test has no attribute calls (the portable
 // host without Darwin's), so that it rewrites what may carry them in place.
 #ifdef TAMIRO_NO_ATTRIBUTE_CALLS
