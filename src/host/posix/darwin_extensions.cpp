@@ -43,13 +43,15 @@ int flush_to_disk(int fd) {
 
 namespace {
 
-// Attributes that macOS gives and keeps itself and lets no program set:
-// the sandbox's record of which apps may open the file, the provenance of
-// a file that a quarantined app wrote, and System Integrity Protection's
-// mark. A new file gets its own from the system, so they are neither
+// Attributes that macOS gives and keeps itself, under System Integrity
+// Protection, and lets no program set: the record of the apps the user let
+// open the file, the provenance of what a tracked app wrote, the
+// protection's own mark, and the kernel's namespace (where the ACL is
+// stored). A new file gets its own from the system, so they are neither
 // copied nor compared.
 bool kept_by_the_system(std::string_view name) {
-  return name == "com.apple.macl" || name == "com.apple.provenance" || name == "com.apple.rootless";
+  return name == "com.apple.macl" || name == "com.apple.provenance" || name == "com.apple.rootless" ||
+         name.starts_with("com.apple.system.");
 }
 
 bool is_resource_fork(const std::string& name) { return name == XATTR_RESOURCEFORK_NAME; }
