@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "program/program_test.h"
 #include "standin_calls.h"
@@ -193,5 +195,41 @@ INSTANTIATE_TEST_SUITE_P(Flags, DarwinFlag,
                                          FlagCase{"user_no_dump", UF_NODUMP, false},
                                          FlagCase{"user_hidden", UF_HIDDEN, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A flag that stops a rename, given by another program while the sibling
+// is flushed: the twin made again just before the rename sees it and asks
+// for the rewrite in place, which finds the file's status moved since it
+// was checked. The save is refused as a change, nothing is written, and no
+// sibling is left.
+TEST(DarwinSave, FlagGivenDuringTheSaveIsRefusedAsAChange) {
+  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  Sandbox sandbox;
+  Bytes old_bytes = sandbox.write_target(small_spec());
+  fs::path path = sandbox.target_path();
+  RunOptions held;
+  held.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                  "-e", "inject=fsync:delay_enter=1500000:when=1"};
+  std::thread flag_meanwhile;
+  RunResult result = sandbox.run_in_steps(
+      {{nullptr, "d0\nY"},
+       {[&] {
+          flag_meanwhile = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            set_value(path, standin_flags_attribute, std::to_string(UF_NOUNLINK));
+          });
+        },
+        "e\nYq\nY"}},
+      held);
+  flag_meanwhile.join();
+  std::string deleted = expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") +
+                        expect::delete_trailer + "y\n\n";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(after_banner(result), deleted + expect::prompt + expect::write_back + "y\n" + expect::target_changed +
+                                      expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(sandbox.target(), old_bytes);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left";
+  EXPECT_EQ(value_of(path, standin_flags_attribute), std::to_string(UF_NOUNLINK));
+}
 
 }  // namespace

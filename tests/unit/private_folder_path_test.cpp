@@ -23,7 +23,8 @@ TEST(PrivateFolderPath, TextPathMustFitTheLimitWithItsEnd) {
                                          {1, 1024, false},
                                          {1024 - 21, 1024, true},
                                          {100000, 0, false}}) {  // a host that sets no limit
-    std::string folder = "/" + std::string(c.folder_length - 1, 'd');
+    std::string folder(c.folder_length, 'd');
+    folder.front() = '/';
     EXPECT_EQ(text_path_too_long(folder, c.limit), c.too_long) << c.folder_length << " of " << c.limit;
   }
 }

@@ -171,6 +171,8 @@ class PosixSibling final : public Sibling {
   // inode flags, then the mode with its set-id bits, and a check that all of
   // it held. What we may not give the sibling calls for a rewrite in place.
   CommitOutcome become_twin() {
+    // A flag that no sibling may take, given since the first look.
+    if (no_sibling_keeps_flags(target_)) return CommitOutcome::rewrite_in_place;
     struct stat now;
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
     if ((now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
