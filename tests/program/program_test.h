@@ -53,9 +53,12 @@ inline constexpr bool no_attribute_calls = true;
 #else
 inline constexpr bool no_attribute_calls = false;
 #endif
-#define SKIP_IN_THE_PORTABLE_BUILD(why)                                \
-  do {                                                                 \
-    if (!linux_extensions) GTEST_SKIP() << "the portable build " why; \
+#define SKIP_IN_THE_PORTABLE_BUILD(why)                                                              \
+  do {                                                                                               \
+    if (!linux_extensions) {                                                                         \
+      GTEST_SKIP() << (darwin_standin ? "the portable build's Darwin branch " : "the portable build ") \
+                   << why;                                                                           \
+    }                                                                                                \
   } while (false)
 
 // Ten slots, three plain definitions and a nickname of the user's own, so no

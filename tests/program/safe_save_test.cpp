@@ -973,7 +973,7 @@ TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   if (!kill.empty() && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
   if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
-    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check nor attribute call, and a kill can leave its hidden sibling");
+    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check, and a kill can leave its hidden sibling");
   }
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);

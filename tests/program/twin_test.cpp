@@ -51,7 +51,7 @@ struct stat status_of(const fs::path& path) {
 // A default ACL on the folder would give the new file an access ACL that
 // the old one lacked, and with it rights the old file gave nobody.
 TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, so it cannot take away an inherited ACL");
+  SKIP_IN_THE_PORTABLE_BUILD("sees no Linux ACL, so it cannot take away an inherited one");
   if (!running_as_root()) GTEST_SKIP() << "needs root to give the folder an ACL for nobody";
   Sandbox sandbox;
   sandbox.write_target(small_target());
@@ -118,7 +118,7 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
     fs::permissions(sandbox.work(), fs::perms::all);
     ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
     if (c.capability) {
-      SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+      SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux capability");
       if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
         GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
       }
@@ -254,7 +254,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
 }
 
 TEST(Twin, CapabilityIsKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux capability");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
   for (bool hard_link : {false, true}) {
     Sandbox sandbox;
@@ -322,7 +322,7 @@ TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
 // The inode flags a user sets with chattr (here: no dump) stay with the
 // file saved through a sibling.
 TEST(Twin, InodeFlagIsKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {
@@ -412,7 +412,7 @@ bool add_inode_flags(const fs::path& path, int added) {
 // systems change, and each kept by a save through a sibling. Each has a file
 // of its own, since btrfs refuses the two together.
 TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount a btrfs image";
   struct Flag {
     const char* name;
@@ -444,7 +444,7 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
 // xfs's extent size hint, which a file takes only while it is empty, and
 // its project id: kept by a save through a sibling.
 TEST(Twin, XfsExtentSizeAndProjectAreKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
   if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "no xfs_io here";
   Sandbox sandbox;
