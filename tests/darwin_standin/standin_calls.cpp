@@ -79,6 +79,11 @@ std::string darwin_name(const char* name) { return std::string(standin_attribute
 
 bool is_resource_fork(const char* name) { return std::strcmp(name, XATTR_RESOURCEFORK_NAME) == 0; }
 
+// The descriptor calls take no XATTR_NOFOLLOW, which getxattr(2) gives for
+// a path: the stand-in refuses it, so that no row passes with options that
+// only a path's call takes.
+bool path_options(int options) { return (options & XATTR_NOFOLLOW) != 0; }
+
 // Linux's own immutable and append-only flags, which Linux enforces, read
 // as Darwin's, so that a file made immutable with chattr is one here too.
 unsigned int enforced_flags(int fd) {
@@ -174,7 +179,8 @@ int file_flags_at(int folder, const char* name, unsigned int& flags) {
   return result;
 }
 
-extern "C" ssize_t tamiro_standin_flistxattr(int fd, char* names, size_t size, int) {
+extern "C" ssize_t tamiro_standin_flistxattr(int fd, char* names, size_t size, int options) {
+  if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   ssize_t length = ::flistxattr(fd, nullptr, 0);
   if (length < 0) return -1;
@@ -196,7 +202,8 @@ extern "C" ssize_t tamiro_standin_flistxattr(int fd, char* names, size_t size, i
 
 // Only the resource fork is read and written at a position.
 extern "C" ssize_t tamiro_standin_fgetxattr(int fd, const char* name, void* value, size_t size, uint32_t position,
-                                            int) {
+                                            int options) {
+  if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   if (position != 0 && !is_resource_fork(name)) return refused(EINVAL);
   std::optional<std::string> kept = linux_value(fd, darwin_name(name));
@@ -212,6 +219,7 @@ extern "C" ssize_t tamiro_standin_fgetxattr(int fd, const char* name, void* valu
 
 extern "C" int tamiro_standin_fsetxattr(int fd, const char* name, const void* value, size_t size, uint32_t position,
                                         int options) {
+  if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   if (position != 0 && !is_resource_fork(name)) return refused(EINVAL);
   std::string linux_name = darwin_name(name);
@@ -225,7 +233,8 @@ extern "C" int tamiro_standin_fsetxattr(int fd, const char* name, const void* va
   return set_linux_value(fd, linux_name.c_str(), whole);
 }
 
-extern "C" int tamiro_standin_fremovexattr(int fd, const char* name, int) {
+extern "C" int tamiro_standin_fremovexattr(int fd, const char* name, int options) {
+  if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   return ::fremovexattr(fd, darwin_name(name).c_str());
 }

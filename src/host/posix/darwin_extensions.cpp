@@ -56,6 +56,10 @@ bool kept_by_the_system(std::string_view name) {
 
 bool is_resource_fork(const std::string& name) { return name == XATTR_RESOURCEFORK_NAME; }
 
+// The options of the descriptor calls: none. XATTR_NOFOLLOW is for a path
+// whose last part may be a link; a descriptor is the file itself.
+constexpr int descriptor_options = 0;
+
 // The resource fork may be large: it is read and written in pieces at their
 // positions. Every other attribute is one piece at position 0.
 constexpr std::size_t fork_piece = 65536;
@@ -68,10 +72,10 @@ std::size_t piece_at(const std::string& name, std::size_t done, std::size_t size
 
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
-  ssize_t size = ::flistxattr(fd, nullptr, 0, XATTR_NOFOLLOW);
+  ssize_t size = ::flistxattr(fd, nullptr, 0, descriptor_options);
   if (size < 0) return posix_errors.unsupported(errno);  // a file system that keeps none
   std::string list(static_cast<std::size_t>(size), '\0');
-  size = ::flistxattr(fd, list.data(), list.size(), XATTR_NOFOLLOW);
+  size = ::flistxattr(fd, list.data(), list.size(), descriptor_options);
   if (size < 0) return false;
   list.resize(static_cast<std::size_t>(size));
   for (std::size_t at = 0; at < list.size(); at = list.find('\0', at) + 1) {
@@ -83,14 +87,14 @@ bool attribute_names(int fd, std::vector<std::string>& names) {
 }
 
 std::optional<std::string> attribute_value(int fd, const std::string& name) {
-  ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0, 0, XATTR_NOFOLLOW);
+  ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0, 0, descriptor_options);
   if (length < 0) return std::nullopt;
   std::string value(static_cast<std::size_t>(length), '\0');
   std::size_t done = 0;
   while (done < value.size()) {
     std::uint32_t position = is_resource_fork(name) ? static_cast<std::uint32_t>(done) : 0;
     ssize_t got = ::fgetxattr(fd, name.c_str(), value.data() + done, piece_at(name, done, value.size()), position,
-                              XATTR_NOFOLLOW);
+                              descriptor_options);
     if (got < 0) return std::nullopt;
     done += static_cast<std::size_t>(got);
     if (got == 0 || !is_resource_fork(name)) break;
@@ -104,13 +108,13 @@ int set_attribute(int fd, const std::string& name, const std::string& value) {
   do {
     std::size_t piece = piece_at(name, done, value.size());
     std::uint32_t position = is_resource_fork(name) ? static_cast<std::uint32_t>(done) : 0;
-    if (::fsetxattr(fd, name.c_str(), value.data() + done, piece, position, XATTR_NOFOLLOW) != 0) return -1;
+    if (::fsetxattr(fd, name.c_str(), value.data() + done, piece, position, descriptor_options) != 0) return -1;
     done += piece;
   } while (done < value.size());
   return 0;
 }
 
-int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd, name.c_str(), XATTR_NOFOLLOW); }
+int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd, name.c_str(), descriptor_options); }
 
 const char* capability_attribute() { return ""; }
 
