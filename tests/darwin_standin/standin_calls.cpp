@@ -79,6 +79,39 @@ std::string darwin_name(const char* name) { return std::string(standin_attribute
 
 bool is_resource_fork(const char* name) { return std::strcmp(name, XATTR_RESOURCEFORK_NAME) == 0; }
 
+// A Linux attribute holds 64 KiB at most, a resource fork far more: the
+// fork is kept in pieces, the first under its Darwin name, the rest under
+// user.standin.fork.1, .2 and on.
+constexpr std::size_t fork_piece = 32768;
+
+std::string fork_piece_name(std::size_t index) { return standin_fork_piece_prefix + std::to_string(index); }
+
+std::optional<std::string> darwin_value(int fd, const char* name) {
+  std::optional<std::string> value = linux_value(fd, darwin_name(name));
+  if (!value || !is_resource_fork(name)) return value;
+  for (std::size_t index = 1;; ++index) {
+    std::optional<std::string> piece = linux_value(fd, fork_piece_name(index));
+    if (!piece) return value;
+    value->append(*piece);
+  }
+}
+
+int remove_fork_pieces(int fd, std::size_t from) {
+  for (std::size_t index = from;; ++index) {
+    if (::fremovexattr(fd, fork_piece_name(index).c_str()) != 0) return errno == ENODATA ? 0 : -1;
+  }
+}
+
+int set_darwin_value(int fd, const char* name, const std::string& value) {
+  if (!is_resource_fork(name)) return set_linux_value(fd, darwin_name(name).c_str(), value);
+  std::size_t pieces = value.empty() ? 1 : (value.size() + fork_piece - 1) / fork_piece;
+  for (std::size_t index = 0; index < pieces; ++index) {
+    std::string linux_name = index == 0 ? darwin_name(name) : fork_piece_name(index);
+    if (set_linux_value(fd, linux_name.c_str(), value.substr(index * fork_piece, fork_piece)) != 0) return -1;
+  }
+  return remove_fork_pieces(fd, pieces);
+}
+
 // The descriptor calls take no XATTR_NOFOLLOW, which getxattr(2) gives for
 // a path: the stand-in refuses it, so that no row passes with options that
 // only a path's call takes.
@@ -206,7 +239,7 @@ extern "C" ssize_t tamiro_standin_fgetxattr(int fd, const char* name, void* valu
   if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   if (position != 0 && !is_resource_fork(name)) return refused(EINVAL);
-  std::optional<std::string> kept = linux_value(fd, darwin_name(name));
+  std::optional<std::string> kept = darwin_value(fd, name);
   if (!kept) return -1;
   if (position > kept->size()) return refused(EINVAL);
   std::size_t left = kept->size() - position;
@@ -222,21 +255,21 @@ extern "C" int tamiro_standin_fsetxattr(int fd, const char* name, const void* va
   if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
   if (position != 0 && !is_resource_fork(name)) return refused(EINVAL);
-  std::string linux_name = darwin_name(name);
-  std::optional<std::string> kept = linux_value(fd, linux_name);
+  std::optional<std::string> kept = darwin_value(fd, name);
   if ((options & XATTR_CREATE) != 0 && kept) return refused(EEXIST);
   if ((options & XATTR_REPLACE) != 0 && !kept) return refused(ENODATA);
   std::string whole = position == 0 ? std::string() : kept.value_or(std::string());
   if (position > whole.size()) return refused(EINVAL);
   whole.resize(position);
   whole.append(static_cast<const char*>(value), size);
-  return set_linux_value(fd, linux_name.c_str(), whole);
+  return set_darwin_value(fd, name, whole);
 }
 
 extern "C" int tamiro_standin_fremovexattr(int fd, const char* name, int options) {
   if (path_options(options)) return refused(EINVAL);
   if (!file_system().attributes) return refused(standin_enotsup);
-  return ::fremovexattr(fd, darwin_name(name).c_str());
+  if (::fremovexattr(fd, darwin_name(name).c_str()) != 0) return -1;
+  return is_resource_fork(name) ? remove_fork_pieces(fd, 1) : 0;
 }
 
 // An access list is its entries' text, one a line, in one malloc'd block,

@@ -27,6 +27,9 @@ inline constexpr const char* standin_flags_attribute = "user.standin.flags";
 inline constexpr const char* standin_creation_attribute = "user.standin.crtime";
 inline constexpr const char* standin_acl_attribute = "user.standin.acl";
 inline constexpr const char* standin_attribute_prefix = "user.standin.xattr.";
+// The resource fork past its first 32 KiB, in pieces of 32 KiB, numbered
+// from 1: a Linux attribute holds 64 KiB at most.
+inline constexpr const char* standin_fork_piece_prefix = "user.standin.fork.";
 
 // renameatx_np(2)
 #define RENAME_SWAP 0x00000002

@@ -15,6 +15,7 @@
 
 #include "program/program_test.h"
 #include "standin_calls.h"
+#include "support/mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,10 @@ void set_value(const fs::path& path, const std::string& name, const std::string&
 }
 
 std::optional<std::string> value_of(const fs::path& path, const std::string& name) {
-  std::string value(8192, '\0');
-  ssize_t length = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+  ssize_t length = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+  if (length < 0) return std::nullopt;
+  std::string value(static_cast<std::size_t>(length), '\0');
+  length = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
   if (length < 0) return std::nullopt;
   value.resize(static_cast<std::size_t>(length));
   return value;
@@ -142,6 +145,39 @@ TEST(DarwinSave, KeepsTheResourceForkFinderInfoQuarantineAclAndCreationDate) {
   EXPECT_NE(inode_of(path), before) << "through a sibling";
   EXPECT_EQ(standin_values(path), kept);
   EXPECT_EQ(kept.size(), 5u);
+}
+
+// A resource fork longer than one piece of the host's, read and written at
+// its positions. The stand-in keeps it in pieces of Linux attributes, which
+// only a tmpfs holds this many of.
+TEST(DarwinSave, LongResourceForkIsCopiedPieceByPiece) {
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  Sandbox sandbox;
+  Mount room = Mount::tmpfs(sandbox.work(), "size=8m");
+  if (!room.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  Bytes old_bytes = sandbox.write_target(small_spec());
+  fs::path path = sandbox.target_path();
+  std::string fork;
+  for (int at = 0; at < 200000; ++at) fork.push_back(static_cast<char>((at / 3) % 251));
+  set_value(path, attribute(XATTR_RESOURCEFORK_NAME), fork.substr(0, 32768));
+  for (std::size_t piece = 1; piece * 32768 < fork.size(); ++piece) {
+    set_value(path, standin_fork_piece_prefix + std::to_string(piece), fork.substr(piece * 32768, 32768));
+  }
+  std::map<std::string, std::string> kept = standin_values(path);
+  ino_t before = inode_of(path);
+  RunResult result = sandbox.run(delete_and_save);
+  RunResult plain = plain_save();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_EQ(result.err, plain.err);
+  EXPECT_EQ(sandbox.target(), saved(old_bytes));
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  EXPECT_NE(inode_of(path), before) << "through a sibling";
+  std::map<std::string, std::string> now = standin_values(path);
+  now.erase(standin_creation_attribute);
+  kept.erase(standin_creation_attribute);
+  EXPECT_EQ(now.size(), 7u);
+  EXPECT_TRUE(now == kept) << "the fork as it was, piece by piece";
 }
 
 // A file of no attributes, saved through a sibling, gets no creation date
