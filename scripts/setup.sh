@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh)
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

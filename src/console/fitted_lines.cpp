@@ -3,14 +3,15 @@
 #include <array>
 #include <initializer_list>
 
-#include "console/character_length.h"
+#include "shift_jis/codec.h"
+#include "shift_jis/utf8.h"
 
 namespace {
 constexpr std::string_view name_indent = "  ";
 constexpr std::string_view diagnostic_indent = "    ";
 
 std::size_t character_at(std::string_view text, bool shift_jis) {
-  std::size_t length = shift_jis ? shift_jis_character_length(text) : utf8_character_length(text);
+  std::size_t length = shift_jis ? shift_jis::character_length(text) : utf8::character_length(text);
   return length == 0 ? 1 : length;
 }
 

@@ -448,6 +448,29 @@ constexpr const char* list_problems_english[list_problem_count] = {
     "the text looks like UTF-16 without a BOM: save it as UTF-8, or as UTF-16\n"
     "  with a BOM",
     "the text looks like UTF-32: save it as UTF-8",
+    "the check line came back with \\ as U+00A5, the yen sign: the text was\n"
+    "  converted with a Shift_JIS table that is not code page 932, which reads\n"
+    "  every escape as text. Load the Shift_JIS file itself, which tamiro\n"
+    "  reads, or convert that file again with iconv -f CP932 (or\n"
+    "  nkf -x --ic=CP932)",
+    "the check line came back with ~ as U+203E, the overline: the text was\n"
+    "  converted with a Shift_JIS table that is not code page 932. Load the\n"
+    "  Shift_JIS file itself, which tamiro reads, or convert that file again\n"
+    "  with iconv -f CP932 (or nkf -x --ic=CP932)",
+    "the check line came back with \\ as U+00A5, the yen sign, and ~ as U+203E,\n"
+    "  the overline: the text was converted with a Shift_JIS table that is not\n"
+    "  code page 932, which reads every escape as text. Load the Shift_JIS file\n"
+    "  itself, which tamiro reads, or convert that file again with\n"
+    "  iconv -f CP932 (or nkf -x --ic=CP932)",
+    "the check line came back with its half-width kana ｶﾅ full-width: the\n"
+    "  text's half-width kana were made full-width on the way. Load the\n"
+    "  Shift_JIS file itself, which tamiro reads, or convert that file again\n"
+    "  with iconv -f CP932 (or nkf -x --ic=CP932)"_sjis,
+    "U+00A5, the yen sign, which no dump holds: a Shift_JIS table that is not\n"
+    "  code page 932 made it of a backslash, or a Mac's yen key typed it. Write\n"
+    "  a backslash as \\\\ (on a Mac, Option with the yen key types \\)",
+    "U+203E, the overline, which no dump holds: a Shift_JIS table that is not\n"
+    "  code page 932 made it of a tilde. Write a tilde as ~",
 };
 constexpr const char* list_problems_japanese[list_problem_count] = {
     nullptr,  // invalid_encoding
@@ -486,6 +509,31 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "BOM のない UTF-16 のテキストのようです。UTF-8 か、BOM 付きの UTF-16 で\n"
     "  保存してください。"_sjis,
     "UTF-32 のテキストのようです。UTF-8 で保存してください。"_sjis,
+    "確認行の \\ が U+00A5（円記号）に変わっています。コードページ 932 では\n"
+    "  ない Shift_JIS の表で変換されたため、エスケープがすべて文字になって\n"
+    "  います。Shift_JIS のファイルをそのまま読み込むか（tamiro はそのまま\n"
+    "  読めます）、そのファイルを iconv -f CP932（または nkf -x --ic=CP932）で\n"
+    "  変換し直してください。"_sjis,
+    "確認行の ~ が U+203E（オーバーライン）に変わっています。コードページ 932\n"
+    "  ではない Shift_JIS の表で変換されています。Shift_JIS のファイルをその\n"
+    "  まま読み込むか（tamiro はそのまま読めます）、そのファイルを\n"
+    "  iconv -f CP932（または nkf -x --ic=CP932）で変換し直してください。"_sjis,
+    "確認行の \\ が U+00A5（円記号）に、~ が U+203E（オーバーライン）に\n"
+    "  変わっています。コードページ 932 ではない Shift_JIS の表で変換された\n"
+    "  ため、エスケープがすべて文字になっています。Shift_JIS のファイルを\n"
+    "  そのまま読み込むか（tamiro はそのまま読めます）、そのファイルを\n"
+    "  iconv -f CP932（または nkf -x --ic=CP932）で変換し直してください。"_sjis,
+    "確認行の半角カナ「ｶﾅ」が全角に変わっています。変換の途中で半角カナが\n"
+    "  全角にされています。Shift_JIS のファイルをそのまま読み込むか（tamiro は\n"
+    "  そのまま読めます）、そのファイルを iconv -f CP932（または\n"
+    "  nkf -x --ic=CP932）で変換し直してください。"_sjis,
+    "U+00A5（円記号）があります。ダンプには書かれない文字で、コードページ 932\n"
+    "  ではない Shift_JIS の表がバックスラッシュを変換したか、Mac の円記号キー\n"
+    "  で入力されたものです。バックスラッシュは \\\\ と書いてください（Mac では\n"
+    "  Option キーを押しながら円記号キーを押すと \\ を入力できます）。"_sjis,
+    "U+203E（オーバーライン）があります。ダンプには書かれない文字で、\n"
+    "  コードページ 932 ではない Shift_JIS の表がチルダを変換したものです。\n"
+    "  チルダは ~ と書いてください。"_sjis,
 };
 }  // namespace
 
@@ -774,6 +822,10 @@ OwnText private_folder_failed(FileFault fault) {
 OwnText text_emptied() {
   return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"_sjis};
 }
+OwnText text_for_the_editor_is_utf8() {
+  return {"tamiro: the text for the editor is UTF-8, as its first line says\n",
+          "tamiro: エディターに渡すテキストは、1 行目のとおり UTF-8 です。\n"_sjis};
+}
 OwnText quick_return() {
   return {"tamiro: the editor returned at once, and the text is unchanged.\n"
           "Save it in the editor, then answer Y; N leaves kx.exe as it is (Y/N):",
@@ -811,7 +863,7 @@ std::vector<OwnText> every_own_text() {
                        folder_passed_over(FolderRefusal::another_owner),
                        folder_passed_over(FolderRefusal::others_may_write),
                        folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only),
-                       read_by_check_line("Shift_JIS")}) {
+                       read_by_check_line("Shift_JIS"), text_for_the_editor_is_utf8()}) {
     texts.push_back(std::move(text));
   }
   for (std::size_t index = 0; index < list_problem_count; ++index) {

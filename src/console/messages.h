@@ -117,7 +117,7 @@ OwnText output_lost();
 // the block's capacity or the text's encoding filled in where the problem is
 // about it; the count past the ones shown; a file that cannot be read (its
 // name at the mark); a list that changes nothing.
-inline constexpr std::size_t list_problem_count = 22;
+inline constexpr std::size_t list_problem_count = 28;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
 // A text read in another encoding than it named, as its check line reads
@@ -175,6 +175,8 @@ enum class FolderRefusal { missing, another_owner, others_may_write, path_too_lo
 OwnText folder_passed_over(FolderRefusal refusal);
 OwnText private_folder_failed(FileFault fault);
 OwnText text_emptied();
+// Under a locale of another set than UTF-8 and Shift_JIS: what the editor gets.
+OwnText text_for_the_editor_is_utf8();
 OwnText quick_return();
 OwnText edit_again();
 // Where the user's text, or its folder with the editor's files, is kept;

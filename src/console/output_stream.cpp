@@ -25,7 +25,7 @@ void OutputStream::print(std::string_view text) {
     text = shown;
   }
   if (to_terminal_ != nullptr) return write_text(to_terminal_->convert_for_display(text));
-  print_as_is(text);  // a Shift_JIS terminal takes the bytes themselves
+  print_as_is(text);  // a terminal without a converter takes the bytes themselves
 }
 
 void OutputStream::print_as_is(std::string_view text) {

@@ -26,3 +26,7 @@ std::string OwnVoice::shown(std::string_view user_text) const {
 std::string OwnVoice::diagnostic(std::string_view where, const OwnText& text) const {
   return fitted_diagnostic(shown(where), said(text), in_shift_jis());
 }
+
+std::string OwnVoice::converted(std::string_view sjis) const {
+  return from_shift_jis_ ? from_shift_jis_->convert_for_display(sjis) : std::string(sjis);
+}

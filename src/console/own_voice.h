@@ -16,9 +16,14 @@ class Transcoder;
 class OwnVoice {
  public:
   // `from_shift_jis` converts to the user's encoding; null where that is
-  // Shift_JIS itself.
-  OwnVoice(Console& console, bool japanese, const Transcoder* from_shift_jis)
-      : console_(console), japanese_(japanese), from_shift_jis_(from_shift_jis) {}
+  // Shift_JIS itself. `bridged`: that encoding is neither Shift_JIS nor
+  // UTF-8, so the user's own lines go out through the converter too.
+  OwnVoice(Console& console, bool japanese, const Transcoder* from_shift_jis, bool bridged = false)
+      : console_(console), japanese_(japanese), from_shift_jis_(from_shift_jis), bridged_(bridged) {}
+
+  bool bridged() const { return bridged_; }
+  // Shift_JIS text in the user's encoding, one column for each byte.
+  std::string converted(std::string_view sjis) const;
 
   // The text in the user's language and encoding, with the user's own text
   // (in that encoding already) at its mark, as shown() shows it; a line
@@ -44,4 +49,5 @@ class OwnVoice {
   Console& console_;
   bool japanese_;
   const Transcoder* from_shift_jis_;
+  bool bridged_;
 };

@@ -97,7 +97,31 @@ class Utf8ToShiftJis final : public Transcoder {
   }
 };
 
+// Shift_JIS characters as they are, up to the first bytes that are none.
+class ShiftJisAsShown final : public Transcoder {
+ public:
+  ShiftJisAsShown() : Transcoder("?", geta_in_shift_jis) {}
+
+ private:
+  Stop convert_run(std::string_view& text, std::string& out) const override {
+    while (!text.empty()) {
+      std::size_t ascii = ascii_run(text);
+      out.append(text.data(), ascii);
+      text.remove_prefix(ascii);
+      if (text.empty()) break;
+      shift_jis::Character character = shift_jis::first_character(text);
+      if (character.cut_off) return Stop::cut_off;
+      if (character.length == 0 || !shift_jis::decode(character.code)) return Stop::invalid;
+      out.append(text.data(), character.length);
+      text.remove_prefix(character.length);
+    }
+    return Stop::done;
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<Transcoder> open_shift_jis_as_shown() { return std::make_unique<ShiftJisAsShown>(); }
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf8() {
   return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8, true);

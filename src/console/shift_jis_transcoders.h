@@ -11,3 +11,7 @@ std::unique_ptr<Transcoder> open_shift_jis_to_utf8();
 std::unique_ptr<Transcoder> open_utf8_to_shift_jis();
 // UTF-16 in little-endian bytes, the Windows console's own form.
 std::unique_ptr<Transcoder> open_shift_jis_to_utf16();
+// Shift_JIS to a Shift_JIS terminal: the characters as they are, and, as a
+// UTF-8 terminal shows them, "?" for a byte that is no character and the
+// wide mark 〓 for a double-byte code without one, in the bytes' columns.
+std::unique_ptr<Transcoder> open_shift_jis_as_shown();

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/character_length.h"
-#include "console/hex_escape.h"
+#include "shift_jis/codec.h"
+#include "shift_jis/utf8.h"
+#include "shift_jis/hex_escape.h"
 #include "console/transcoder.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string shown(std::string_view name, bool shift_jis, const Transcoder* to_sh
   while (!name.empty()) {
     // A byte that starts no character is shown alone, escaped.
     std::size_t length = std::max<std::size_t>(
-        shift_jis ? shift_jis_character_length(name) : utf8_character_length(name), 1);
+        shift_jis ? shift_jis::character_length(name) : utf8::character_length(name), 1);
     out += shown_character(name.substr(0, length), shift_jis, to_shift_jis);
     name.remove_prefix(length);
   }

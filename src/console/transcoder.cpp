@@ -23,44 +23,16 @@ std::optional<std::string> Transcoder::convert_exactly(std::string_view text) co
 std::optional<std::string> Transcoder::convert_line(std::string_view text, std::size_t needed) const {
   std::string out;
   Stop stop = convert_run(text, out);
-  if (stop == Stop::invalid && out.size() < needed) return std::nullopt;
+  if (stop != Stop::done && out.size() < needed) return std::nullopt;
   return out;
 }
 
-namespace {
-// A character set's name in upper case with the separators left out:
-// Shift_JIS, shift-jis and SHIFTJIS are one name.
-std::string folded_charset(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    // ASCII alone: a locale's own case rules (Turkish i) must not fold a name.
-    if (c != '-' && c != '_') folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return folded;
-}
-}  // namespace
-
-bool is_utf8_charset(std::string_view name) { return folded_charset(name) == "UTF8"; }
-
-bool is_shift_jis_charset(std::string_view name) {
-  std::string folded = folded_charset(name);
-  static const char* const names[] = {"SHIFTJIS", "SJIS", "CP932", "MS932", "WINDOWS31J", "MSKANJI", "CSSHIFTJIS"};
-  for (const char* known : names) {
-    if (folded == known) return true;
-  }
-  return false;
-}
-
-namespace {
-// The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
-// when the name gives none.
 std::string_view codeset_of(std::string_view locale) {
   std::size_t dot = locale.find('.');
   if (dot == std::string_view::npos) return {};
   std::string_view codeset = locale.substr(dot + 1);
   return codeset.substr(0, codeset.find('@'));
 }
-}  // namespace
 
 bool locale_names_shift_jis(std::string_view locale) { return is_shift_jis_charset(codeset_of(locale)); }
 

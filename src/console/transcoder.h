@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shift_jis/charset_names.h"
+
 class Transcoder {
  public:
   virtual ~Transcoder() = default;
@@ -20,8 +22,11 @@ class Transcoder {
   // Converts exactly; empty when any character does not convert.
   std::optional<std::string> convert_exactly(std::string_view text) const;
   // Converts a typed line of which only the first `needed` converted bytes
-  // count: a character cut off at the end is dropped, and one that does not
-  // convert makes the line empty only when it lies within those bytes.
+  // count: a character that does not convert, or a line whose end falls
+  // inside a character, makes the line empty only when it lies within those
+  // bytes. A reader that keeps four bytes for each needed one cuts a line
+  // only past them (no character takes more than three bytes for each of its
+  // Shift_JIS bytes), so such a line keeps its too-long message.
   std::optional<std::string> convert_line(std::string_view text, std::size_t needed) const;
 
  protected:
@@ -39,10 +44,9 @@ class Transcoder {
   std::string unmapped_mark_;
 };
 
-// True for the names under which a host knows UTF-8.
-bool is_utf8_charset(std::string_view name);
-// True for the names under which a host knows Shift_JIS.
-bool is_shift_jis_charset(std::string_view name);
+// The codeset of a locale name (language_TERRITORY.codeset@modifier), empty
+// when the name gives none.
+std::string_view codeset_of(std::string_view locale);
 // True when a locale name (language_TERRITORY.codeset@modifier) names a
 // Shift_JIS codeset, whether or not the host has that locale.
 bool locale_names_shift_jis(std::string_view locale);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int most_problems_shown = 20;
-static_assert(static_cast<std::size_t>(ListError::utf32) + 1 == text::list_problem_count,
+static_assert(static_cast<std::size_t>(ListError::overline) + 1 == text::list_problem_count,
               "a message for each problem of a list text");
 
 // The target loaded and its block checked, for one of the list modes.
@@ -165,7 +165,10 @@ class UserText {
   void show_line(const ParsedList& parsed, int number) {
     constexpr std::size_t indent = 4;
     std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
-    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, encoding_, codec_, columns);
+    // Through the bridge, the line is made Shift_JIS first, as the messages are.
+    TextEncoding shown_in = voice_.bridged() ? TextEncoding::shift_jis : encoding_;
+    std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, shown_in, codec_, columns);
+    if (voice_.bridged()) line = voice_.converted(line);
     voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
   }
 
@@ -535,6 +538,9 @@ int run_edit(Host& host, OwnVoice& voice, std::string_view path) {
   std::string dumped = UserText(host, voice).dump(*target);
   std::unique_ptr<EditSession> session = open_private_folder(host, voice, dumped);
   if (!session) return 1;
+  // The text stays UTF-8 under a locale of another set, as its first line
+  // says, so that --load reads it back whatever the editor's locale.
+  if (voice.bridged()) voice.to_errors(text::text_for_the_editor_is_utf8());
   int status = Edit(host, voice, *target, *session, std::move(dumped)).run();
   int signal = session->ending_signal();
   session.reset();  // the folder goes before the signal takes its course

@@ -74,8 +74,15 @@ int run_program(Host& host, int argc, char** argv) {
     };
     status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path, shown), nullptr);
   } else {
-    std::unique_ptr<Transcoder> to_utf8 = host.shift_jis_texts() ? nullptr : open_shift_jis_to_utf8();
-    OwnVoice voice(host.console(), host.japanese_messages(), to_utf8.get());
+    // A locale of another set is reached through the bridge, as the dialogue
+    // is; where there is none, the texts fall back to English, whose ASCII
+    // every set holds, and the run goes on.
+    std::optional<std::unique_ptr<Transcoder>> bridge = host.open_own_text_bridge();
+    bool bridged = bridge && *bridge;
+    std::unique_ptr<Transcoder> to_user = bridged ? std::move(*bridge)
+                                          : host.shift_jis_texts() ? nullptr
+                                                                   : open_shift_jis_to_utf8();
+    OwnVoice voice(host.console(), host.japanese_messages() && (!bridge || bridged), to_user.get(), bridged);
     status = after_lost_output(host, run_outside_the_dialogue(host, line, voice), &voice);
   }
   host.before_closing();

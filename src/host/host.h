@@ -140,6 +140,11 @@ class Host {
   // The terminal's character set where the host has no converter between it
   // and UTF-8, so that the dialogue cannot show or read it; else empty.
   virtual std::string unconverted_terminal_charset() const = 0;
+  // For tamiro's own texts outside the dialogue, where the user's character
+  // set is neither Shift_JIS nor UTF-8 (which our codec serves): the
+  // converter from Shift_JIS to it, or null where the host has none. No
+  // value where the set is one of those two.
+  virtual std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const = 0;
   // A private folder for --edit, made in `parent`; null when none can be
   // made there, with `fault` telling why.
   virtual std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) = 0;

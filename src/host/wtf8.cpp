@@ -1,6 +1,6 @@
 #include "host/wtf8.h"
 
-#include "list_text/characters.h"
+#include "shift_jis/utf8.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ std::string to_wtf8(std::wstring_view wide) {
       char32_t low = static_cast<char16_t>(wide[++at]);
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, unit);
+    char bytes[4];
+    out.append(bytes, utf8::encode_wtf8(unit, bytes));
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "list_text/characters.h"
 
-#include "console/character_length.h"
+#include "shift_jis/codec.h"
+#include "shift_jis/utf8.h"
 
 namespace {
 
@@ -8,27 +9,8 @@ unsigned byte_at(std::string_view text, std::size_t at) { return static_cast<uns
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t point) {
-  auto add = [&](unsigned value) { out += static_cast<char>(value); };
-  if (point < 0x80) {
-    add(point);
-  } else if (point < 0x800) {
-    add(0xC0 | point >> 6);
-    add(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    add(0xE0 | point >> 12);
-    add(0x80 | (point >> 6 & 0x3F));
-    add(0x80 | (point & 0x3F));
-  } else {
-    add(0xF0 | point >> 18);
-    add(0x80 | (point >> 12 & 0x3F));
-    add(0x80 | (point >> 6 & 0x3F));
-    add(0x80 | (point & 0x3F));
-  }
-}
-
 std::size_t character_length(std::string_view text, TextEncoding encoding) {
-  return encoding == TextEncoding::utf8 ? utf8_character_length(text) : shift_jis_character_length(text);
+  return encoding == TextEncoding::utf8 ? utf8::character_length(text) : shift_jis::character_length(text);
 }
 
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian) {
@@ -49,7 +31,8 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
       at += 2;
     }
-    append_utf8(out, unit);
+    char bytes[4];
+    out.append(bytes, utf8::encode(unit, bytes));
   }
   return out;
 }

@@ -8,16 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/hex_escape.h"
+#include "shift_jis/hex_escape.h"
 
 enum class TextEncoding { utf8, shift_jis };
 
 // The length of the character at the front of `text`; 0 when its bytes are
 // not valid in the encoding.
 std::size_t character_length(std::string_view text, TextEncoding encoding);
-
-// Appends the UTF-8 form of a code point (a surrogate too, as WTF-8 does).
-void append_utf8(std::string& out, char32_t point);
 
 // UTF-16 text (little- or big-endian, after its BOM) as UTF-8; empty when it
 // holds a lone surrogate or an odd byte.

@@ -61,7 +61,9 @@ std::string escape_field(const std::string& sjis, TextEncoding encoding, const C
 
 std::string dump_list(const DefinitionList& list, int capacity, TextEncoding encoding, const CharacterCodec& codec) {
   std::string out = encoding == TextEncoding::utf8 ? "# tamiro: encoding UTF-8\n" : "# tamiro: encoding Shift_JIS\n";
-  out += std::string(check_line_head) + std::string(encoding == TextEncoding::utf8 ? check_utf8 : check_shift_jis) + "\n";
+  bool utf8 = encoding == TextEncoding::utf8;
+  out += std::string(check_line_head) + std::string(utf8 ? check_kanji_utf8 : check_kanji_shift_jis) +
+         std::string(utf8 ? check_kana_utf8 : check_kana_shift_jis) + std::string(check_ascii) + "\n";
   out +=
       "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
       "# One entry a line, its fields separated by one tab: one nickname line, and the\n"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/transcoder.h"
 #include "list_text/characters.h"
+#include "shift_jis/charset_names.h"
 #include "shift_jis/codec.h"
 #include "target/config_block.h"
 
@@ -43,9 +43,12 @@ DecodedText decode(std::string_view text) {
 // A field read back into Shift_JIS bytes; empty after the line's problem.
 class FieldReader {
  public:
-  // `said`: the text named its encoding (a BOM, or the first line).
-  FieldReader(TextEncoding encoding, bool said, const CharacterCodec& codec)
-      : encoding_(encoding), encoding_said_(said), codec_(codec) {}
+  // `said`: the text named its encoding (a BOM, or the first line);
+  // `checked`: it has a check line, so it is a dump, and a dump never
+  // writes U+00A5 or U+203E (5C is \\, 7E is ~): they can only come from
+  // a Shift_JIS table of JIS X 0201, or from a Mac's yen key.
+  FieldReader(TextEncoding encoding, bool said, bool checked, const CharacterCodec& codec)
+      : encoding_(encoding), encoding_said_(said), dumped_(checked), codec_(codec) {}
 
   std::optional<std::string> read(std::string_view field, std::optional<ListError>& problem) const {
     if (field == "\\e") return std::string();
@@ -130,6 +133,8 @@ class FieldReader {
       out += *canonical;
       return true;
     }
+    if (dumped_ && character == "\u00A5") return fail(problem, ListError::yen_sign);
+    if (dumped_ && character == "\u203E") return fail(problem, ListError::overline);
     std::optional<std::string> sjis = codec_.to_shift_jis(character);
     if (!sjis) return fail(problem, ListError::no_shift_jis_form);
     out += *sjis;
@@ -138,6 +143,7 @@ class FieldReader {
 
   TextEncoding encoding_;
   bool encoding_said_;
+  bool dumped_;
   const CharacterCodec& codec_;
 };
 
@@ -266,19 +272,85 @@ std::optional<std::pair<std::string_view, int>> check_line_of(std::string_view b
   return std::nullopt;
 }
 
-// Empty when the text reads as it says (or has no check line); else the
-// line of the check that reads wrong. A text whose check line reads right
-// in the other encoding is taken in that one, and noted so.
-std::optional<int> check_encoding(DecodedText& decoded, bool& switched) {
+// One piece of the check line, and what a converter's known fault makes
+// of it (empty where none is known).
+struct CheckPiece {
+  std::string_view right;
+  std::string_view changed;
+  ListError fault;
+};
+
+// How a check line's text reads in one encoding.
+struct CheckReading {
+  bool recognized = false;        // its characters, as written or as a known fault leaves them
+  std::vector<ListError> faults;  // none: it reads right
+};
+
+CheckReading read_check(std::string_view check, TextEncoding encoding) {
+  bool utf8 = encoding == TextEncoding::utf8;
+  std::string_view kanji = utf8 ? check_kanji_utf8 : check_kanji_shift_jis;
+  if (!check.starts_with(kanji)) return {};
+  check.remove_prefix(kanji.size());
+  // The line of earlier dumps ends here.
+  if (check.empty()) return {true, {}};
+  std::string_view kana_full_width = utf8 ? "カナ" : "\x83\x4A\x83\x69";
+  const CheckPiece pieces[] = {
+      {utf8 ? check_kana_utf8 : check_kana_shift_jis, kana_full_width, ListError::kana_made_full_width},
+      {check_ascii.substr(0, 1), utf8 ? "\u00A5" : "", ListError::yen_for_backslash},
+      {check_ascii.substr(1, 1), utf8 ? "\u203E" : "", ListError::overline_for_tilde},
+  };
+  CheckReading reading{true, {}};
+  for (const CheckPiece& piece : pieces) {
+    if (check.starts_with(piece.right)) {
+      check.remove_prefix(piece.right.size());
+    } else if (!piece.changed.empty() && check.starts_with(piece.changed)) {
+      check.remove_prefix(piece.changed.size());
+      reading.faults.push_back(piece.fault);
+    } else {
+      return {};
+    }
+  }
+  if (!check.empty()) return {};
+  return reading;
+}
+
+// One problem for a table of JIS X 0201 however much of it shows, then the
+// kana's.
+std::vector<ListProblem> fault_problems(const std::vector<ListError>& faults, int line) {
+  auto has = [&](ListError fault) { return std::find(faults.begin(), faults.end(), fault) != faults.end(); };
+  std::vector<ListProblem> problems;
+  bool yen = has(ListError::yen_for_backslash);
+  bool overline = has(ListError::overline_for_tilde);
+  if (yen && overline) {
+    problems.push_back({line, ListError::yen_and_overline});
+  } else if (yen || overline) {
+    problems.push_back({line, yen ? ListError::yen_for_backslash : ListError::overline_for_tilde});
+  }
+  if (has(ListError::kana_made_full_width)) problems.push_back({line, ListError::kana_made_full_width});
+  return problems;
+}
+
+// The check line's problems: none when the text reads as it says (or has
+// no check line). A text whose check line reads right in the other
+// encoding is taken in that one, and noted so. A check line that came back
+// changed as a known converter's fault changes it is named by that fault.
+std::vector<ListProblem> check_encoding(DecodedText& decoded, bool& switched, bool& checked) {
   std::optional<std::pair<std::string_view, int>> check = check_line_of(decoded.body);
-  if (!check) return std::nullopt;
-  bool utf8 = decoded.encoding == TextEncoding::utf8;
-  if (check->first == (utf8 ? check_utf8 : check_shift_jis)) return std::nullopt;
-  if (check->first != (utf8 ? check_shift_jis : check_utf8)) return check->second;
-  decoded.encoding = utf8 ? TextEncoding::shift_jis : TextEncoding::utf8;
-  decoded.read_as = utf8 ? "Shift_JIS" : "UTF-8";
-  switched = true;
-  return std::nullopt;
+  if (!check) return {};
+  checked = true;
+  TextEncoding other = decoded.encoding == TextEncoding::utf8 ? TextEncoding::shift_jis : TextEncoding::utf8;
+  CheckReading as_said = read_check(check->first, decoded.encoding);
+  if (as_said.recognized && as_said.faults.empty()) return {};
+  CheckReading as_other = read_check(check->first, other);
+  if (as_other.recognized && as_other.faults.empty()) {
+    decoded.encoding = other;
+    decoded.read_as = other == TextEncoding::shift_jis ? "Shift_JIS" : "UTF-8";
+    switched = true;
+    return {};
+  }
+  if (as_said.recognized) return fault_problems(as_said.faults, check->second);
+  if (as_other.recognized) return fault_problems(as_other.faults, check->second);
+  return {{check->second, ListError::converted_on_the_way}};
 }
 
 // A text without a BOM whose bytes are mostly NULs in a fixed pattern is
@@ -308,10 +380,10 @@ ParsedList parse_list(std::string_view text, const DefinitionList& held, int cap
   std::optional<ListError> wide = decoded.said ? std::optional<ListError>() : wide_without_bom(text);
   if (wide) return {{}, {{0, *wide}}, {}, TextEncoding::utf8, decoded.read_as};
   bool switched = false;
-  if (std::optional<int> wrong = check_encoding(decoded, switched)) {
-    return {{}, {{*wrong, ListError::converted_on_the_way}}, decoded.body, decoded.encoding, decoded.read_as};
-  }
-  FieldReader fields(decoded.encoding, decoded.said, codec);
+  bool checked = false;
+  std::vector<ListProblem> wrong = check_encoding(decoded, switched, checked);
+  if (!wrong.empty()) return {{}, std::move(wrong), decoded.body, decoded.encoding, decoded.read_as};
+  FieldReader fields(decoded.encoding, decoded.said, checked, codec);
   ListReader reader(held, capacity, fields);
   std::string_view rest = decoded.body;
   for (int number = 1; !rest.empty(); ++number) reader.read_line(next_line(rest), number);

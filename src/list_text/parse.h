@@ -16,13 +16,20 @@
 
 // The dump's second line: kana and kanji of JIS X 0208 that any wrong
 // decoding changes, none of those that glibc and Windows map differently (〜
-// ― ‖ ¢ £ ¬ ¥) nor an NEC or IBM duplicate. A text whose check line no longer
-// reads right was converted on the way and is refused, unless it reads
-// right as Shift_JIS (a text saved again as "ANSI"), which is then how it is
-// read. A text without the line (written by hand) is taken as it is.
+// ― ‖ ¢ £ ¬ ¥) nor an NEC or IBM duplicate; then half-width kana, which a
+// converter may make full-width, and the backslash and the tilde, which a
+// Shift_JIS table of JIS X 0201 reads as ¥ and ‾. A text whose check line no
+// longer reads right was converted on the way and is refused, unless it
+// reads right as Shift_JIS (a text saved again as "ANSI"), which is then how
+// it is read. A text without the line (written by hand) is taken as it is; a
+// text with the line of earlier dumps, the kana and kanji alone, is checked
+// by them.
 inline constexpr std::string_view check_line_head = "# tamiro: check ";
-inline constexpr std::string_view check_utf8 = "漢字かなカナ";
-inline constexpr std::string_view check_shift_jis = "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69";
+inline constexpr std::string_view check_kanji_utf8 = "漢字かなカナ";
+inline constexpr std::string_view check_kanji_shift_jis = "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69";
+inline constexpr std::string_view check_kana_utf8 = "ｶﾅ";
+inline constexpr std::string_view check_kana_shift_jis = "\xB6\xC5";
+inline constexpr std::string_view check_ascii = "\\~";
 
 enum class ListError {
   invalid_encoding,      // bytes that are no character of the text's encoding
@@ -47,6 +54,14 @@ enum class ListError {
   nickname_misspelled,   // a keyword that is nickname padded, in capitals or misspelled
   utf16_without_bom,     // the text as a whole: NULs every other byte
   utf32,                 // the text as a whole: three NULs in every four bytes
+  // The check line came back changed in a way that names the converter's fault.
+  yen_for_backslash,     // \ as U+00A5: a Shift_JIS table of JIS X 0201, which loses every escape
+  overline_for_tilde,    // ~ as U+203E, by such a table
+  yen_and_overline,      // both
+  kana_made_full_width,  // ｶﾅ as カナ
+  // In a text with a check line, characters that no dump writes.
+  yen_sign,              // U+00A5
+  overline,              // U+203E
 };
 
 struct ListProblem {

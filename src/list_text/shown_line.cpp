@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "shift_jis/codec.h"
+#include "shift_jis/hex_escape.h"
+#include "shift_jis/utf8.h"
 
 namespace {
 
@@ -16,13 +18,7 @@ std::size_t columns_of(std::string_view shown, TextEncoding to) {
   return half_width_kana ? 1 : 2;
 }
 
-// The code point of a whole UTF-8 character of two bytes or more.
-char32_t code_point_of(std::string_view character) {
-  auto byte = [&](std::size_t at) { return static_cast<char32_t>(static_cast<unsigned char>(character[at])); };
-  char32_t point = byte(0) & (character.size() == 2 ? 0x1F : character.size() == 3 ? 0x0F : 0x07);
-  for (std::size_t at = 1; at < character.size(); ++at) point = point << 6 | (byte(at) & 0x3F);
-  return point;
-}
+char32_t code_point_of(std::string_view character) { return utf8::first_character(character).code_point; }
 
 // Spaces that look like another, and format characters that show nothing:
 // no-break and full-width spaces, the zero-width ones and the marks that

@@ -123,6 +123,15 @@ constexpr std::optional<int> encode(char32_t code_point) {
   return std::nullopt;
 }
 
+// The character taken on input only for a code (U+301C for ～), where it has
+// one: a character set that lacks the canonical one may have it.
+constexpr std::optional<char32_t> input_only_for(int code) {
+  for (const detail::InputOnly& typed : detail::input_only) {
+    if (typed.code == code) return typed.code_point;
+  }
+  return std::nullopt;
+}
+
 // True when a code has a character and is that character's canonical code.
 constexpr bool is_canonical(int code) {
   std::optional<char32_t> character = decode(code);
@@ -147,6 +156,11 @@ constexpr Character first_character(std::string_view text) {
   if (!is_trail(trail)) return {};
   return {code(lead, trail), 2};
 }
+
+// The length of the character at the front of a text, by its bytes alone:
+// a single byte (ASCII or half-width katakana), or a lead and a trail byte;
+// 0 where the bytes there start none, or the text ends after a lead byte.
+constexpr std::size_t character_length(std::string_view text) { return first_character(text).length; }
 
 // The one key's code that `sjis` holds: any single byte, or a lead byte and
 // the byte after it; `none` for anything else.

@@ -39,9 +39,14 @@ constexpr Character first_character(std::string_view text) {
   return {code_point, length};
 }
 
-// The UTF-8 bytes of a code point into `out`, which holds at least 4; the
-// count written. A surrogate or a value past U+10FFFF writes nothing.
-constexpr std::size_t encode(char32_t code_point, char* out) {
+// The length of the character at the front of a text; 0 where its bytes
+// are no UTF-8, or the text ends inside it.
+constexpr std::size_t character_length(std::string_view text) { return first_character(text).length; }
+
+// The bytes of a code point into `out`, which holds at least 4, as WTF-8
+// writes them: a surrogate too, for a name that holds a lone one. The count
+// written; nothing past U+10FFFF.
+constexpr std::size_t encode_wtf8(char32_t code_point, char* out) {
   if (code_point < 0x80) {
     out[0] = static_cast<char>(code_point);
     return 1;
@@ -51,7 +56,7 @@ constexpr std::size_t encode(char32_t code_point, char* out) {
     out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
     return 2;
   }
-  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) return 0;
+  if (code_point > 0x10FFFF) return 0;
   if (code_point < 0x10000) {
     out[0] = static_cast<char>(0xE0 | code_point >> 12);
     out[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
@@ -63,6 +68,13 @@ constexpr std::size_t encode(char32_t code_point, char* out) {
   out[2] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
   out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
   return 4;
+}
+
+// The UTF-8 bytes of a code point into `out`, which holds at least 4; the
+// count written. A surrogate or a value past U+10FFFF writes nothing.
+constexpr std::size_t encode(char32_t code_point, char* out) {
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  return encode_wtf8(code_point, out);
 }
 
 }  // namespace utf8

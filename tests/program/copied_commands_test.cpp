@@ -170,7 +170,7 @@ TEST(CopiedCommands, KeptTextsLoadRunsAsPrintedInEveryShell) {
     fs::path folder = sandbox.work() / name.bytes;
     fs::create_directory(folder);
     write_file(folder / "kx.exe", std::string(target.begin(), target.end()));
-    write_file(base / "fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n");
+    write_file(base / "fails.sh", "#!/bin/sh\nsed -i s/TARO/JIRO/ \"$1\"\nexit 3\n");
     fs::permissions(base / "fails.sh", fs::perms::owner_all);
     RunOptions options;
     options.arguments = {"--edit", "--", name.bytes + "/kx.exe"};

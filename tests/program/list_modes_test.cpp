@@ -418,6 +418,48 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
   }
 }
 
+// A dump read back through glibc's SJIS, which is JIS X 0201 at 5C and 7E:
+// every escape would land as text, so the check line's \ and ~ name the
+// fault and the way out, and nothing is written. The same ¥ typed into a
+// field of a dump says what to type instead.
+TEST(ListModes, DumpReadBackByAJisX0201TableIsRefusedWithItsFault) {
+  Sandbox source;
+  source.write_target(small_spec());
+  fs::path base = source.work().parent_path();
+  std::string dump = dump_of(source);
+  write_file(base / "list.txt", with_nickname(dump, "C:\\\\DOS"));
+  ASSERT_TRUE(shell("cd '" + base.string() +
+                    "' && iconv -f UTF-8 -t SJIS list.txt | iconv -f SJIS -t UTF-8 > back.txt"));
+  write_file(base / "typed.txt", dump.replace(dump.find("A.TXT"), 5, "C:\u00A5DOS"));
+  struct Case {
+    const char* file;
+    std::string said;
+  };
+  const std::string back = (base / "back.txt").string();
+  const std::string typed = (base / "typed.txt").string();
+  for (const Case& c :
+       {Case{"back.txt", back + ":2:\n"
+                                "    the check line came back with \\ as U+00A5, the yen sign, and ~ as U+203E,\n"
+                                "      the overline: the text was converted with a Shift_JIS table that is not\n"
+                                "      code page 932, which reads every escape as text. Load the Shift_JIS file\n"
+                                "      itself, which tamiro reads, or convert that file again with\n"
+                                "      iconv -f CP932 (or nkf -x --ic=CP932)\n"
+                                "    # tamiro: check 漢字かなカナｶﾅ\u00A5\u203E\n"},
+        Case{"typed.txt", typed + ":11:\n"
+                                  "    U+00A5, the yen sign, which no dump holds: a Shift_JIS table that is not\n"
+                                  "      code page 932 made it of a backslash, or a Mac's yen key typed it. Write\n"
+                                  "      a backslash as \\\\ (on a Mac, Option with the yen key types \\)\n"
+                                  "    definition\\tAAA\\tC:\u00A5DOS\n"}}) {
+    Sandbox sandbox;
+    Bytes target = sandbox.write_target(small_spec());
+    RunResult result = sandbox.run("", with({"--load", (base / c.file).string()}));
+    EXPECT_EQ(result.status, 2) << c.file;
+    EXPECT_EQ(result.out, "") << c.file;
+    EXPECT_EQ(result.err, c.said) << c.file;
+    EXPECT_EQ(sandbox.target(), target) << c.file;
+  }
+}
+
 }  // namespace
 
 namespace {

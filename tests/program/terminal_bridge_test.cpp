@@ -75,6 +75,147 @@ TEST(NoBridge, Utf8TerminalNeedsNoBridge) {
   EXPECT_EQ(slot_3_name(sandbox), "\xFA\xED\xFA\x40\x81\xE0\x81\x60");
 }
 
+// The bytes of 促A測留 in EUC-JP are valid UTF-8 by chance ("\u00A5A\u00AC\u03B1"),
+// so a terminal taken for UTF-8 would store other characters than typed.
+const std::string typed_in_euc_jp = "\xC2\xA5\x41\xC2\xAC\xCE\xB1";
+const std::string typed_in_shift_jis = "\x91\xA3\x41\x91\xAA\x97\xAF";
+
+std::string unconverted(const char* charset) {
+  return std::string("tamiro: no converter between the terminal's character set (") + charset +
+         ") and\n\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n";
+}
+
+// True when this libc, the program's own, loads a locale of that name.
+bool libc_loads(const char* locale) {
+  bool loaded = std::setlocale(LC_CTYPE, locale) != nullptr;
+  std::setlocale(LC_CTYPE, "C");
+  return loaded;
+}
+
+// A locale the host cannot load (not generated; glibc would fall back to
+// its C locale) is the terminal its name says: a codeset that needs the
+// bridge ends the run before the banner where the build has none (before
+// anything is read, so nothing typed is stored), and
+// ja_JP and japanese without a codeset mean EUC-JP.
+TEST(NoBridge, LocaleTheHostCannotLoadIsTheSetItsNameSays) {
+  ASSERT_EQ(euc_jp("促A測留"), typed_in_euc_jp);
+  struct Case {
+    const char* variable;
+    const char* charset;
+    bool by_name_alone;  // else only where this libc cannot load the name
+  };
+  for (const Case& c : {Case{"LANG=ja_JP.eucJP", "eucJP", true}, Case{"LC_CTYPE=ja_JP.EUC-JP", "EUC-JP", true},
+                        Case{"LC_ALL=ja_JP.ujis", "ujis", true}, Case{"LANG=ja_JP", "EUC-JP", false},
+                        Case{"LANG=japanese", "EUC-JP", false}}) {
+    std::string name = std::string(c.variable).substr(std::string(c.variable).find('=') + 1);
+    if (!c.by_name_alone && libc_loads(name.c_str())) continue;  // the host's answer stands
+    Sandbox sandbox;
+    Bytes before = sandbox.write_target(small_spec());
+    PtySession session(sandbox.work(), {c.variable, "TERM=xterm"}, nullptr, no_bridge);
+    EXPECT_EQ(session.wait_exit(), 1) << c.variable << "\n" << session.screen();
+    EXPECT_EQ(session.screen(), unconverted(c.charset)) << c.variable;
+    EXPECT_EQ(sandbox.target(), before) << c.variable;
+  }
+}
+
+// With the bridge, such a locale's terminal gets EUC-JP, and what is typed
+// there is stored as typed; a bare codeset (UTF-8, as macOS sends over ssh)
+// is that codeset, needing no bridge.
+TEST(Bridge, LocaleTheHostCannotLoadStoresWhatIsTyped) {
+  if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+  struct Case {
+    std::vector<std::string> environment;
+    std::string typed;
+    std::string (*shown)(std::string);
+    std::vector<std::string> program;
+  };
+  for (const Case& c : {Case{{"LANG=ja_JP.eucJP", "TERM=xterm"}, typed_in_euc_jp, euc_jp, {}},
+                        Case{{"LC_CTYPE=UTF-8", "LANG=ja_JP.eucJP", "TERM=xterm"}, "促A測留", as_utf8, no_bridge}}) {
+    Sandbox sandbox;
+    sandbox.write_target(small_spec());
+    PtySession session(sandbox.work(), c.environment, nullptr, c.program);
+    insert_and_save(session, c.typed, c.shown);
+    EXPECT_EQ(slot_3_name(sandbox), typed_in_shift_jis) << c.environment.front();
+  }
+}
+
+// At an EUC-JP terminal too, a line whose own end falls inside a character
+// is refused and asked again; the nickname stays as it was.
+TEST(Bridge, LineEndingInsideACharacterIsRefused) {
+  if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+  Sandbox sandbox;
+  Bytes before = sandbox.write_target(small_spec());
+  PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm"});
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("n\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("８字までです。）\n:"))) << session.screen();
+  session.type("A\xA1\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:")))
+      << session.screen();
+  session.type("\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("コマンドを取りやめました。\n"))) << session.screen();
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  EXPECT_EQ(sandbox.target(), before);
+}
+
+// ～ ∥ － ￠ ￡ ￢ in kx.exe show at an EUC-JP terminal as their JIS X 0208
+// codes, neither as 〓 nor as JIS X 0212, in the listing and in the echo of
+// a nickname typed with them.
+TEST(Bridge, SixCharactersTheSetMapsApartShowAsJisX0208) {
+  if (euc_jp("日本").empty()) GTEST_SKIP() << "this libc's iconv has no EUC-JP";
+  const std::string six = "\xA1\xC1\xA1\xC2\xA1\xDD\xA1\xF1\xA1\xF2\xA2\xCC";
+  TargetSpec spec = small_spec();
+  spec.definitions = {{to_sjis("～∥－￠￡￢"), "SIX.TXT"}};
+  Sandbox sandbox;
+  sandbox.write_target(spec);
+  PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm"});
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("l\n");
+  ASSERT_TRUE(session.wait_for("  0:\t" + six + std::string(18, ' ') + " :SIX.TXT     \n")) << session.screen();
+  session.type("n\n");
+  ASSERT_TRUE(session.wait_for(euc_jp("８字までです。）\n:"))) << session.screen();
+  session.type("\xA1\xC1\xA1\xC2\n");
+  ASSERT_TRUE(session.wait_for("\xA1\xC1\xA1\xC2 : " + euc_jp("これでよろしいですか？ (Y/N):"))) << session.screen();
+  session.type("n");
+  ASSERT_TRUE(session.wait_for(utf8_prompt)) << session.screen();
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  EXPECT_EQ(session.screen().find("\x8F"), std::string::npos) << "no JIS X 0212 code";
+  EXPECT_EQ(session.screen().find("\xA2\xAE"), std::string::npos) << "no 〓";
+}
+
+// The converter itself hidden (an empty folder over glibc's gconv, in a
+// mount namespace of the run's own): the run ends before the banner, with
+// the locale's set named, and nothing is stored.
+TEST(Bridge, HiddenConverterEndsTheRunBeforeTheBanner) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "this libc's iconv is built in, with no modules to hide (musl's)";
+#endif
+  std::string gconv;
+  for (const char* folder : {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/aarch64-linux-gnu/gconv",
+                             "/usr/lib64/gconv", "/usr/lib/gconv"}) {
+    if (fs::exists(folder)) gconv = folder;
+  }
+  const std::string unshare = "/usr/bin/unshare";
+  if (gconv.empty() || !fs::exists(unshare) || std::system((unshare + " -m true 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "needs glibc's gconv and unshare -m (root)";
+  }
+  Sandbox sandbox;
+  Bytes before = sandbox.write_target(small_spec());
+  PtySession session(sandbox.work(), {"LANG=ja_JP.eucJP", "TERM=xterm", "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
+                     nullptr,
+                     {unshare, "-m", "/bin/sh", "-c", "mount -t tmpfs tmpfs " + gconv + " && exec \"$0\"",
+                      TAMIRO_BINARY});
+  EXPECT_EQ(session.wait_exit(), 1) << session.screen();
+  EXPECT_EQ(session.screen(), unconverted("eucJP"));
+  EXPECT_EQ(sandbox.target(), before);
+}
+
 // A real EUC-JP locale, made once for these tests: glibc names a locale's set
 // only for a locale it has.
 class EucJpTerminal : public testing::Test {

@@ -116,6 +116,19 @@ const TerminalCase terminal_cases[] = {
       see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
+    // A line whose own end falls inside a character is refused as the same
+    // bytes anywhere else in it are; nothing of it is stored.
+    {"line_ending_inside_a_character_is_refused_and_asked_again", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("AB\xE3\x81\n"),
+      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
+     0},
+    // An overlong form of r is no r: taro typed so is refused, not stored.
+    {"overlong_utf8_is_refused", utf8_terminal,
+     {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("ta\xE0\x81\xB2o\n"),
+      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
+     0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
       see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトＪＩＳ")},
@@ -259,21 +272,31 @@ TEST_F(Terminal, EveryCodeOfACharacterIsShownAsThatCharacter) {
 
 // The listing pads by bytes, so each byte shown must take one column: a byte
 // that does not decode shows as a narrow "?", a double-byte code without a
-// character as the wide "〓". Every " :" then stands in the same column.
+// character as the wide "〓". Every " :" then stands in the same column, at a
+// UTF-8 terminal and at a Shift_JIS one, which gets no raw gap byte either
+// (the lines are matched byte for byte).
 TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
   TargetSpec spec = small_spec();
   spec.definitions[0].conference_name = "A\xFF\xFD" "B";   // two bytes that are no Shift_JIS
   spec.definitions[1].conference_name = "C\x85\x40" "D";   // a code with no character
   spec.definitions[2].file_name = "\x81";                  // a lead byte cut off by the NUL
+  spec.definitions.push_back({"\x80\xA0\x81\x20", "E.TXT"});  // gap bytes, a lead byte that nothing trails
   sandbox.write_target(build_target(spec).bytes);
-  PtySession session(sandbox.work(), utf8_terminal);
-  ASSERT_TRUE(session.wait_for(utf8_prompt));
-  session.type("l\n");
-  std::string pad(26, ' ');
-  EXPECT_TRUE(session.wait_for("  0:\tA??B" + pad + " :A.TXT       \n"
-                               "  1:\tC〓D" + pad + " :B.TXT       \n"
-                               "  2:\tCCC" + std::string(27, ' ') + " :?           \n"))
-      << session.screen();
+  struct Case {
+    std::vector<std::string> environment;
+    std::string geta;
+  };
+  for (const Case& c : {Case{utf8_terminal, "〓"}, Case{{"LANG=ja_JP.SJIS", "TERM=xterm"}, "\x81\xAC"}}) {
+    PtySession session(sandbox.work(), c.environment);
+    ASSERT_TRUE(session.wait_for(utf8_prompt));
+    session.type("l\n");
+    std::string pad(26, ' ');
+    EXPECT_TRUE(session.wait_for("  0:\tA??B" + pad + " :A.TXT       \n"
+                                 "  1:\tC" + c.geta + "D" + pad + " :B.TXT       \n"
+                                 "  2:\tCCC" + std::string(27, ' ') + " :?           \n"
+                                 "  3:\t??? " + pad + " :E.TXT       \n"))
+        << c.environment.front() << "\n" << session.screen();
+  }
 }
 
 // Stored bytes that would act on a terminal (an escape sequence, a bell,
@@ -283,14 +306,14 @@ TEST_F(Terminal, FieldBytesThatAreNotShiftJisKeepTheColumns) {
 TEST_F(Terminal, FieldBytesThatWouldActOnTheTerminalShowAsQuestionMarks) {
   TargetSpec spec = small_spec();
   spec.definitions[0].conference_name = "A\x1b[2JB";
-  spec.definitions[1].conference_name = "C\x07\x7f\rD";
+  spec.definitions[1].conference_name = "C\x07\x7f\r\x1F" "D";
   sandbox.write_target(build_target(spec).bytes);
   for (std::vector<std::string> terminal : {utf8_terminal, std::vector<std::string>{"LANG=ja_JP.SJIS", "TERM=xterm"}}) {
     PtySession session(sandbox.work(), terminal);
     ASSERT_TRUE(session.wait_for(utf8_prompt)) << terminal.front();
     session.type("l\n");
     EXPECT_TRUE(session.wait_for("  0:\tA?[2JB" + std::string(24, ' ') + " :A.TXT       \n"
-                                 "  1:\tC???D" + std::string(25, ' ') + " :B.TXT       \n"))
+                                 "  1:\tC????D" + std::string(24, ' ') + " :B.TXT       \n"))
         << terminal.front() << session.screen();
     EXPECT_EQ(session.screen().find('\x1b'), std::string::npos) << terminal.front();
     EXPECT_EQ(session.screen().find('\x07'), std::string::npos) << terminal.front();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "console/locale_rules.h"
 #include "target/case_candidates.h"
@@ -38,6 +40,46 @@ TEST(LocaleRules, FirstSetVariableOfLcAllTheCategoryAndLang) {
   }
   EXPECT_TRUE(japanese_locale("ja_JP.SJIS"));
   EXPECT_FALSE(japanese_locale("C.UTF-8"));
+}
+
+// The terminal's set comes from the locale's name first: the host is asked
+// only for a name without a codeset, and a name it cannot load is EUC-JP
+// where glibc's alias table makes it so, else UTF-8.
+TEST(LocaleRules, TerminalCharsetFromTheNameFirst) {
+  struct Case {
+    std::string_view locale;
+    std::optional<std::string> host;  // what the host makes of the name; none: it cannot load it
+    std::string charset;
+    bool asks;                        // the host is asked
+  };
+  const std::optional<std::string> cannot_load;
+  for (const Case& c : std::vector<Case>{
+           {"ja_JP.eucJP", cannot_load, "eucJP", false},  // not generated, or musl, which takes any name
+           {"ja_JP.eucJP", std::string("UTF-8"), "eucJP", false},
+           {"ja_JP.EUC-JP@mod", cannot_load, "EUC-JP", false},
+           {"ja_JP.SJIS", cannot_load, "CP932", false},
+           {"ja_JP.utf8", cannot_load, "UTF-8", false},
+           {"UTF-8", cannot_load, "UTF-8", false},  // a bare codeset, as macOS sends over ssh
+           {"utf8", cannot_load, "UTF-8", false},
+           {"eucJP", cannot_load, "eucJP", false},
+           {"SJIS", cannot_load, "CP932", false},
+           {"C.ASCII", cannot_load, "UTF-8", false},
+           {"ja_JP", std::string("EUC-JP"), "EUC-JP", true},
+           {"ja_JP", std::string("UTF-8"), "UTF-8", true},  // a host whose ja_JP is UTF-8
+           {"ja_JP", cannot_load, "EUC-JP", true},
+           {"japanese", cannot_load, "EUC-JP", true},
+           {"en_US", cannot_load, "UTF-8", true},
+           {"en_US", std::string("ISO-8859-1"), "ISO-8859-1", true},
+           {"C", std::string("ANSI_X3.4-1968"), "UTF-8", true},
+           {"", std::string("ANSI_X3.4-1968"), "UTF-8", true}}) {
+    bool asked = false;
+    std::string charset = terminal_charset_of(c.locale, [&]() {
+      asked = true;
+      return c.host;
+    });
+    EXPECT_EQ(charset, c.charset) << c.locale;
+    EXPECT_EQ(asked, c.asks) << c.locale;
+  }
 }
 
 // Each libc names the C locale's codeset its own way; only those names, and

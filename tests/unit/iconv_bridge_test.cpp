@@ -39,13 +39,23 @@ TEST_F(EucJpBridge, EveryCodeOfACharacterIsShown) {
   EXPECT_EQ(to_terminal_->convert_for_display("A\x81\x20\x85\x40"), "A? \xA2\xAE") << "? and 〓 in EUC-JP";
 }
 
+// ～ ∥ － ￠ ￡ ￢, which glibc's EUC-JP lacks or gives as JIS X 0212 (U+FF5E
+// as 8F A2 B7), show as their JIS X 0208 codes, through the code points
+// taken on input only for them; so does the echo of what was typed.
+TEST_F(EucJpBridge, CharactersTheSetLacksShowThroughTheirOtherCodePoints) {
+  const std::string jis0208 = "\xA1\xC1\xA1\xC2\xA1\xDD\xA1\xF1\xA1\xF2\xA2\xCC";
+  EXPECT_EQ(to_terminal_->convert_exactly(to_sjis("～∥－￠￡￢")), jis0208);
+  EXPECT_EQ(to_terminal_->convert_for_display(to_sjis("A～∥－￠￡￢B")), "A" + jis0208 + "B");
+  EXPECT_EQ(to_terminal_->convert_for_display(*from_terminal_->convert_exactly(jis0208)), jis0208);
+}
+
 // What EUC-JP's converter gives as U+301C, U+2016, U+00AC is stored as ～ ∥ ￢,
 // 樰 as its canonical code, and half-width katakana as one byte.
 TEST_F(EucJpBridge, TypedTextBecomesCanonicalShiftJis) {
   EXPECT_EQ(from_terminal_->convert_exactly("\xA1\xC1\xA1\xC2\xA2\xCC\x8F\xC4\xFD\x8E\xB6"),
             "\x81\x60\x81\x61\x81\xCA\xFA\xED\xB6");
   EXPECT_EQ(from_terminal_->convert_exactly("\xA1"), std::nullopt) << "a character cut off";
-  EXPECT_EQ(from_terminal_->convert_line("AB\xA1", 80), "AB") << "a character cut off at a line's end is dropped";
+  EXPECT_EQ(from_terminal_->convert_line("AB\xA1", 80), std::nullopt) << "a line whose end falls inside a character";
   EXPECT_EQ(from_terminal_->convert_exactly("A\xFF" "B"), std::nullopt) << "a byte that is no EUC-JP";
 }
 

@@ -27,7 +27,7 @@ std::string sj(const char* utf8) { return expect::sj(utf8); }
 
 const std::string header =
     "# tamiro: encoding UTF-8\n"
-    "# tamiro: check 漢字かなカナ\n"
+    "# tamiro: check 漢字かなカナｶﾅ\\~\n"
     "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
     "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
     "# definition lines in order (conference name, then file name), at most 10.\n"
@@ -196,6 +196,11 @@ TEST_F(ListText, EachCheckNamesItsLine) {
       {"invalid_utf8", nick + "definition\t\xE6\x97\tF\n", {{2, ListError::invalid_utf8}}},
       {"invalid_shift_jis", "# tamiro: encoding Shift_JIS\n" + nick + "definition\t\x81\x20\tF\n",
        {{3, ListError::invalid_encoding}}},
+      // A line whose end falls inside a character, with a line end after it or none.
+      {"line_ending_inside_a_utf8_character", nick + "definition\tA\tB\xE3\x81\n", {{2, ListError::invalid_utf8}}},
+      {"text_ending_inside_a_utf8_character", nick + "definition\tA\tB\xE3\x81", {{2, ListError::invalid_utf8}}},
+      {"line_ending_inside_a_shift_jis_character", "# tamiro: encoding Shift_JIS\n" + nick + "definition\tA\tB\x81\r\n",
+       {{3, ListError::invalid_encoding}}},
       {"lone_surrogate_in_utf16", std::string("\xFF\xFE\x00\xD8", 4), {{0, ListError::invalid_encoding}}},
       // A nickname line written wrongly is one problem, and the text has its nickname line.
       {"nickname_in_capitals", "Nickname\tTARO\n", {{1, ListError::nickname_misspelled}}},
@@ -220,8 +225,72 @@ TEST_F(ListText, EachCheckNamesItsLine) {
   EXPECT_EQ(parse(eleven).problems, (std::vector<ListProblem>{{12, ListError::too_many_definitions}}));
 }
 
+// The check line as each converter's fault leaves it: the fault named on
+// the check line's own line, and nothing else read; the line of earlier
+// dumps still checks; U+00A5 and U+203E in a field are refused under a
+// check line of either form, and stored as 5C and 7E without one.
+TEST_F(ListText, CheckLineNamesTheConvertersFault) {
+  const std::string utf8_head = "# tamiro: encoding UTF-8\n# tamiro: check ";
+  const std::string sjis_head = "# tamiro: encoding Shift_JIS\n# tamiro: check ";
+  const std::string kanji = sj("漢字かなカナ");
+  const std::string body = "\n" + nick + "definition\tC:\\\\DOS\tF\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<ListProblem> problems;
+  };
+  const std::vector<Case> cases = {
+      {"new_line", utf8_head + "漢字かなカナｶﾅ\\~" + body, {}},
+      {"line_of_earlier_dumps", utf8_head + "漢字かなカナ" + body, {}},
+      {"new_line_in_shift_jis", sjis_head + kanji + "\xB6\xC5\\~" + body, {}},
+      {"yen_for_backslash", utf8_head + "漢字かなカナｶﾅ\u00A5~" + body, {{2, ListError::yen_for_backslash}}},
+      {"overline_for_tilde", utf8_head + "漢字かなカナｶﾅ\\\u203E" + body, {{2, ListError::overline_for_tilde}}},
+      {"both", utf8_head + "漢字かなカナｶﾅ\u00A5\u203E" + body, {{2, ListError::yen_and_overline}}},
+      {"kana_made_full_width", utf8_head + "漢字かなカナカナ\\~" + body, {{2, ListError::kana_made_full_width}}},
+      {"all_three", utf8_head + "漢字かなカナカナ\u00A5\u203E" + body,
+       {{2, ListError::yen_and_overline}, {2, ListError::kana_made_full_width}}},
+      {"kana_made_full_width_in_shift_jis", sjis_head + kanji + sj("カナ") + "\\~" + body,
+       {{2, ListError::kana_made_full_width}}},
+      // A Shift_JIS dump that nkf made UTF-8 and full-width: the fault as read in UTF-8.
+      {"named_shift_jis_read_in_utf8", sjis_head + "漢字かなカナカナ\\~" + body,
+       {{2, ListError::kana_made_full_width}}},
+      {"something_else_after_the_kana", utf8_head + "漢字かなカナｶﾅ\\~?" + body,
+       {{2, ListError::converted_on_the_way}}},
+      {"cut_after_the_kana", utf8_head + "漢字かなカナｶﾅ" + body, {{2, ListError::converted_on_the_way}}},
+      {"yen_in_a_field", utf8_head + "漢字かなカナｶﾅ\\~\n" + nick + "definition\tC:\u00A5DOS\tF\n",
+       {{4, ListError::yen_sign}}},
+      {"overline_in_a_field", utf8_head + "漢字かなカナ\n" + nick + "definition\tA\u203E\tF\n",
+       {{4, ListError::overline}}},
+      {"yen_without_a_check_line", nick + "definition\tC:\u00A5DOS\tA\u203E\n", {}},
+  };
+  for (const Case& c : cases) {
+    ParsedList parsed = parse(c.text);
+    EXPECT_EQ(parsed.problems, c.problems) << c.name;
+    if (c.problems.empty()) {
+      EXPECT_EQ(parsed.list.definitions.size(), 1u) << c.name;
+    }
+  }
+  EXPECT_EQ(parse(nick + "definition\tC:\u00A5DOS\tA\u203E\n").list.definitions,
+            (std::vector<Definition>{{"C:\\DOS", "A~"}}));
+}
+
 // What the block holds already is not checked again: a 31-byte field without
 // its NUL, or an empty nickname, loads back as it is.
+// Every C0 control, 1F the last of them, is an escape in the dump and refused
+// raw in a text.
+TEST_F(ListText, EveryControlByteIsAnEscape) {
+  for (char control : {'\x01', '\x1B', '\x1F', '\x7F'}) {
+    std::string field = std::string("A") + control + "B";
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(control));
+    std::string dumped = dump_list({"TARO", {{field, "F"}}}, 10, TextEncoding::utf8, codec);
+    EXPECT_NE(dumped.find("definition\tA" + std::string(escape) + "B\tF\n"), std::string::npos) << escape;
+    EXPECT_EQ(parse(nick + "definition\t" + field + "\tF\n").problems,
+              (std::vector<ListProblem>{{2, ListError::control_character}}))
+        << escape;
+  }
+}
+
 TEST_F(ListText, OddFieldsTheBlockHoldsLoadBackUnchanged) {
   DefinitionList odd{"", {{std::string(31, 'C'), std::string(13, 'F')}}};
   ParsedList back = parse(dump_list(odd, 10, TextEncoding::utf8, codec), odd);
@@ -254,6 +323,9 @@ TEST_F(ListText, ShownLineIsConvertedEscapedAndCut) {
   EXPECT_EQ(shown_line("A\u00A0B\u200BC\u3000D\uFEFF", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
             "A\\u{00A0}B\\u{200B}C\\u{3000}D\\u{FEFF}");
   EXPECT_EQ(shown_line("A\U000E0041", TextEncoding::utf8, TextEncoding::shift_jis, codec, 79), "A\\u{0E0041}");
+  // The zero-width joiners and the marks of direction, each at its own end of the range.
+  EXPECT_EQ(shown_line("A\u200C\u200D\u200E\u200FB", TextEncoding::utf8, TextEncoding::utf8, codec, 79),
+            "A\\u{200C}\\u{200D}\\u{200E}\\u{200F}B");
   EXPECT_EQ(shown_line(sj("雑") + "\x81\x40" + sj("談"), TextEncoding::shift_jis, TextEncoding::utf8, codec, 79),
             "雑\\u{3000}談");
   EXPECT_EQ(shown_line("ABCDEFGH漢字", TextEncoding::utf8, TextEncoding::utf8, codec, 10), "ABCDEFGH漢");

@@ -218,6 +218,7 @@ void add_own_texts(TextList& list) {
   // The folder word is the host's.
   list.add(named("no_private_folder", this_host), text::no_private_folder());
   list.add("text_emptied", text::text_emptied());
+  list.add("text_for_the_editor_is_utf8", text::text_for_the_editor_is_utf8());
   list.add("quick_return", text::quick_return());
   list.add("edit_again", text::edit_again());
   list.add("text_kept", text::text_kept());

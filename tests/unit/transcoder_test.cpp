@@ -2,6 +2,7 @@
 // that choose a Shift_JIS or a UTF-8 terminal.
 #include "console/transcoder.h"
 #include "console/shift_jis_transcoders.h"
+#include "shift_jis/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,17 @@ class FromUtf8 : public testing::Test {
   std::unique_ptr<Transcoder> to_utf8_ = open_shift_jis_to_utf8();
 };
 
-TEST_F(FromUtf8, LineCutInsideACharacterDropsIt) {
+// A line whose end falls inside a character is refused, as the same bytes
+// anywhere else in it are; past the needed bytes (where the reader's bound
+// cuts a line) the cut character is dropped.
+TEST_F(FromUtf8, LineCutInsideACharacterIsRefusedWithinTheNeededBytes) {
   std::string kanji = "漢漢漢";  // nine bytes of UTF-8
-  std::optional<std::string> line = to_sjis_->convert_line(kanji.substr(0, 7), 80);
-  ASSERT_TRUE(line);
-  EXPECT_EQ(*line, to_sjis("漢漢"));
+  EXPECT_FALSE(to_sjis_->convert_line(kanji.substr(0, 7), 80));
+  EXPECT_FALSE(to_sjis_->convert_line("AB\xE3\x81", 80));
+  EXPECT_FALSE(to_sjis_->convert_line("AB\xE3\x81" "C", 80));
+  std::optional<std::string> past = to_sjis_->convert_line(std::string(80, 'x') + "\xE3\x81", 80);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(*past, std::string(80, 'x'));
 }
 
 TEST_F(FromUtf8, UnconvertibleCharacterCountsOnlyWithinTheNeededBytes) {
@@ -59,6 +66,41 @@ TEST_F(FromUtf8, UnconvertibleCharacterCountsOnlyWithinTheNeededBytes) {
   ASSERT_TRUE(past);
   EXPECT_EQ(*past, std::string(80, 'x'));
   EXPECT_FALSE(to_sjis_->convert_line("\xFF" "abc", 80)) << "bytes that are no UTF-8";
+}
+
+// A Shift_JIS terminal gets the characters as they are, and what is no
+// character as a UTF-8 terminal shows it, in the same columns.
+TEST(ShiftJisAsShown, BytesThatAreNoCharacterShowAsAUtf8TerminalShowsThem) {
+  std::unique_ptr<Transcoder> shown = open_shift_jis_as_shown();
+  EXPECT_EQ(shown->convert_for_display("A\xFF\x80\xA0" "B"), "A???B");
+  EXPECT_EQ(shown->convert_for_display("C\x85\x40" "D"), "C\x81\xAC" "D");
+  EXPECT_EQ(shown->convert_for_display("\x81\x20"), "? ");
+  EXPECT_EQ(shown->convert_for_display("E\x81"), "E?");
+  EXPECT_EQ(shown->convert_for_display(to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40"), to_sjis("会議ｶﾅ") + "\xFA\xED\xF0\x40");
+}
+
+// The Windows console's UTF-16 is little-endian, its geta mark U+3013 too.
+TEST(ToUtf16, MarksAreLittleEndian) {
+  std::unique_ptr<Transcoder> to_utf16 = open_shift_jis_to_utf16();
+  EXPECT_EQ(to_utf16->convert_for_display("A\x85\x40\xFF"), std::string("A\0\x13\x30?\0", 6));
+  EXPECT_EQ(to_utf16->convert_for_display(to_sjis("〓")), std::string("\x13\x30", 2));
+}
+
+// Overlong forms, surrogates and code points past U+10FFFF are no UTF-8,
+// whichever byte makes them so; the first and last forms allowed are.
+TEST(Utf8Rules, OverlongFormsSurrogatesAndPastTheLastCodePointAreRefused) {
+  for (const char* refused : {"\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x81\xB2", "\xE0\x9F\xBF",
+                              "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
+                              "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF"}) {
+    EXPECT_EQ(utf8::first_character(refused).length, 0u) << refused;
+    EXPECT_EQ(utf8::character_length(refused), 0u) << refused;
+  }
+  for (const char* taken : {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                            "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_EQ(utf8::character_length(taken), std::string_view(taken).size()) << taken;
+  }
+  std::unique_ptr<Transcoder> to_sjis = open_utf8_to_shift_jis();
+  EXPECT_FALSE(to_sjis->convert_line("ta\xE0\x81\xB2o", 80)) << "an overlong r is no r";
 }
 
 TEST_F(FromUtf8, DisplayKeepsOneColumnForEachByte) {

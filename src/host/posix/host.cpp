@@ -27,20 +27,24 @@ struct Charsets {
   std::string unconverted;                  // a terminal's set that no converter takes
 };
 
-// Our codec for a UTF-8 terminal, none for a Shift_JIS one, and the host's
-// bridge for any other, tried once here.
+// Our codec for a UTF-8 terminal, the bytes as they are for a Shift_JIS one
+// (but for those that are no character, shown as a UTF-8 terminal shows
+// them), and the host's bridge for any other, tried once here.
 Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener open_bridge) {
   Charsets charsets;
   if (!input_terminal && !output_terminal) return charsets;
-  const char* charset = terminal_charset();
-  if (is_shift_jis_charset(charset)) return charsets;
+  std::string charset = terminal_charset();
+  if (is_shift_jis_charset(charset)) {
+    if (output_terminal) charsets.for_display = open_shift_jis_as_shown();
+    return charsets;
+  }
   if (is_utf8_charset(charset)) {
     if (output_terminal) charsets.for_display = open_shift_jis_to_utf8();
     if (input_terminal) charsets.from_typing = open_utf8_to_shift_jis();
     return charsets;
   }
-  if (output_terminal) charsets.for_display = open_bridge(charset, BridgeDirection::to_terminal);
-  if (input_terminal) charsets.from_typing = open_bridge(charset, BridgeDirection::from_terminal);
+  if (output_terminal) charsets.for_display = open_bridge(charset.c_str(), BridgeDirection::to_terminal);
+  if (input_terminal) charsets.from_typing = open_bridge(charset.c_str(), BridgeDirection::from_terminal);
   if ((output_terminal && !charsets.for_display) || (input_terminal && !charsets.from_typing)) {
     charsets.unconverted = charset;
   }
@@ -54,6 +58,7 @@ class PosixHost final : public Host {
         output_sink_(1, closed.output),
         errors_sink_(2, closed.errors),
         input_terminal_(is_terminal(0)),
+        open_bridge_(open_bridge),
         charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2), open_bridge)),
         files_(open_posix_file_system(naming)),
         console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, is_terminal(1), is_terminal(2),
@@ -68,6 +73,11 @@ class PosixHost final : public Host {
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   std::string unconverted_terminal_charset() const override { return charsets_.unconverted; }
+  std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const override {
+    std::string charset = terminal_charset();
+    if (is_shift_jis_charset(charset) || is_utf8_charset(charset)) return std::nullopt;
+    return open_bridge_(charset.c_str(), BridgeDirection::to_terminal);
+  }
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
     return open_posix_edit_session(parent, terminal_mode_, fault);
   }
@@ -107,6 +117,7 @@ class PosixHost final : public Host {
   FdStream output_sink_;
   FdStream errors_sink_;
   bool input_terminal_;
+  BridgeOpener open_bridge_;
   Charsets charsets_;
   std::unique_ptr<FileSystem> files_;
   PosixTerminalMode terminal_mode_{0};  // line input set up from the start, for the whole run

@@ -72,15 +72,39 @@ Transcoder::Stop IconvBridge::convert_run(std::string_view& text, std::string& o
   return stop;
 }
 
+bool IconvBridge::convert_code_point(char32_t code_point, std::string& out) const {
+  char bytes[4];
+  return convert_whole(std::string_view(bytes, utf8::encode(code_point, bytes)), out);
+}
+
+// One character for the terminal: its own code point, else the one taken on
+// input only for its code (U+301C for ～), where the terminal's set has no
+// mapping for the first or gives it as a JIS X 0212 code (SS3, 8F, as
+// glibc's EUC-JP does U+FF5E), which a JIS X 0208 terminal does not show.
+bool IconvBridge::convert_shown(int code, char32_t code_point, std::string& out) const {
+  std::string own;
+  bool converted = convert_code_point(code_point, own);
+  if (converted && !own.starts_with('\x8F')) {
+    out += own;
+    return true;
+  }
+  std::optional<char32_t> other = shift_jis::input_only_for(code);
+  std::string alternative;
+  if (other && convert_code_point(*other, alternative) && !alternative.starts_with('\x8F')) {
+    out += alternative;
+    return true;
+  }
+  if (converted) out += own;
+  return converted;
+}
+
 // Each Shift_JIS character to UTF-8 by the codec, then through iconv.
 Transcoder::Stop IconvBridge::to_terminal(std::string_view& text, std::string& out) const {
   while (!text.empty()) {
     shift_jis::Character character = shift_jis::first_character(text);
     if (character.cut_off) return Stop::cut_off;
     std::optional<char32_t> code_point = character.length == 0 ? std::nullopt : shift_jis::decode(character.code);
-    if (!code_point) return Stop::invalid;
-    char bytes[4];
-    if (!convert_whole(std::string_view(bytes, utf8::encode(*code_point, bytes)), out)) return Stop::invalid;
+    if (!code_point || !convert_shown(character.code, *code_point, out)) return Stop::invalid;
     text.remove_prefix(character.length);
   }
   return Stop::done;

@@ -28,6 +28,8 @@ class IconvBridge final : public Transcoder {
   // One piece of text through iconv, whole: false where iconv stopped or
   // substituted a character (a count above 0).
   bool convert_whole(std::string_view piece, std::string& out) const;
+  bool convert_code_point(char32_t code_point, std::string& out) const;
+  bool convert_shown(int code, char32_t code_point, std::string& out) const;
 
   iconv_t handle_;
   BridgeDirection direction_;

@@ -61,6 +61,8 @@ class WindowsHost final : public Host {
   bool shift_jis_texts() const override { return false; }
   // The console takes UTF-16, which our codec writes.
   std::string unconverted_terminal_charset() const override { return {}; }
+  // The user's texts are UTF-8 here.
+  std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const override { return std::nullopt; }
 
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
     std::unique_ptr<EditSession> session = open_windows_edit_session(from_wtf8(parent));
