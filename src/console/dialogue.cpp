@@ -5,6 +5,7 @@
 
 #include "console/messages.h"
 #include "console/transcoder.h"
+#include "shift_jis/codec.h"
 
 namespace {
 constexpr int half_width_n = 0xDD;  // ﾝ in Shift_JIS, read as "yes"
@@ -33,7 +34,7 @@ std::optional<std::string> Dialogue::read_line() {
       return std::nullopt;
     }
     if (terminal_.typed_to_sjis != nullptr) {
-      line->resize(std::min(line->find('\0'), line->size()));
+      line->erase(std::find(line->begin(), line->end(), '\0'), line->end());
       std::optional<std::string> sjis = terminal_.typed_to_sjis->convert_line(*line, line_text_max);
       if (!sjis) {
         std::string prompt = last_prompt_;
@@ -42,12 +43,26 @@ std::optional<std::string> Dialogue::read_line() {
         continue;
       }
       line = std::move(sjis);
+    } else if (typed_as_shift_jis_and_cut(*line)) {
+      std::string prompt = last_prompt_;
+      to_errors(text::not_in_shift_jis);
+      to_errors(prompt);
+      continue;
     }
-    std::size_t nul = line->find('\0');
-    if (nul != std::string::npos) line->resize(nul);
+    line->erase(std::find(line->begin(), line->end(), '\0'), line->end());  // a loop: no memchr to bind
     if (line->size() > line_text_max) line->resize(line_text_max);
     return line;
   }
+}
+
+// At a Shift_JIS terminal the typed bytes are kept as they are, but a line
+// that ends after a lead byte (up to its first NUL) holds half a character,
+// which no field can store. A line as long as the buffer may be longer than
+// what was kept, so its last byte is cut as the buffer cuts any line.
+bool Dialogue::typed_as_shift_jis_and_cut(std::string_view line) const {
+  if (terminal_.keys == nullptr || terminal_.typed_to_sjis != nullptr) return false;
+  if (line.size() >= line_text_max) return false;
+  return shift_jis::ends_inside_a_character(line.substr(0, line.find('\0')));
 }
 
 // A script (standard input that is no terminal) whose first line begins

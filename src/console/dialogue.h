@@ -58,6 +58,7 @@ class Dialogue {
  private:
   void remember_prompt(std::string_view text);
   bool script_saved_as_utf8(std::string_view line);
+  bool typed_as_shift_jis_and_cut(std::string_view line) const;
   // A key at a terminal, else the next byte of the input.
   int read_answer();
 

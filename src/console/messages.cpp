@@ -8,6 +8,7 @@
 #include "console/messages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -30,7 +31,11 @@ __attribute__((format(printf, 1, 2))) std::string format(const char* format, ...
 }
 
 int length_of(std::string_view text) { return static_cast<int>(text.size()); }
-std::string number(int value) { return format("%d", value); }
+// Through to_chars: the texts a session shows take no printf at all.
+std::string number(int value) {
+  char digits[12];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 // A text's pieces, the formatted ones among them, in order.
 std::string joined(std::initializer_list<std::string_view> pieces) {
@@ -185,10 +190,10 @@ const char* const file_prompt = "ファイル名を入力してください。\n
 std::string file_too_long(int most) { return joined({"ファイル名が長すぎます。最大 "_sjis, number(most), " にしてください。\n"_sjis}); }
 const char* const definition_confirm = "これでよいですか？\n"_sjis;
 std::string definition_conference(std::string_view name) {
-  return joined({"会議名　　："_sjis, format("%.*s\n", length_of(name), name.data())});
+  return joined({"会議名　　："_sjis, name, "\n"});
 }
 std::string definition_file(std::string_view name) {
-  return joined({"ファイル名："_sjis, format("%.*s\n", length_of(name), name.data())});
+  return joined({"ファイル名："_sjis, name, "\n"});
 }
 const char* const yes_no_prompt = "(Y/N):";
 const char* const list_full = "書き込むスペースがありません。\n"_sjis;
@@ -200,7 +205,7 @@ const char* const nickname_prompt = "あなたのニックネームを入力し�
 const char* const nickname_limit_prompt = "\t（ＭＩＸのものと同様８字までです。）\n:"_sjis;
 const char* const nickname_too_long = "長すぎます。\n:"_sjis;
 std::string nickname_confirm(std::string_view nickname) {
-  return joined({format("%.*s", length_of(nickname), nickname.data()), " : これでよろしいですか？ (Y/N):"_sjis});
+  return joined({nickname, " : これでよろしいですか？ (Y/N):"_sjis});
 }
 
 // The usage in parts, for the host: where the hosts differ (directory or
@@ -782,8 +787,7 @@ OwnText text_not_a_file() {
           "kx.exe は変更しません。\n"_sjis};
 }
 OwnText list_saved(int changed) {
-  return {format(changed == 1 ? "tamiro: saved; %d entry changed\n" : "tamiro: saved; %d entries changed\n",
-                 changed),
+  return {joined({"tamiro: saved; ", number(changed), changed == 1 ? " entry changed\n" : " entries changed\n"}),
           joined({"tamiro: "_sjis, number(changed), " 件の項目を変更して保存しました。\n"_sjis})};
 }
 OwnText folder_kept() {

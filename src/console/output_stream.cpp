@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/transcoder.h"
@@ -18,6 +20,7 @@ bool acts_on_a_terminal(char c) { return shift_jis::is_control(static_cast<unsig
 // the byte was: a stored name cannot move the cursor or clear the screen.
 void OutputStream::print(std::string_view text) {
   if (!terminal_) return print_as_is(text);
+  if (to_terminal_ != nullptr && show_in_one_pass(text)) return;
   std::string shown;
   if (std::any_of(text.begin(), text.end(), acts_on_a_terminal)) {
     shown.assign(text);
@@ -26,6 +29,20 @@ void OutputStream::print(std::string_view text) {
   }
   if (to_terminal_ != nullptr) return write_text(to_terminal_->convert_for_display(text));
   print_as_is(text);  // a terminal without a converter takes the bytes themselves
+}
+
+// Converted and filtered into one buffer, written as it fills: a listing of
+// a whole block takes a few writes, each of a piece of whole characters.
+bool OutputStream::show_in_one_pass(std::string_view text) {
+  constexpr std::size_t most_room = 64 * 1024;
+  std::size_t room = std::min(most_room, (text.size() + 1) * Transcoder::shown_room_per_byte);
+  std::unique_ptr<char[]> shown(new char[room]);
+  do {
+    std::optional<std::size_t> length = to_terminal_->show(text, shown.get(), room);
+    if (!length) return false;
+    write_text(std::string_view(shown.get(), *length));
+  } while (!text.empty());
+  return true;
 }
 
 void OutputStream::print_as_is(std::string_view text) {

@@ -38,6 +38,8 @@ class OutputStream {
 
  private:
   void write_text(std::string_view text);
+  // False where the converter has no one-pass showing; nothing is written then.
+  bool show_in_one_pass(std::string_view text);
 
   ByteSink& sink_;
   bool terminal_;

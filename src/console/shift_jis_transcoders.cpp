@@ -1,7 +1,10 @@
 #include "console/shift_jis_transcoders.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "shift_jis/codec.h"
 #include "shift_jis/utf8.h"
@@ -44,6 +47,55 @@ std::size_t ascii_run(std::string_view text) {
   return length;
 }
 
+// The high bit of each of the eight bytes that a terminal does not take as
+// it is: a byte with its high bit set, DEL, or below the space but for tab
+// and newline. Each byte is judged by itself (no carry crosses into the
+// next), so every mark is exact.
+std::uint64_t not_shown_as_is(std::uint64_t eight) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t high_bits = ones * 0x80;
+  constexpr std::uint64_t low_bits = ones * 0x7F;
+  std::uint64_t low = eight & low_bits;
+  std::uint64_t below_space = ~(low + ones * (0x80 - 0x20));  // high bit set below 0x20
+  std::uint64_t del = low + ones;                            // high bit set at 0x7F alone
+  std::uint64_t stops = (eight | below_space | del) & high_bits;
+  if (stops == 0) return 0;  // printable ASCII alone, the most of a listing
+  std::uint64_t not_tab = (low ^ ones * '\t') + low_bits;  // high bit clear at a tab alone
+  std::uint64_t not_newline = (low ^ ones * '\n') + low_bits;
+  return (eight | (below_space & not_tab & not_newline) | del) & high_bits;
+}
+
+// The count of bytes before the first one that a mask marks.
+std::size_t bytes_before(std::uint64_t marks) {
+  int bits = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+  return static_cast<std::size_t>(bits) / 8;
+}
+
+// A character of the BMP but a surrogate, as its two or three bytes of UTF-8
+// (a double-byte code's character is never ASCII).
+char* put_bmp_utf8(char16_t code_point, char* out) {
+  if (code_point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | code_point >> 6);
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return out + 2;
+  }
+  out[0] = static_cast<char>(0xE0 | code_point >> 12);
+  out[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+  return out + 3;
+}
+
+// True when the text at `at` starts with a lead byte and a trail byte.
+bool is_pair(const char* at, const char* end) {
+  return end - at >= 2 && shift_jis::is_lead(static_cast<unsigned char>(at[0])) &&
+         shift_jis::is_trail(static_cast<unsigned char>(at[1]));
+}
+
+char* put(char* out, const std::string& mark) {
+  std::memcpy(out, mark.data(), mark.size());
+  return out + mark.size();
+}
+
 // Shift_JIS to a Unicode form, one character at a time, and where the form
 // writes ASCII as itself (UTF-8) a run of ASCII at once: most of what is
 // shown is ASCII, and a character at a time costs several times as much.
@@ -71,6 +123,75 @@ class FromShiftJis final : public Transcoder {
       text.remove_prefix(character.length);
     }
     return Stop::done;
+  }
+
+  // In one pass, into a buffer: printable ASCII goes over eight bytes at a
+  // time, and a listing is mostly that; the rest a byte or a character at a
+  // time, each control but tab and newline as "?".
+  std::optional<std::size_t> show(std::string_view& text, char* out, std::size_t room) const override {
+    if (!ascii_as_is_) return std::nullopt;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    char* put_at = out;
+    char* const room_end = out + room;
+    while (at < end && room_end - put_at >= static_cast<std::ptrdiff_t>(shown_room_per_byte)) {
+      // Whole words while the text and the room hold one, and the next byte
+      // still finds its room behind it.
+      std::size_t room_for_words = static_cast<std::size_t>(room_end - put_at) - shown_room_per_byte;
+      std::size_t words = std::min(static_cast<std::size_t>(end - at), room_for_words) / 8;
+      std::size_t stop = 8;
+      for (; words > 0; --words) {
+        std::uint64_t eight;
+        std::memcpy(&eight, at, sizeof eight);
+        std::memcpy(put_at, at, sizeof eight);  // of which the bytes before a stop count
+        std::uint64_t stops = not_shown_as_is(eight);
+        if (stops != 0) {
+          stop = bytes_before(stops);
+          break;
+        }
+        at += sizeof eight;
+        put_at += sizeof eight;
+      }
+      if (stop < 8) {
+        at += stop;
+        put_at += stop;
+      } else if (at == end) {
+        break;
+      }
+      auto byte = static_cast<unsigned char>(*at);
+      if (byte < 0x80) {
+        *put_at++ = shift_jis::is_control(byte) && byte != '\t' && byte != '\n' ? '?' : static_cast<char>(byte);
+        ++at;
+        continue;
+      }
+      if (is_pair(at, end)) {
+        // The common case, double-byte characters: straight from the table,
+        // as many as follow each other.
+        do {
+          char16_t code_point =
+              shift_jis::decode_pair(static_cast<unsigned char>(at[0]), static_cast<unsigned char>(at[1]));
+          put_at = code_point != 0 ? put_bmp_utf8(code_point, put_at) : put(put_at, unmapped_mark());
+          at += 2;
+        } while (room_end - put_at >= static_cast<std::ptrdiff_t>(shown_room_per_byte) && is_pair(at, end));
+        continue;
+      }
+      std::string_view rest(at, static_cast<std::size_t>(end - at));
+      shift_jis::Character character = shift_jis::first_character(rest);
+      std::optional<char32_t> code_point =
+          character.length == 0 ? std::nullopt : shift_jis::decode(character.code);
+      std::size_t written = code_point ? utf8::encode(*code_point, put_at) : 0;
+      if (written != 0) {
+        put_at += written;
+        at += character.length;
+        continue;
+      }
+      bool double_byte = !character.cut_off && rest.size() >= 2 && shift_jis::is_lead(byte) &&
+                         shift_jis::is_trail(static_cast<unsigned char>(rest[1]));
+      put_at = put(put_at, double_byte ? unmapped_mark() : undecodable_mark());
+      at += double_byte ? 2 : 1;
+    }
+    text.remove_prefix(static_cast<std::size_t>(at - text.data()));
+    return static_cast<std::size_t>(put_at - out);
   }
 
   Append append_;
@@ -119,7 +240,31 @@ class ShiftJisAsShown final : public Transcoder {
   }
 };
 
+// Shift_JIS as ASCII: each byte of a character beyond ASCII a "?".
+class ShiftJisAsAscii final : public Transcoder {
+ public:
+  ShiftJisAsAscii() : Transcoder("?", "??") {}
+
+ private:
+  Stop convert_run(std::string_view& text, std::string& out) const override {
+    while (!text.empty()) {
+      std::size_t ascii = ascii_run(text);
+      out.append(text.data(), ascii);
+      text.remove_prefix(ascii);
+      if (text.empty()) break;
+      shift_jis::Character character = shift_jis::first_character(text);
+      if (character.cut_off) return Stop::cut_off;
+      if (character.length == 0 || !shift_jis::decode(character.code)) return Stop::invalid;
+      out.append(character.length, '?');
+      text.remove_prefix(character.length);
+    }
+    return Stop::done;
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<Transcoder> open_shift_jis_to_ascii() { return std::make_unique<ShiftJisAsAscii>(); }
 
 std::unique_ptr<Transcoder> open_shift_jis_as_shown() { return std::make_unique<ShiftJisAsShown>(); }
 

@@ -15,3 +15,7 @@ std::unique_ptr<Transcoder> open_shift_jis_to_utf16();
 // UTF-8 terminal shows them, "?" for a byte that is no character and the
 // wide mark 〓 for a double-byte code without one, in the bytes' columns.
 std::unique_ptr<Transcoder> open_shift_jis_as_shown();
+// Shift_JIS to plain ASCII, for a terminal whose set no converter here
+// takes: ASCII as it is, and "?" for each byte of anything else, so that the
+// columns stay and no byte of another set reaches that terminal.
+std::unique_ptr<Transcoder> open_shift_jis_to_ascii();

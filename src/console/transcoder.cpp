@@ -14,6 +14,8 @@ std::string Transcoder::convert_for_display(std::string_view text) const {
   return out;
 }
 
+std::optional<std::size_t> Transcoder::show(std::string_view&, char*, std::size_t) const { return std::nullopt; }
+
 std::optional<std::string> Transcoder::convert_exactly(std::string_view text) const {
   std::string out;
   if (convert_run(text, out) != Stop::done) return std::nullopt;

@@ -3,6 +3,7 @@
 // not convert are the same everywhere and live here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ class Transcoder {
   // only past them (no character takes more than three bytes for each of its
   // Shift_JIS bytes), so such a line keeps its too-long message.
   std::optional<std::string> convert_line(std::string_view text, std::size_t needed) const;
+  // Shows text at a terminal in one pass, where the transcoder has one: each
+  // byte that would act on the terminal (a control but tab and newline) as
+  // "?", the rest as convert_for_display shows it, into `out`, which holds
+  // `room` bytes. The text is left where it stopped for want of room (at
+  // least `shown_room_per_byte` bytes for the next byte). Empty where the
+  // transcoder has no such pass.
+  static constexpr std::size_t shown_room_per_byte = 3;
+  virtual std::optional<std::size_t> show(std::string_view& text, char* out, std::size_t room) const;
 
  protected:
   enum class Stop { done, invalid, cut_off };
@@ -38,6 +47,8 @@ class Transcoder {
   // Converts as much as converts, with `text` left where it stopped: at a
   // character that does not convert, or one cut off by the end of the text.
   virtual Stop convert_run(std::string_view& text, std::string& out) const = 0;
+  const std::string& undecodable_mark() const { return undecodable_mark_; }
+  const std::string& unmapped_mark() const { return unmapped_mark_; }
 
  private:
   std::string undecodable_mark_;

@@ -14,6 +14,7 @@
 #include "console/startup.h"
 #include "target/target_image.h"
 #include "editor/edit_policy.h"
+#include "editing/list_changes.h"
 #include "editor/private_folder_path.h"
 #include "editing/list_store.h"
 #include "list_text/dump.h"
@@ -177,33 +178,6 @@ class UserText {
   TextEncoding encoding_;
   CharacterCodec codec_;
 };
-
-// The entries that differ: the nickname, and the definitions that one
-// list has and the other has not, a changed one counted once (a removal
-// moves the rest up, and they are no change). Definitions only put in
-// another order count by the slots that changed.
-int entries_changed(const DefinitionList& before, const DefinitionList& after) {
-  int changed = before.nickname != after.nickname ? 1 : 0;
-  std::vector<bool> matched(after.definitions.size(), false);
-  int removed = 0;
-  for (const Definition& definition : before.definitions) {
-    std::size_t at = 0;
-    while (at < after.definitions.size() && (matched[at] || !(after.definitions[at] == definition))) ++at;
-    if (at == after.definitions.size()) {
-      ++removed;
-    } else {
-      matched[at] = true;
-    }
-  }
-  int added = static_cast<int>(std::count(matched.begin(), matched.end(), false));
-  int differing = std::max(removed, added);
-  if (differing == 0) {
-    for (std::size_t at = 0; at < before.definitions.size(); ++at) {
-      if (!(before.definitions[at] == after.definitions[at])) ++differing;
-    }
-  }
-  return changed + differing;
-}
 
 // What the save did, said to the user, and its exit status: 0 saved, 1 not
 // saved (after the save's message), 3 saved but not confirmed by the disk or

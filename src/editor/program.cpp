@@ -76,13 +76,16 @@ int run_program(Host& host, int argc, char** argv) {
   } else {
     // A locale of another set is reached through the bridge, as the dialogue
     // is; where there is none, the texts fall back to English, whose ASCII
-    // every set holds, and the run goes on.
+    // every set holds, the user's lines shown are made ASCII too, and the
+    // run goes on.
     std::optional<std::unique_ptr<Transcoder>> bridge = host.open_own_text_bridge();
     bool bridged = bridge && *bridge;
-    std::unique_ptr<Transcoder> to_user = bridged ? std::move(*bridge)
+    std::unique_ptr<Transcoder> to_user = bridged                  ? std::move(*bridge)
+                                          : bridge                 ? open_shift_jis_to_ascii()
                                           : host.shift_jis_texts() ? nullptr
                                                                    : open_shift_jis_to_utf8();
-    OwnVoice voice(host.console(), host.japanese_messages() && (!bridge || bridged), to_user.get(), bridged);
+    OwnVoice voice(host.console(), host.japanese_messages() && (!bridge || bridged), to_user.get(),
+                   bridge.has_value());
     status = after_lost_output(host, run_outside_the_dialogue(host, line, voice), &voice);
   }
   host.before_closing();

@@ -16,7 +16,7 @@
 enum class ErrorName : std::size_t {
   e2big, eacces, eagain, ebadf, ebusy, edquot, eexist, efbig, eintr, einval, eio, eisdir, eloop,
   emlink, enametoolong, enoent, enolck, enospc, enosys, enotdir, enotsup, enotty, enxio, eopnotsupp,
-  eperm, erofs, etxtbsy, ewouldblock, exdev,
+  eperm, erofs, etxtbsy, ewouldblock, exdev, erange,
   count,
 };
 
@@ -28,7 +28,7 @@ using ErrnoTable = std::array<int, static_cast<std::size_t>(ErrorName::count)>;
 inline constexpr ErrnoTable darwin_errno_table = {
     7,  13, 35, 9,  16, 69, 17, 27, 4,  22, 5,  21, 62,  //
     31, 63, 2,  77, 28, 78, 20, 45, 25, 6,  102,         //
-    1,  30, 26, 35, 18,
+    1,  30, 26, 35, 18, 34,
 };
 
 // Linux's numbers (x86, ARM, RISC-V), as its errno(3) lists them: ENOTSUP
@@ -36,7 +36,7 @@ inline constexpr ErrnoTable darwin_errno_table = {
 inline constexpr ErrnoTable linux_errno_table = {
     7,  13, 11, 9,  16, 122, 17, 27, 4,  22, 5,  21, 40,  //
     31, 36, 2,  37, 28, 38,  20, 95, 25, 6,  95,          //
-    1,  30, 26, 11, 18,
+    1,  30, 26, 11, 18, 34,
 };
 
 class ErrorClassifier {
@@ -94,6 +94,8 @@ class ErrorClassifier {
   bool interrupted(int error) const { return is(error, ErrorName::eintr); }
   bool would_block(int error) const { return is(error, ErrorName::eagain) || is(error, ErrorName::ewouldblock); }
   bool not_open(int error) const { return is(error, ErrorName::ebadf); }
+  // Of a list asked for into a buffer: too small for it.
+  bool too_small(int error) const { return is(error, ErrorName::erange); }
   // Of iconv: the output buffer is full, or the input ends inside a character.
   bool output_full(int error) const { return is(error, ErrorName::e2big); }
   bool input_cut_short(int error) const { return is(error, ErrorName::einval); }

@@ -86,6 +86,16 @@ constexpr std::optional<int> from_index(char32_t code_point) {
 }
 }  // namespace detail
 
+// The character of a lead byte and a trail byte, which the caller has
+// checked as such: 0 for a code without a character. Always in the BMP.
+constexpr char16_t decode_pair(int lead, int trail) {
+  int pointer = detail::pointer_of(lead, trail);
+  if (pointer >= detail::user_defined_first_pointer && pointer <= detail::user_defined_last_pointer) {
+    return static_cast<char16_t>(detail::user_defined_first_code_point + (pointer - detail::user_defined_first_pointer));
+  }
+  return tables::jis0208_code_points[pointer];
+}
+
 // The character of a code, whichever of its codes it is.
 constexpr std::optional<char32_t> decode(int code) {
   if (!is_double_byte(code)) {
@@ -96,11 +106,7 @@ constexpr std::optional<char32_t> decode(int code) {
   int lead = lead_of(code);
   int trail = trail_of(code);
   if (!is_lead(lead) || !is_trail(trail)) return std::nullopt;
-  int pointer = detail::pointer_of(lead, trail);
-  if (pointer >= detail::user_defined_first_pointer && pointer <= detail::user_defined_last_pointer) {
-    return detail::user_defined_first_code_point + static_cast<char32_t>(pointer - detail::user_defined_first_pointer);
-  }
-  char16_t code_point = tables::jis0208_code_points[pointer];
+  char16_t code_point = decode_pair(lead, trail);
   if (code_point == 0) return std::nullopt;
   return code_point;
 }
@@ -155,6 +161,17 @@ constexpr Character first_character(std::string_view text) {
   int trail = static_cast<unsigned char>(text[1]);
   if (!is_trail(trail)) return {};
   return {code(lead, trail), 2};
+}
+
+// True when the text's last character is cut off: its end falls after a
+// lead byte. Bytes that start no character are passed over one at a time.
+constexpr bool ends_inside_a_character(std::string_view text) {
+  while (!text.empty()) {
+    Character character = first_character(text);
+    if (character.cut_off) return true;
+    text.remove_prefix(character.length == 0 ? 1 : character.length);
+  }
+  return false;
 }
 
 // The length of the character at the front of a text, by its bytes alone:

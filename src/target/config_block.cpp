@@ -1,5 +1,6 @@
 #include "target/config_block.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,9 @@ std::int16_t read_le16(std::span<const std::uint8_t> bytes) {
 
 template <typename Byte>
 std::string_view BasicTextField<Byte>::text() const {
-  const void* nul = std::memchr(bytes_.data(), 0, bytes_.size());
-  std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) -
-                                                      bytes_.data())
-                           : bytes_.size();
-  return {reinterpret_cast<const char*>(bytes_.data()), length};
+  // A short field: a loop, where memchr would be one more C function to bind.
+  auto nul = std::find(bytes_.begin(), bytes_.end(), 0);
+  return {reinterpret_cast<const char*>(bytes_.data()), static_cast<std::size_t>(nul - bytes_.begin())};
 }
 
 template <typename Byte>

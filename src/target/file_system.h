@@ -65,6 +65,8 @@ class FileReader {
   long read(std::uint8_t* buffer, std::size_t count);
   // The stamp of the file this reader has open.
   virtual FileStamp stamp() const = 0;
+  // The stamp as the reader's open found it, where the host kept it.
+  virtual FileStamp stamp_at_open() const { return stamp(); }
 
  protected:
   // One call of the host's: up to `count` bytes, 0 at the end, -1 on error.

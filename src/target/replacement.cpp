@@ -31,6 +31,8 @@
 #include <memory>
 #include <utility>
 
+#include "target/same_bytes.h"
+
 namespace {
 
 SaveReport refused(SaveError error, FileFault reason = FileFault::none) {
@@ -107,10 +109,9 @@ ByteRun joined(ByteRun a, std::optional<ByteRun> b) {
 bool holds_known_bytes(std::span<const std::uint8_t> file, std::span<const std::uint8_t> image, const KnownFile& known) {
   std::size_t held_end = known.held_at + known.held.size();
   if (file.size() != image.size() || held_end > image.size()) return false;
-  return std::equal(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at), image.begin()) &&
-         std::equal(known.held.begin(), known.held.end(), file.begin() + static_cast<std::ptrdiff_t>(known.held_at)) &&
-         std::equal(file.begin() + static_cast<std::ptrdiff_t>(held_end), file.end(),
-                    image.begin() + static_cast<std::ptrdiff_t>(held_end));
+  return same_bytes(file.first(known.held_at), image.first(known.held_at)) &&
+         same_bytes(file.subspan(known.held_at, known.held.size()), known.held) &&
+         same_bytes(file.subspan(held_end), image.subspan(held_end));
 }
 
 // The file holds the image now: the held bytes are the image's own.

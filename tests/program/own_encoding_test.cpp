@@ -195,6 +195,24 @@ TEST(OwnEncodingEucJp, ProblemAndItsLineGoThroughTheBridge) {
   EXPECT_EQ(sandbox.target(), before);
 }
 
+// Without the bridge the problem is said in English, and its line shows
+// each byte beyond ASCII as "?": no byte of another set reaches the stream.
+TEST(OwnEncodingEucJp, ProblemAndItsLineWithoutTheBridgeAreAscii) {
+  Sandbox sandbox;
+  Bytes before = sandbox.write_target(small_spec());
+  std::string text = (sandbox.work().parent_path() / "list.txt").string();
+  write_file(text, "nickname\tTARO\ndefinition\t雑談\\q\tCHAT.TXT\n");
+  RunOptions options;
+  options.program = Program::no_bridge;
+  options.arguments = {"--load", text};
+  options.environment = {"LC_ALL=ja_JP.eucJP"};
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("    definition\\t????\\q\\tCHAT.TXT\n"), std::string::npos) << result.err;
+  for (char byte : result.err) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << result.err;
+  EXPECT_EQ(sandbox.target(), before);
+}
+
 // --edit under an EUC-JP locale hands the editor the UTF-8 text and says
 // so, in EUC-JP; the text the editor saved loads back.
 TEST(OwnEncodingEucJp, EditHandsTheEditorUtf8AndLoadsItBack) {

@@ -518,11 +518,11 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-// The seventh open in the folder makes the sibling: after two listings of
-// the folder (the name as it lists it, and what interrupted saves left),
-// kx.exe's status, its read, the folder for the save and kx.exe for writing.
-// Without the Linux extensions, kx.exe's status needs no open of its own.
-int sibling_open_in_the_folder() { return linux_extensions ? 7 : 6; }
+// The sixth open in the folder makes the sibling: after its one listing (the
+// name as it lists it, and what interrupted saves left), kx.exe's status,
+// its read, the folder for the save and kx.exe for writing. Without the
+// Linux extensions, kx.exe's status needs no open of its own.
+int sibling_open_in_the_folder() { return linux_extensions ? 6 : 5; }
 const RefusalCase refusal_cases[] = {
     {"sibling_refused_EPERM", "openat:error=EPERM", true, 0644, true, true},
     {"sibling_refused_ENOSYS", "openat:error=ENOSYS", true, 0644, true, true},

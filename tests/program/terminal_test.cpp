@@ -123,6 +123,13 @@ const TerminalCase terminal_cases[] = {
       see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
+    // At a Shift_JIS terminal the bytes go in as typed, but not half a character.
+    {"line_ending_after_a_lead_byte_at_a_shift_jis_terminal_is_refused", {"LANG=ja_JP.SJIS", "TERM=xterm"},
+     {see(utf8_prompt), type("n\n"), see(to_sjis("８字までです。）\n:")), type("AB\x93\n"),
+      see(to_sjis("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:")), type("A\x93\xFA\n"),
+      see("A\x93\xFA" + to_sjis(" : これでよろしいですか？ (Y/N):")), type("n"),
+      see(to_sjis("コマンドを取りやめました。\n")), type("q\n"), see(to_sjis(confirm_utf8)), type("Y")},
+     0},
     // An overlong form of r is no r: taro typed so is refused, not stored.
     {"overlong_utf8_is_refused", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("ta\xE0\x81\xB2o\n"),

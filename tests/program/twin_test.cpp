@@ -272,6 +272,33 @@ TEST(Twin, CapabilityIsKept) {
   }
 }
 
+// More user attributes than a first short listing takes (their names come
+// to over 1,800 bytes): each is on the saved file, with its value, and the
+// file was replaced through a sibling.
+TEST(Twin, LongListOfUserAttributesIsKeptWhole) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
+  Sandbox sandbox;
+  sandbox.write_target(small_target());
+  std::vector<std::string> names;
+  for (int n = 10; n < 50; ++n) names.push_back("user.tamiro-test-attribute-with-a-long-name-" + std::to_string(n));
+  for (const std::string& name : names) {
+    if (::setxattr(sandbox.target_path().c_str(), name.c_str(), name.data() + name.size() - 2, 2, 0) != 0) {
+      GTEST_SKIP() << "no user attributes on this filesystem";
+    }
+  }
+  ino_t before = status_of(sandbox.target_path()).st_ino;
+  RunResult result = sandbox.run(delete_and_save);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "replaced through a sibling";
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+  for (const std::string& name : names) {
+    char value[128];
+    ssize_t length = ::getxattr(sandbox.target_path().c_str(), name.c_str(), value, sizeof value);
+    ASSERT_GE(length, 0) << name;
+    EXPECT_EQ(std::string(value, static_cast<std::size_t>(length)), name.substr(name.size() - 2));
+  }
+}
+
 // Given by the file's owner who is not in its group, a set-group-id bit is
 // dropped by fchmod without an error: no twin can be made, and a rewrite in
 // place, which would clear it too, is refused before it writes.

@@ -136,3 +136,19 @@ TEST(PosixFaults, UnlinkThatMetAFolderIsSaidEitherWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list asked for into a buffer too small for it is ERANGE alone, so that
+// the attribute listing asks for the list's size only then.
+TEST(PosixFaults, OnlyErangeSaysTheBufferWasTooSmall) {
+  for (const Table& table : tables()) {
+    ErrorClassifier errors(table.numbers);
+    EXPECT_TRUE(errors.too_small(errors.number(erange))) << table.name;
+    for (ErrorName other : {einval, enotsup, eopnotsupp, e2big}) {
+      EXPECT_FALSE(errors.too_small(errors.number(other))) << table.name;
+    }
+  }
+}
+
+}  // namespace

@@ -135,3 +135,64 @@ TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
 }
 
 }  // namespace
+
+// The one-pass showing at a terminal against the two steps it replaces: each
+// control but tab and newline as "?", then converted for display. Texts of
+// every byte, runs of ASCII of every length around them (the pass goes over
+// eight bytes at a time), and rooms that cut the text anywhere.
+class ShownAtTerminal : public testing::Test {
+ protected:
+  static std::string two_steps(const Transcoder& transcoder, std::string text) {
+    for (char& c : text) {
+      auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F) c = '?';
+    }
+    return transcoder.convert_for_display(text);
+  }
+  static std::string one_pass(const Transcoder& transcoder, std::string_view text, std::size_t room) {
+    std::string shown;
+    std::string buffer(room, '\0');
+    while (!text.empty()) {
+      std::optional<std::size_t> length = transcoder.show(text, buffer.data(), room);
+      if (!length) return "(no one-pass showing)";
+      shown.append(buffer, 0, *length);
+    }
+    return shown;
+  }
+  std::unique_ptr<Transcoder> to_utf8_ = open_shift_jis_to_utf8();
+};
+
+TEST_F(ShownAtTerminal, OnePassShowsAsTheTwoSteps) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const char* after : {"", "A", "\x40", "\x7F", "\x81\x40", "\n"}) {
+      for (std::size_t ascii : {0, 3, 7, 8, 9, 15}) {
+        std::string text = std::string(ascii, 'x') + static_cast<char>(byte) + after + std::string(ascii, 'y');
+        for (std::size_t room : {3, 4, 11, 12, 64}) {
+          ASSERT_EQ(one_pass(*to_utf8_, text, room), two_steps(*to_utf8_, text))
+              << "byte " << byte << " after " << ascii << " ASCII, room " << room;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ShownAtTerminal, EveryDoubleByteCodeShowsAsTheTwoSteps) {
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    std::string text;
+    for (int trail = 0x40; trail < 0x100; ++trail) text += {static_cast<char>(lead), static_cast<char>(trail)};
+    ASSERT_EQ(one_pass(*to_utf8_, text, 64), two_steps(*to_utf8_, text)) << "lead " << lead;
+  }
+}
+
+TEST_F(ShownAtTerminal, AListingLineShowsWholeAndItsControlsAsMarks) {
+  std::string line = "  0:\t" + to_sjis("会議") + "\x1B[2J\x07" "A     :B.TXT\t\x7F\n";
+  EXPECT_EQ(one_pass(*to_utf8_, line, 64), "  0:\t会議?[2J?A     :B.TXT\t?\n");
+}
+
+TEST(ShownAtTerminalWindows, TheUtf16FormHasNoOnePass) {
+  std::unique_ptr<Transcoder> to_utf16 = open_shift_jis_to_utf16();
+  std::string_view text = "AB";
+  char buffer[16];
+  EXPECT_FALSE(to_utf16->show(text, buffer, sizeof buffer));
+  EXPECT_EQ(text, "AB");
+}

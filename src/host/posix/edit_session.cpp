@@ -31,6 +31,7 @@
 #include "host/posix/folder_copy.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
+#include "host/posix/streams.h"
 #include "host/posix/no_linux.h"
 
 extern char** environ;
@@ -305,7 +306,7 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
   arguments.push_back(nullptr);
   TerminalHandedBack handed_back(terminal_);
   InterruptsIgnored ignored;
-  bool foreground = ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp();
+  bool foreground = is_terminal(0) && ::tcgetpgrp(0) == ::getpgrp();
   std::optional<pid_t> child = start_editor(arguments, search_path, foreground);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
   EditorEnd end = wait_for(*child, foreground);
@@ -397,7 +398,7 @@ std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>
 std::optional<std::string> posix_own_editor() {
   // vi needs a terminal on both ends, and one that is not dumb.
   const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(0) == 1 && ::isatty(1) == 1 && !(term != nullptr && std::string(term) == "dumb");
+  bool terminal = is_terminal(0) && is_terminal(1) && !(term != nullptr && std::string(term) == "dumb");
   if (!terminal) return std::nullopt;
   return "vi";
 }

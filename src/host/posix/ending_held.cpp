@@ -20,9 +20,8 @@ class SignalsHeld final : public EndingHeld {
       sigdelset(&ending, fault);
     }
     sigprocmask(SIG_BLOCK, &ending, &previous_mask_);
-    struct sigaction ignore {};
+    struct sigaction ignore {};  // all bits clear: an empty sa_mask, on every host we know
     ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &previous_size_limit_);
   }
   ~SignalsHeld() override {

@@ -67,6 +67,10 @@ int flush_file_system(int fd);
 // rename's EBUSY or EXDEV then tells.
 bool is_mount_root(int folder, const char* name);
 
+// The names in a folder but for . and .., read through a descriptor of its
+// own; empty when the folder cannot be listed.
+std::vector<std::string> entry_names(int folder);
+
 // Extended attributes. Where the file system keeps none, a file has none and
 // there is nothing to copy; where the host has no calls for them, they
 // cannot be listed.

@@ -26,12 +26,13 @@ namespace {
 
 class PosixReader final : public FileReader {
  public:
-  explicit PosixReader(int fd) : fd_(fd) {}
+  PosixReader(int fd, const struct stat& at_open) : fd_(fd), at_open_(stamp_of(at_open)) {}
   FileStamp stamp() const override {
     struct stat status;
     if (::fstat(fd_.get(), &status) != 0) return {};
     return stamp_of(status);
   }
+  FileStamp stamp_at_open() const override { return at_open_; }
 
  private:
   long read_some(std::uint8_t* buffer, std::size_t count) override {
@@ -39,6 +40,7 @@ class PosixReader final : public FileReader {
   }
 
   Descriptor fd_;
+  FileStamp at_open_;
 };
 
 // The target held for its status only, which needs no read right.
@@ -59,7 +61,7 @@ class PosixTargetFile final : public TargetFile {
     struct stat status;
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return {nullptr, last_fault()};
     if (!S_ISREG(status.st_mode)) return {nullptr, FileFault::not_a_file};
-    return {std::make_unique<PosixReader>(fd.release()), FileFault::none};
+    return {std::make_unique<PosixReader>(fd.release(), status), FileFault::none};
   }
 
  private:
@@ -67,10 +69,11 @@ class PosixTargetFile final : public TargetFile {
   StatusHold status_;
 };
 
-// The regular files beside the target that bear a sibling's name, sorted.
+// The regular files beside the target that bear a sibling's name, sorted,
+// among the entries the search listed.
 std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
   std::vector<Leftover> found;
-  for (const std::string& name : entry_names(place.folder.get())) {
+  for (const std::string& name : place.listed_names) {
     struct stat status;
     if (!bears_sibling_name(name, place.name) ||
         ::fstatat(place.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {

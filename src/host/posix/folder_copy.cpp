@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/posix/descriptor.h"
+#include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "host/posix/no_linux.h"

@@ -53,15 +53,17 @@ Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener o
 
 class PosixHost final : public Host {
  public:
-  PosixHost(SiblingNaming naming, BridgeOpener open_bridge, ClosedAtStart closed)
-      : input_source_(0, closed.input),
-        output_sink_(1, closed.output),
-        errors_sink_(2, closed.errors),
-        input_terminal_(is_terminal(0)),
+  PosixHost(SiblingNaming naming, BridgeOpener open_bridge, StandardStreams streams)
+      : input_source_(0, streams.input.closed_at_start),
+        output_sink_(1, streams.output.closed_at_start),
+        errors_sink_(2, streams.errors.closed_at_start),
+        input_terminal_(streams.input.terminal),
+        errors_terminal_(streams.errors.terminal),
         open_bridge_(open_bridge),
-        charsets_(open_charsets(input_terminal_, is_terminal(1) || is_terminal(2), open_bridge)),
+        charsets_(open_charsets(input_terminal_, streams.output.terminal || errors_terminal_, open_bridge)),
         files_(open_posix_file_system(naming)),
-        console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, is_terminal(1), is_terminal(2),
+        terminal_mode_(input_terminal_ ? 0 : -1),
+        console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, streams.output.terminal, errors_terminal_,
                              charsets_.for_display.get(), charsets_.from_typing.get(), keys_maker()}) {}
 
   Console& console() override { return console_; }
@@ -91,10 +93,14 @@ class PosixHost final : public Host {
   }
   std::optional<std::string> own_editor() const override { return posix_own_editor(); }
   std::string home_folder() const override { return variable("HOME"); }
-  void keep_running_on_broken_pipes() override { ::signal(SIGPIPE, SIG_IGN); }
+  void keep_running_on_broken_pipes() override {
+    struct sigaction ignore {};  // all bits clear: an empty sa_mask, on every host we know
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+  }
   std::size_t error_columns() const override {
     struct winsize size {};
-    if (::isatty(2) != 1 || ::ioctl(2, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return 79;
+    if (!errors_terminal_ || ::ioctl(2, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return 79;
     return size.ws_col - 1u;
   }
   [[noreturn]] void end_by_signal(int signal) override {
@@ -117,10 +123,11 @@ class PosixHost final : public Host {
   FdStream output_sink_;
   FdStream errors_sink_;
   bool input_terminal_;
+  bool errors_terminal_;
   BridgeOpener open_bridge_;
   Charsets charsets_;
   std::unique_ptr<FileSystem> files_;
-  PosixTerminalMode terminal_mode_{0};  // line input set up from the start, for the whole run
+  PosixTerminalMode terminal_mode_;  // line input set up from the start, for the whole run
   Console console_;
 };
 
@@ -128,8 +135,8 @@ class PosixHost final : public Host {
 
 // The standard descriptors are made whole first, before any file is opened.
 std::unique_ptr<Host> open_posix_host(SiblingNaming naming, BridgeOpener open_bridge) {
-  ClosedAtStart closed = fill_closed_standard_streams();
-  return std::make_unique<PosixHost>(naming, open_bridge, closed);
+  StandardStreams streams = look_at_standard_streams();
+  return std::make_unique<PosixHost>(naming, open_bridge, streams);
 }
 
 std::unique_ptr<Host> open_host() {

@@ -1,6 +1,5 @@
 #include "host/posix/io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -46,21 +45,4 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   std::optional<std::string> bytes = read_all(fd);
   ::close(fd);
   return bytes;
-}
-
-std::vector<std::string> entry_names(int folder) {
-  std::vector<std::string> names;
-  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* entries = ::fdopendir(listing);
-  if (entries == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  ::closedir(entries);
-  return names;
 }

@@ -28,10 +28,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
 // As write_all, at a given offset of the file.
 bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
 
-// The names in a folder but for . and .., read through a descriptor of its
-// own; empty when the folder cannot be listed.
-std::vector<std::string> entry_names(int folder);
-
 // All that `fd` reads until its end, up to one byte past most_text_bytes,
 // or empty on an error.
 std::optional<std::string> read_all(int fd);

@@ -7,13 +7,17 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <sys/syscall.h>
 #if !TAMIRO_HAS_RENAMEAT2 || !TAMIRO_HAS_STATX
 #include <linux/stat.h>
-#include <sys/syscall.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
@@ -82,14 +86,53 @@ bool is_mount_root(int folder, const char* name) {
 #endif
 }
 
+namespace {
+// Where getdents64's records hold their length and their name, as its manual
+// page lays a record out: the inode (8 bytes), the next offset (8), the
+// record's length (2), the entry's type (1) and the name with its NUL.
+constexpr std::size_t record_length_at = 16;
+constexpr std::size_t record_name_at = 19;
+}  // namespace
+
+// Read straight through getdents64 into one buffer: the C library's
+// fdopendir would look at the descriptor twice more first.
+std::vector<std::string> entry_names(int folder) {
+  std::vector<std::string> names;
+  Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return names;
+  alignas(8) char records[32768];
+  for (;;) {
+    long got = ::syscall(SYS_getdents64, listing.get(), records, sizeof records);
+    if (got <= 0) break;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      std::string_view name(records + at + record_name_at);
+      if (name != "." && name != "..") names.emplace_back(name);
+      unsigned short length;
+      std::memcpy(&length, records + at + record_length_at, sizeof length);
+      at += length;
+    }
+  }
+  return names;
+}
+
+// The names in one call, into room for the few a file has; only a longer
+// list is asked for its size first.
 bool attribute_names(int fd, std::vector<std::string>& names) {
   names.clear();
-  ssize_t size = ::flistxattr(fd, nullptr, 0);
-  if (size < 0) return posix_errors.unsupported(errno);  // a file system that keeps none
-  std::string list(static_cast<std::size_t>(size), '\0');
-  size = ::flistxattr(fd, list.data(), list.size());
-  if (size < 0) return false;
-  list.resize(static_cast<std::size_t>(size));
+  char room[1024];
+  ssize_t size = ::flistxattr(fd, room, sizeof room);
+  std::string list;
+  if (size >= 0) {
+    list.assign(room, static_cast<std::size_t>(size));
+  } else {
+    if (!posix_errors.too_small(errno)) return posix_errors.unsupported(errno);  // a file system that keeps none
+    size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return posix_errors.unsupported(errno);
+    list.resize(static_cast<std::size_t>(size));
+    size = ::flistxattr(fd, list.data(), list.size());
+    if (size < 0) return false;
+    list.resize(static_cast<std::size_t>(size));
+  }
   for (std::size_t at = 0; at < list.size(); at = list.find('\0', at) + 1) names.emplace_back(list.c_str() + at);
   std::sort(names.begin(), names.end());
   return true;

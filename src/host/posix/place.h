@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/posix/descriptor.h"
 #include "target/file_system.h"
@@ -15,6 +16,9 @@ struct PosixPlace final : TargetPlace {
   std::string name;
   bool link;  // the name was a symbolic link when it was found
   std::string folder_as_given;  // the folder as the user named it, ending in a slash; empty for the current one
+  // The folder's entries as the search listed them, once for the case of the
+  // name and the leftovers; empty when the folder could not be listed.
+  std::vector<std::string> listed_names;
 };
 
 inline const PosixPlace& posix_place(const TargetPlace& place) { return static_cast<const PosixPlace&>(place); }

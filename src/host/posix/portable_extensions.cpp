@@ -4,6 +4,7 @@
 // (darwin_extensions.cpp), and elsewhere plain_extensions.cpp's and
 // no_attribute_calls.cpp's. Included after the system headers, no_linux.h
 // makes any Linux-only name an error here.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -79,4 +80,21 @@ int make_unique_file(std::string& pattern, int suffix_length) {
   }
   errno = EEXIST;
   return -1;
+}
+
+std::vector<std::string> entry_names(int folder) {
+  std::vector<std::string> names;
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(entries);
+  return names;
 }

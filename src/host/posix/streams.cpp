@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,25 +39,32 @@ bool FdStream::write(const std::uint8_t* bytes, std::size_t count) {
   return !closed_at_start_ && write_all(fd_, bytes, count);
 }
 
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+bool is_terminal(int fd) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0;
+}
 
 namespace {
-// True when `fd` was closed and now holds /dev/null.
-bool fill_if_closed(int fd) {
-  if (::fcntl(fd, F_GETFD) != -1 || !posix_errors.not_open(errno)) return false;
+// One question of the descriptor: its terminal settings, which a terminal
+// alone has and a closed descriptor answers with EBADF. A closed one now
+// holds /dev/null.
+StandardStream look_at(int fd) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) == 0) return {false, true};
+  if (!posix_errors.not_open(errno)) return {};
   int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
   if (opened >= 0 && opened != fd) {
     ::dup2(opened, fd);
     ::close(opened);
   }
-  return true;
+  return {true, false};
 }
 }  // namespace
 
-ClosedAtStart fill_closed_standard_streams() {
-  ClosedAtStart closed;
-  closed.input = fill_if_closed(0);
-  closed.output = fill_if_closed(1);
-  closed.errors = fill_if_closed(2);
-  return closed;
+StandardStreams look_at_standard_streams() {
+  StandardStreams streams;
+  streams.input = look_at(0);
+  streams.output = look_at(1);
+  streams.errors = look_at(2);
+  return streams;
 }

@@ -19,15 +19,21 @@ class FdStream final : public ByteSource, public ByteSink {
   bool closed_at_start_;
 };
 
+// True when `fd` is a terminal.
 bool is_terminal(int fd);
 
-// Which of descriptors 0, 1 and 2 were closed at start. Each is opened on
-// /dev/null before any file is, so that no file the program opens (kx.exe
-// for a save) takes a standard descriptor's number.
-struct ClosedAtStart {
-  bool input = false;
-  bool output = false;
-  bool errors = false;
+// What descriptors 0, 1 and 2 were at start, each asked once: a terminal or
+// not, and whether it was closed. A closed one is opened on /dev/null before
+// any file is, so that no file the program opens (kx.exe for a save) takes a
+// standard descriptor's number.
+struct StandardStream {
+  bool closed_at_start = false;
+  bool terminal = false;
 };
-ClosedAtStart fill_closed_standard_streams();
+struct StandardStreams {
+  StandardStream input;
+  StandardStream output;
+  StandardStream errors;
+};
+StandardStreams look_at_standard_streams();
 

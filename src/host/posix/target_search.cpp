@@ -19,13 +19,13 @@ namespace {
 
 // The folder's entries that may stand for `wanted`, with what each leads
 // to; empty when the folder cannot be listed.
-std::vector<FolderEntry> entries_like(int folder, const std::string& wanted) {
+std::vector<FolderEntry> entries_like(int folder, const std::vector<std::string>& names, const std::string& wanted) {
   std::vector<FolderEntry> entries;
-  for (std::string& name : entry_names(folder)) {
+  for (const std::string& name : names) {
     if (!may_stand_for(name, wanted)) continue;
     struct stat status;
     if (::fstatat(folder, name.c_str(), &status, 0) != 0) continue;
-    entries.push_back({std::move(name), S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
+    entries.push_back({name, S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
                        static_cast<std::uint64_t>(status.st_ino)});
   }
   return entries;
@@ -35,14 +35,14 @@ std::vector<FolderEntry> entries_like(int folder, const std::string& wanted) {
 // exact name finds a file listed as KX.EXE, which keeps that name. The
 // listed entry must be the file found; where the folder cannot be listed,
 // or lists the name as asked, the name stays.
-std::string listed_name(int folder, const std::string& wanted, const struct stat& found) {
-  std::vector<std::string> names = entry_names(folder);
+std::string listed_name(int folder, const std::vector<std::string>& names, const std::string& wanted,
+                        const struct stat& found) {
   if (std::find(names.begin(), names.end(), wanted) != names.end()) return wanted;
-  for (std::string& name : names) {
+  for (const std::string& name : names) {
     struct stat status;
     if (same_but_for_ascii_case(name, wanted) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         status.st_dev == found.st_dev && status.st_ino == found.st_ino) {
-      return std::move(name);
+      return name;
     }
   }
   return wanted;
@@ -55,16 +55,18 @@ TargetSearch find_in(Descriptor folder, const std::string& wanted, const std::st
   if (!folder.valid()) return {nullptr, {}, last_fault()};
   struct stat status;
   std::string name;
+  std::vector<std::string> names = entry_names(folder.get());
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    name = listed_name(folder.get(), wanted, status);
+    name = listed_name(folder.get(), names, wanted, status);
   } else {
-    std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), wanted), wanted);
+    std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), names, wanted), wanted);
     if (candidates.size() != 1) return {nullptr, std::move(candidates)};
     if (::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
     name = std::move(candidates.front());
   }
   auto place = std::make_unique<PosixPlace>(std::move(folder), std::move(name), S_ISLNK(status.st_mode));
   place->folder_as_given = given;
+  place->listed_names = std::move(names);
   return {std::move(place), {}};
 }
 

@@ -103,7 +103,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 PosixTerminalMode::PosixTerminalMode(int fd) {
   termios user{};
-  if (tcgetattr(fd, &user) != 0) return;
+  if (fd < 0 || tcgetattr(fd, &user) != 0) return;
   saved.fd = fd;
   saved.settings[user_mode] = user;
   saved.settings[line_mode] = line_settings(user);

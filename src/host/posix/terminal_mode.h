@@ -10,7 +10,8 @@
 
 class PosixTerminalMode final : public KeystrokeMode {
  public:
-  // Saves the terminal's settings and sets up line input.
+  // Saves the terminal's settings and sets up line input; nothing for a
+  // descriptor of -1 (input that is no terminal).
   explicit PosixTerminalMode(int fd);
   // Gives the user's own settings back.
   ~PosixTerminalMode() override;
