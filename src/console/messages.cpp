@@ -112,6 +112,23 @@ std::string leftover_removal(std::string_view shown_command) {
   return dialogue_line("\t\t不要なら削除してください："_sjis, shown_command);
 }
 std::string leftover_removal_more(std::string_view shown_command) { return "\t\t" + std::string(shown_command) + "\n"; }
+std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path) {
+  switch (holds) {
+    case LeftoverHolds::new_image:
+      return dialogue_line("\t\t保存しようとした新しい内容です："_sjis, shown_path);
+    case LeftoverHolds::old_image:
+      return dialogue_line("\t\t保存前の内容です："_sjis, shown_path);
+    case LeftoverHolds::replace_own:
+      return dialogue_line("\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります："_sjis, shown_path);
+    case LeftoverHolds::unknown:
+      break;
+  }
+  return {};
+}
+std::string leftover_restore(std::string_view shown_command) {
+  return dialogue_line("\t\tkx.exe に戻すには："_sjis, shown_command);
+}
+std::string leftover_restore_more(std::string_view shown_command) { return leftover_removal_more(shown_command); }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -164,6 +181,8 @@ const char* save_reason(FileFault fault) {
       return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
     case FileFault::mode_not_kept:
       return "\t\t理由：ファイルシステムがモードを保持しません。\n"_sjis;
+    case FileFault::a_device:
+      return "\t\t理由：ファイルではなくデバイスです。\n"_sjis;
     default:
       return nullptr;
   }
@@ -602,6 +621,10 @@ OwnText file_reason(FileFault fault) {
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     case FileFault::mode_not_kept:
       return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
+    case FileFault::a_device:
+      return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
+    case FileFault::percent_in_path:
+      return {"a % in the path, which cmd.exe expands", "テキストのパスに cmd.exe が展開する % があります"_sjis};
     default:
       return {};
   }
@@ -667,6 +690,11 @@ OwnText candidate() { return {"  \x01\n", candidate_line("\x01")}; }
 OwnText candidates_way_out() {
   return {"tamiro: give one of the files as the path to open it\n", several_candidates_way_out};
 }
+OwnText candidates_renamed_way_out() {
+  return {"tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+          "or move them to another folder\n",
+          several_candidates_renamed_way_out};
+}
 OwnText target_too_large() {
   return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
 }
@@ -731,6 +759,33 @@ OwnText leftover_found(const Leftover& leftover) {
           joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
+OwnText leftover_holding(const Leftover& leftover) {
+  long long size = static_cast<long long>(leftover.size);
+  std::string time = local_minute(leftover.modified);
+  std::string english = format("a file (%lld %s, %s);\n", size, size == 1 ? "byte" : "bytes", time.c_str());
+  std::string japanese = joined({"ファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time, "）。\n"_sjis});
+  switch (leftover.holds) {
+    case LeftoverHolds::new_image:
+      return {"tamiro: a save that was cut short left " + english + "it holds the new contents:\n  \x01\n",
+              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存しようとした新しい内容です。\n  \x01\n"_sjis})};
+    case LeftoverHolds::old_image:
+      return {"tamiro: a save that was cut short left " + english + "it holds the contents from before it:\n  \x01\n",
+              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存前の内容です。\n  \x01\n"_sjis})};
+    case LeftoverHolds::replace_own:
+    case LeftoverHolds::unknown:
+      break;
+  }
+  return {"tamiro: Wine's ReplaceFileW left " + english + "it may hold the contents from before a save:\n  \x01\n",
+          joined({"tamiro: ReplaceFileW の"_sjis, japanese,
+                  "Wine が残したもので、保存前の内容のことがあります。\n  \x01\n"_sjis})};
+}
+OwnText leftover_removed_with() {
+  return {"if it is of no use, remove it with\n  \x01\n", "不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis};
+}
+OwnText leftover_restored_with() {
+  return {"to put it back as kx.exe, run\n  \x01\n", "kx.exe に戻すには、次のコマンドを実行してください。\n  \x01\n"_sjis};
+}
+OwnText text_is_at() { return {"tamiro: the text is in \x01\n", "tamiro: テキストの場所：\x01\n"_sjis}; }
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
@@ -880,11 +935,21 @@ std::vector<OwnText> every_own_text() {
       texts.push_back(std::move(text));
     }
   }
+  texts.push_back(candidates_renamed_way_out());
+  for (LeftoverHolds holds : {LeftoverHolds::new_image, LeftoverHolds::old_image, LeftoverHolds::replace_own}) {
+    texts.push_back(leftover_holding({".kx.exe.tamiro-4194304-99.old", {}, 60000, 0, holds}));
+  }
+  texts.push_back(leftover_removed_with());
+  texts.push_back(leftover_restored_with());
+  texts.push_back(text_is_at());
   return texts;
 }
 
 const char* const several_candidates_heading = "\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n"_sjis;
 const char* const several_candidates_way_out = "\t\tどれか一つのファイルをパスとして指定してください。\n"_sjis;
+const char* const several_candidates_renamed_way_out =
+    "\t\tパスでは区別できません。一つを残してほかの名前を変えるか、\n"
+    "\t\t別のフォルダーに移してください。\n"_sjis;
 std::string candidate_line(std::string_view shown_name) { return "\t\t" + std::string(shown_name) + "\n"; }
 const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 

@@ -54,6 +54,11 @@ std::string leftover_line(const Leftover& leftover);
 std::string leftover_removal(std::string_view shown_command);
 // A further line of the same removal (PowerShell's, under cmd.exe's).
 std::string leftover_removal_more(std::string_view shown_command);
+// What the leftover holds, with its path; empty where its name does not tell.
+std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path);
+// The first line of the commands that put it back as the target, and a further one.
+std::string leftover_restore(std::string_view shown_command);
+std::string leftover_restore_more(std::string_view shown_command);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
@@ -137,6 +142,8 @@ OwnText target_unopened(FileFault fault);
 OwnText several_candidates();
 OwnText candidate();
 OwnText candidates_way_out();
+// Where a path cannot choose one of them: all but one renamed or moved away.
+OwnText candidates_renamed_way_out();
 OwnText target_too_large();
 OwnText no_memory();
 OwnText target_unread(FileFault fault);
@@ -151,6 +158,13 @@ OwnText save_refused_as_changed_during_save();
 OwnText save_went_on_without_lock();
 OwnText save_lost_privileges(const LostPrivileges& lost);
 OwnText leftover_found(const Leftover& leftover);  // the command to remove it at the mark
+// A leftover whose name tells what it holds: its path at the mark.
+OwnText leftover_holding(const Leftover& leftover);
+// Its removal, or its return to the target's name: the first command at the mark.
+OwnText leftover_removed_with();
+OwnText leftover_restored_with();
+// Where the text for the editor is: its path at the mark.
+OwnText text_is_at();
 OwnText save_failed(FileFault fault);
 OwnText save_not_confirmed();
 
@@ -199,6 +213,7 @@ std::vector<OwnText> every_own_text();
 extern const char* const several_candidates_heading;
 std::string candidate_line(std::string_view shown_name);
 extern const char* const several_candidates_way_out;
+extern const char* const several_candidates_renamed_way_out;
 
 // A line of the dialogue's own: its heading, then the name, which goes to a
 // line of its own, indented as the heading is, where the two pass 79 columns.

@@ -12,10 +12,11 @@ std::string_view target_shown_path(const TargetImage& image, std::string_view pa
 }
 
 namespace {
-std::string several_candidates_lines(const std::vector<std::string>& names, const NameInShiftJis& shown) {
+std::string several_candidates_lines(const TargetImage& image, const NameInShiftJis& shown) {
   std::string lines = text::several_candidates_heading;
-  for (const std::string& name : names) lines += text::candidate_line(shown ? shown(name) : name);
-  return lines + text::several_candidates_way_out;
+  for (const std::string& name : image.candidates()) lines += text::candidate_line(shown ? shown(name) : name);
+  bool rename = image.path_cannot_choose();
+  return lines + (rename ? text::several_candidates_renamed_way_out : text::several_candidates_way_out);
 }
 
 // The dialogue's own message for each failure of the load.
@@ -35,13 +36,23 @@ const char* load_message(LoadError error) {
   return text::target_read_failed;
 }
 
-// Each file an interrupted save left beside the target, and how to remove it.
+// Each file an interrupted save left beside the target, what it holds where
+// its name tells, and how to put it back where nothing has the target's
+// name, else how to remove it. Nothing is done to it.
 void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInShiftJis& shown) {
+  auto in_shift_jis = [&](const std::string& name) { return shown ? shown(name) : name; };
   for (const Leftover& leftover : image.leftovers()) {
     dialogue.to_errors(text::leftover_line(leftover));
+    dialogue.to_errors(text::leftover_holds_line(leftover.holds, in_shift_jis(leftover.path)));
+    const std::vector<std::string>& restore = leftover.restore_commands;
+    for (std::size_t line = 0; line < restore.size(); ++line) {
+      std::string command = in_shift_jis(restore[line]);
+      dialogue.to_errors(line == 0 ? text::leftover_restore(command) : text::leftover_restore_more(command));
+    }
+    if (!restore.empty()) continue;
     const std::vector<std::string>& commands = leftover.remove_commands;
     for (std::size_t line = 0; line < commands.size(); ++line) {
-      std::string command = shown ? shown(commands[line]) : commands[line];
+      std::string command = in_shift_jis(commands[line]);
       dialogue.to_errors(line == 0 ? text::leftover_removal(command) : text::leftover_removal_more(command));
     }
   }
@@ -51,13 +62,13 @@ void tell_leftovers(Dialogue& dialogue, const TargetImage& image, const NameInSh
 bool load_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, std::string_view path,
                  const NameInShiftJis& shown) {
   LoadError error = image.load(files, path);
-  if (error == LoadError::none) {
-    tell_leftovers(dialogue, image, shown);
-    return true;
-  }
+  // Before the load's own failure line, so that they are named even when
+  // the target is missing.
+  tell_leftovers(dialogue, image, shown);
+  if (error == LoadError::none) return true;
   dialogue.to_errors(load_message(error));
   if (error == LoadError::several_candidates) {
-    dialogue.to_errors(several_candidates_lines(image.candidates(), shown));
+    dialogue.to_errors(several_candidates_lines(image, shown));
     return false;
   }
   std::string_view name = target_shown_path(image, path);

@@ -146,10 +146,29 @@ CommandLines posix_removal(std::string_view path, ShownBytes shown) {
   return {posix_line(words, shown)};
 }
 
-CommandLines windows_removal(std::string_view path) {
-  const CommandWord cmd[] = {{CommandWord::Kind::as_is, "del /a:h"}, {CommandWord::Kind::path, path}};
+CommandLines windows_removal(std::string_view path, bool hidden) {
+  const CommandWord cmd[] = {{CommandWord::Kind::as_is, hidden ? "del /a:h" : "del /a"}, {CommandWord::Kind::path, path}};
   const CommandWord powershell[] = {{CommandWord::Kind::as_is, "Remove-Item -Force -LiteralPath"},
                                     {CommandWord::Kind::path, path}};
+  return windows_lines(cmd, powershell);
+}
+
+CommandLines windows_rename(std::string_view path, std::string_view name, bool hidden) {
+  std::vector<CommandWord> cmd = {{CommandWord::Kind::as_is, "ren"}, {CommandWord::Kind::path, path},
+                                  {CommandWord::Kind::path, name}};
+  if (hidden) {
+    cmd.insert(cmd.begin(), {{CommandWord::Kind::as_is, "attrib -h"}, {CommandWord::Kind::path, path},
+                             {CommandWord::Kind::as_is, "&&"}});
+  }
+  std::vector<CommandWord> powershell = {{CommandWord::Kind::as_is, "Rename-Item -Force -LiteralPath"},
+                                         {CommandWord::Kind::path, path},
+                                         {CommandWord::Kind::as_is, "-NewName"},
+                                         {CommandWord::Kind::path, name}};
+  if (hidden) {
+    // Hidden is 2; -PassThru gives the file only once it has the name.
+    powershell.push_back(
+        {CommandWord::Kind::as_is, "-PassThru | ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }"});
+  }
   return windows_lines(cmd, powershell);
 }
 

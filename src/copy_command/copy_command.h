@@ -58,9 +58,14 @@ std::string powershell_line(std::span<const CommandWord> words);
 // each said as such ("cmd.exe:    …", "PowerShell: …").
 using CommandLines = std::vector<std::string>;
 
-// The removal of a leftover file (hidden on Windows).
+// The removal of a leftover file (on Windows, a hidden one, or one of any
+// attributes where `hidden` is false).
 CommandLines posix_removal(std::string_view path, ShownBytes shown);
-CommandLines windows_removal(std::string_view path);
+CommandLines windows_removal(std::string_view path, bool hidden = true);
+// The file at `path` given the name `name` in its folder, never over a file
+// that has it (ren and Rename-Item refuse a taken name); a hidden one is
+// shown again first in cmd.exe, after the rename in PowerShell.
+CommandLines windows_rename(std::string_view path, std::string_view name, bool hidden);
 // The load of a kept text into the target; the target's path may be empty
 // (kx.exe in the folder where tamiro runs).
 CommandLines posix_load(std::string_view text, std::string_view target, ShownBytes shown);

@@ -36,10 +36,33 @@ struct LoadedTarget {
 };
 
 // The names that differ only in case, a line each, and the way out.
-std::string candidate_names(const OwnVoice& voice, const std::vector<std::string>& names) {
+std::string candidate_names(const OwnVoice& voice, const TargetImage& image) {
   std::string listed;
-  for (const std::string& name : names) listed += voice.said(text::candidate(), name);
-  return listed + voice.said(text::candidates_way_out());
+  for (const std::string& name : image.candidates()) listed += voice.said(text::candidate(), name);
+  bool rename = image.path_cannot_choose();
+  return listed + voice.said(rename ? text::candidates_renamed_way_out() : text::candidates_way_out());
+}
+
+// The files an interrupted save left, named before anything else, even when
+// the target is missing; nothing is done to them.
+void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
+  // Each command on a line of its own, the first at the text's mark.
+  auto lines = [&](const OwnText& text, const std::vector<std::string>& commands) {
+    voice.to_errors(text, commands.empty() ? std::string() : commands.front());
+    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
+  };
+  for (const Leftover& leftover : image.leftovers()) {
+    if (leftover.holds == LeftoverHolds::unknown) {
+      lines(text::leftover_found(leftover), leftover.remove_commands);
+      continue;
+    }
+    voice.to_errors(text::leftover_holding(leftover), leftover.path);
+    if (leftover.restore_commands.empty()) {
+      lines(text::leftover_removed_with(), leftover.remove_commands);
+    } else {
+      lines(text::leftover_restored_with(), leftover.restore_commands);
+    }
+  }
 }
 
 OwnText load_failure(const TargetImage& image, LoadError error) {
@@ -83,16 +106,12 @@ std::unique_ptr<LoadedTarget> load(Host& host, OwnVoice& voice, std::string_view
   LoadError error = loaded->image.load(host.files(), path);
   loaded->path = target_shown_path(loaded->image, path);
   loaded->given_path = path;
+  tell_leftovers(voice, loaded->image);
   if (error != LoadError::none) {
     std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
-    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image.candidates());
+    if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image);
     voice.errors_as_is(said);
     return nullptr;
-  }
-  for (const Leftover& leftover : loaded->image.leftovers()) {
-    const std::vector<std::string>& commands = leftover.remove_commands;
-    voice.to_errors(text::leftover_found(leftover), commands.empty() ? std::string() : commands.front());
-    for (std::size_t line = 1; line < commands.size(); ++line) voice.errors_as_is("  " + voice.shown(commands[line]) + "\n");
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
@@ -373,6 +392,8 @@ class Edit {
         return end(1);
       }
       user_.tell(text::editor_not_started(ran.reason), editor_name_);
+      // The folder the text is in is the one to change (TEMP on Windows).
+      if (ran.reason == FileFault::percent_in_path) user_.tell(text::text_is_at(), session_.text_path());
       return end(1);
     }
     if (ran.way == EditorEnd::Way::still_running) {

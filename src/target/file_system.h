@@ -52,6 +52,8 @@ enum class FileFault {
   path_not_found,    // a folder on the way to the file is missing
   a_folder,          // a folder where the file was
   mode_not_kept,     // the file system refuses a new file's mode, or takes it without effect
+  a_device,          // a device's name (CON, NUL, COM1) where a file's was given
+  percent_in_path,   // a path that cmd.exe would take with a % expanded
   unsupported,  // the file system has no such facility: try another way
   failed,       // anything else
 };
@@ -292,17 +294,33 @@ struct TargetSearch {
   std::vector<std::string> candidates;  // when more than one does: their names, sorted
   FileFault fault = FileFault::not_found;  // without a place or candidates: why
   std::string looked_for = {};  // where the path named a folder: the file looked for in it, as the messages name it
+  // With candidates: true where naming one of them as the path would not
+  // choose it, since the host's calls may reach any of them (Windows).
+  bool path_cannot_choose = {};
 };
 
 // A file in the target's folder that bears the name a save gives its
 // sibling: what an interrupted save left, or, after an interrupted swap,
 // another program's file. Named at load, never removed: a process number
 // means nothing across a shared folder.
+// What a leftover holds, where its name tells.
+enum class LeftoverHolds {
+  unknown,         // a sibling, whole or in part (the save leaves no old file beside it)
+  new_image,       // a sibling: the new contents, whole where the target's name is free
+  old_image,       // the old file, which the save set aside (ReplaceFileW's backup)
+  replace_own,     // a file that ReplaceFileW named itself (Wine's rf*.tmp): perhaps the old file
+};
+
 struct Leftover {
   std::string path;            // as the user would name it: the folder as given, then the name
   std::vector<std::string> remove_commands;  // the commands of the host's shells that remove it, a line each
   std::int64_t size = 0;
   std::int64_t modified = 0;   // seconds since 1970, UTC
+  LeftoverHolds holds = LeftoverHolds::unknown;
+  // Where nothing has the target's name: the commands of the host's shells
+  // that give this file the name, never over another file, a line each;
+  // empty otherwise.
+  std::vector<std::string> restore_commands = {};
 };
 
 // The most a list text may hold: a full list with every byte escaped is far

@@ -49,6 +49,7 @@ SaveReport refusal_for(FileFault fault) {
     case FileFault::not_found:
     case FileFault::not_a_file:
     case FileFault::a_folder:
+    case FileFault::a_device:
     case FileFault::taken:
       return refused(SaveError::changed);
     case FileFault::read_only:

@@ -4,6 +4,10 @@
 // the build was configured with TAMIRO_WINDOWS_EXE and Wine is installed.
 // Wine checks the bytes and the console logic; the file semantics of a real
 // Windows machine (attributes, links, ReplaceFileW) it shows only in part.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "program/program_test.h"
 
@@ -205,6 +211,25 @@ TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
                                   "\t\t理由：ファイルではなくフォルダーです。\n"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// A device's name, which Windows takes for the device wherever it stands,
+// is refused with that reason, and never opened.
+TEST_F(OnWindows, DeviceNamesAreRefusedAsDevices) {
+  Sandbox sandbox;
+  for (const char* path : {"CON", "NUL", "COM1", "CONIN$", "nul.txt", "sub\\aux", "\\\\.\\PhysicalDrive0"}) {
+    RunResult result = sandbox.run("", under_wine_with({"--dump", path}));
+    EXPECT_EQ(result.err, std::string("tamiro: cannot open ") + path + ": a device, not a file\r\n") << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+  RunOptions japanese = under_wine_with({"COM1"});
+  japanese.environment.push_back("LC_ALL=ja_JP.UTF-8");
+  RunResult dialogue = sandbox.run("", japanese);
+  EXPECT_EQ(dialogue.err, with_crlf(expect::banner + expect::load_open +
+                                    expect::sj("\t\tファイル：COM1\n\t\t理由：ファイルではなくデバイスです。\n")));
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_TRUE(sandbox.entries().empty());
 }
 
 // Past MAX_PATH (260) the long-path form is used. Wine ignores the limit, so
@@ -580,7 +605,8 @@ fs::path hold_open_program() { return windows_program().parent_path() / "tests" 
 
 class HeldUnderWine {
  public:
-  explicit HeldUnderWine(const fs::path& file) {
+  // With `lock`, the file is shared for everything, but the save's lock is taken.
+  explicit HeldUnderWine(const fs::path& file, bool lock = false) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) return;
@@ -597,6 +623,7 @@ class HeldUnderWine {
       close(output[1]);
       setenv("WINEDEBUG", "-all", 1);
       unsetenv("DISPLAY");
+      if (lock) execl(wine.c_str(), wine.c_str(), program.c_str(), "--lock", held.c_str(), static_cast<char*>(nullptr));
       execl(wine.c_str(), wine.c_str(), program.c_str(), held.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -651,11 +678,34 @@ TEST_F(OnWindows, LoadIntoAFileHeldWithoutDeleteSharingSaysItIsInUse) {
                                        "\t\t理由：ほかのプログラムがファイルを使用中です。\n"));
   EXPECT_EQ(in_japanese.status, 1);
   EXPECT_EQ(sandbox.target(), target);
-  // Our sibling is gone. Wine's ReplaceFileW makes an empty rf*.tmp to move
-  // the replaced file to, and leaves it when that move is refused.
-  std::vector<std::string> entries = sandbox.entries();
-  std::erase_if(entries, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
-  EXPECT_EQ(entries, std::vector<std::string>{"kx.exe"});
+  // Our sibling is gone, and so is the backup name: given one, Wine's
+  // ReplaceFileW makes no rf*.tmp of its own.
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
+// Another program holding the save's lock (another tamiro saving): the save
+// waits a while for it, then says that the file is locked and writes nothing.
+TEST_F(OnWindows, SaveLockedByAnotherProgramSaysSo) {
+  if (!fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, with_nickname(sandbox.run("", under_wine_with({"--dump"})).out, "JIRO"));
+  HeldUnderWine holder(sandbox.target_path(), true);
+  ASSERT_TRUE(holder.held());
+  RunResult loaded = sandbox.run("", under_wine_with({"--load", wine_path_of(list)}));
+  EXPECT_EQ(loaded.err, "tamiro: cannot save kx.exe: locked by another program\r\n");
+  EXPECT_EQ(loaded.out, "");
+  EXPECT_EQ(loaded.status, 1);
+  RunResult dialogue = sandbox.run("d0\nYe\nY", under_wine());
+  std::string deleted = expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") +
+                        expect::delete_trailer + "y\n\n";
+  EXPECT_EQ(dialogue.err, with_crlf(expect::banner + deleted + expect::prompt + expect::write_back + "y\n" +
+                                    expect::save_write + expect::reason::locked + expect::cancelled + "\n" +
+                                    ends_at_prompt()));
+  EXPECT_EQ(dialogue.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
 
 }  // namespace
@@ -760,6 +810,646 @@ TEST_F(OnWindows, FolderInTheFilesPlaceIsAChange) {
   EXPECT_NE(result.err.find(with_crlf(expect::target_changed)), std::string::npos) << result.err;
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(fs::is_directory(sandbox.target_path()));
+}
+
+}  // namespace
+
+// --- two names that differ only in case ----------------------------------------
+
+namespace {
+
+// How a twin row starts tamiro.exe.
+enum class TwinMode { dialogue, load, edit };
+// Which file another program holds open without delete sharing meanwhile.
+enum class TwinHeld { none, lower, upper };
+
+struct TwinCase {
+  const char* name;
+  TwinMode mode;
+  TwinHeld held;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
+
+const TwinCase twin_cases[] = {
+    {"dialogue", TwinMode::dialogue, TwinHeld::none},
+    {"dialogue_lower_held", TwinMode::dialogue, TwinHeld::lower},
+    {"dialogue_upper_held", TwinMode::dialogue, TwinHeld::upper},
+    {"load", TwinMode::load, TwinHeld::none},
+    {"load_lower_held", TwinMode::load, TwinHeld::lower},
+    {"load_upper_held", TwinMode::load, TwinHeld::upper},
+    {"edit", TwinMode::edit, TwinHeld::none},
+    {"edit_lower_held", TwinMode::edit, TwinHeld::lower},
+    {"edit_upper_held", TwinMode::edit, TwinHeld::upper},
+};
+
+class CaseTwinsOnWindows : public testing::TestWithParam<TwinCase> {
+ protected:
+  void SetUp() override {
+    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (GetParam().held != TwinHeld::none && !fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
+  }
+};
+
+// kx.exe beside KX.EXE in a case-sensitive folder (a Linux folder under
+// Wine): either name may reach either file through Win32, so neither is
+// loaded, even the one named exactly kx.exe, and both keep their bytes.
+TEST_P(CaseTwinsOnWindows, NeitherIsLoadedAndBothKeepTheirBytes) {
+  const TwinCase& c = GetParam();
+  Sandbox sandbox;
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  TargetSpec lower_spec = small_spec();
+  lower_spec.nickname = "LOWER";
+  Bytes upper = build_target(upper_spec).bytes;
+  Bytes lower = sandbox.write_target(lower_spec);
+  write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+  fs::path list = sandbox.work().parent_path() / "list.txt";
+  write_file(list, "nickname\tJIRO\n");
+  std::optional<HeldUnderWine> holder;
+  if (c.held != TwinHeld::none) {
+    holder.emplace(sandbox.work() / (c.held == TwinHeld::lower ? "kx.exe" : "KX.EXE"));
+    ASSERT_TRUE(holder->held());
+  }
+  RunOptions options = under_wine();
+  if (c.mode == TwinMode::load) options.arguments = {"--load", wine_path_of(list)};
+  if (c.mode == TwinMode::edit) {
+    options.arguments = {"--edit"};
+    options.environment.push_back("EDITOR=" + test_editor());
+  }
+  RunResult result = sandbox.run("d0\nYe\nY", options);
+  std::string expected =
+      c.mode == TwinMode::dialogue
+          ? expect::banner + expect::load_open +
+                expect::sj("\t\t大文字と小文字だけが異なる名前のファイルが複数あります。\n"
+                           "\t\tKX.EXE\n\t\tkx.exe\n"
+                           "\t\tパスでは区別できません。一つを残してほかの名前を変えるか、\n"
+                           "\t\t別のフォルダーに移してください。\n")
+          : std::string("tamiro: cannot open kx.exe: several names differ from it only in case:\n"
+                        "  KX.EXE\n  kx.exe\n"
+                        "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+                        "or move them to another folder\n");
+  EXPECT_EQ(result.err, with_crlf(expected));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), lower);
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"KX.EXE", "kx.exe"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CaseTwinsOnWindows, testing::ValuesIn(twin_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The path names one of them, in its own case or another: refused the same.
+TEST_F(OnWindows, CaseTwinNamedByItsPathIsRefusedToo) {
+  Sandbox sandbox;
+  Bytes lower = sandbox.write_target(small_spec());
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  Bytes upper = build_target(upper_spec).bytes;
+  write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+  for (const char* path : {"KX.EXE", "kx.exe", "Kx.Exe"}) {
+    RunResult result = sandbox.run("", under_wine_with({"--dump", path}));
+    EXPECT_EQ(result.err, with_crlf(std::string("tamiro: cannot open ") + path +
+                                    ": several names differ from it only in case:\n  KX.EXE\n  kx.exe\n"
+                                    "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
+                                    "or move them to another folder\n"))
+        << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.status, 1) << path;
+  }
+  EXPECT_EQ(sandbox.target(), lower);
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{"KX.EXE", "kx.exe"}));
+}
+
+}  // namespace
+
+// --- what a killed save leaves ---------------------------------------------------
+
+namespace {
+
+// Runs a line as a user types it at a cmd.exe prompt, from a batch file in
+// the folder (no % is in these lines, which a batch file would read
+// otherwise); its exit status.
+int run_in_cmd(const fs::path& folder, const std::string& line) {
+  fs::path batch = folder / "typed.bat";
+  write_file(batch, "@" + line + "\r\n");
+  std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all DISPLAY= " + under_wine().wrapper.front() +
+                        " cmd /c typed.bat >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  fs::remove(batch);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What attrib says of the file: its attribute letters.
+std::string attributes_of(const fs::path& folder, const std::string& name) {
+  fs::path batch = folder / "typed.bat";
+  write_file(batch, "@attrib \"" + name + "\"\r\n");
+  std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all DISPLAY= " + under_wine().wrapper.front() +
+                        " cmd /c typed.bat 2>/dev/null";
+  std::string said;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[256];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, got);
+    ::pclose(pipe);
+  }
+  fs::remove(batch);
+  return said.substr(0, said.find(' '));
+}
+
+// A killed save's files, made as the save makes them: the new image in the
+// sibling, the old one set aside beside it, and the empty file Wine's
+// ReplaceFileW leaves when it is refused. Each dated 2026-01-02 03:04 UTC.
+struct KilledSave {
+  Bytes old_image;
+  Bytes new_image;
+};
+
+KilledSave plant_leftovers(const Sandbox& sandbox) {
+  KilledSave killed{build_target(small_spec()).bytes, saved_bytes(build_target(small_spec()).bytes, "d0\nYe\nY")};
+  EXPECT_EQ(killed.old_image.size(), 1452u) << "the size the rows name";
+  write_file(sandbox.work() / ".kx.exe.tamiro-77-0", std::string(killed.new_image.begin(), killed.new_image.end()));
+  write_file(sandbox.work() / ".kx.exe.tamiro-77-0.old",
+             std::string(killed.old_image.begin(), killed.old_image.end()));
+  write_file(sandbox.work() / "rf1A2B.tmp", "");
+  for (const char* name : {".kx.exe.tamiro-77-0", ".kx.exe.tamiro-77-0.old", "rf1A2B.tmp"}) {
+    std::string touch = "touch -d '2026-01-02 03:04:00Z' '" + (sandbox.work() / name).string() + "'";
+    EXPECT_EQ(std::system(touch.c_str()), 0);
+  }
+  return killed;
+}
+
+const std::vector<std::string> planted_entries = {".kx.exe.tamiro-77-0", ".kx.exe.tamiro-77-0.old", "rf1A2B.tmp"};
+
+const std::string new_image_from_cmd = "attrib -h \".kx.exe.tamiro-77-0\" && ren \".kx.exe.tamiro-77-0\" \"kx.exe\"";
+const std::string old_image_from_cmd = "ren \".kx.exe.tamiro-77-0.old\" \"kx.exe\"";
+const std::string new_image_from_powershell =
+    "Rename-Item -Force -LiteralPath '.kx.exe.tamiro-77-0' -NewName 'kx.exe' -PassThru | "
+    "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }";
+const std::string old_image_from_powershell =
+    "Rename-Item -Force -LiteralPath '.kx.exe.tamiro-77-0.old' -NewName 'kx.exe'";
+
+// With no kx.exe, the start names each file, what it holds and the
+// commands that put it back, before the load's failure; nothing is touched.
+TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
+  Sandbox sandbox;
+  plant_leftovers(sandbox);
+  RunOptions dialogue = under_wine();
+  dialogue.environment.push_back("TZ=UTC");
+  RunResult started = sandbox.run("", dialogue);
+  EXPECT_EQ(started.err,
+            with_crlf(expect::banner +
+                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                                 "\t\t保存しようとした新しい内容です：.kx.exe.tamiro-77-0\n"
+                                 "\t\tkx.exe に戻すには：\n") +
+                      "\t\tcmd.exe:    " + new_image_from_cmd + "\n\t\tPowerShell: " + new_image_from_powershell + "\n" +
+                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                                 "\t\t保存前の内容です：.kx.exe.tamiro-77-0.old\n"
+                                 "\t\tkx.exe に戻すには：\n") +
+                      "\t\tcmd.exe:    " + old_image_from_cmd + "\n\t\tPowerShell: " + old_image_from_powershell + "\n" +
+                      expect::sj("中断された保存のファイルがあります（0 バイト、2026-01-02 03:04）。\n"
+                                 "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
+                                 "\t\trf1A2B.tmp\n"
+                                 "\t\t不要なら削除してください：cmd.exe:    del /a \"rf1A2B.tmp\"\n") +
+                      "\t\tPowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n" + expect::load_open +
+                      expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n")));
+  EXPECT_EQ(started.out, "");
+  EXPECT_EQ(started.status, 1);
+  RunOptions dump = under_wine_with({"--dump"});
+  dump.environment.push_back("TZ=UTC");
+  RunResult listed = sandbox.run("", dump);
+  EXPECT_EQ(listed.err, with_crlf("tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+                                  "it holds the new contents:\n  .kx.exe.tamiro-77-0\n"
+                                  "to put it back as kx.exe, run\n  cmd.exe:    " + new_image_from_cmd +
+                                  "\n  PowerShell: " + new_image_from_powershell + "\n"
+                                  "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+                                  "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
+                                  "to put it back as kx.exe, run\n  cmd.exe:    " + old_image_from_cmd +
+                                  "\n  PowerShell: " + old_image_from_powershell + "\n"
+                                  "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
+                                  "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
+                                  "if it is of no use, remove it with\n  cmd.exe:    del /a \"rf1A2B.tmp\"\n"
+                                  "  PowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n"
+                                  "tamiro: cannot open kx.exe: not found\n"));
+  EXPECT_EQ(listed.out, "");
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(sandbox.entries(), planted_entries);
+}
+
+// Each printed cmd.exe line, run as typed, gives kx.exe that image and the
+// attributes a saved kx.exe has; the other file stays.
+TEST_F(OnWindows, EachPrintedCommandPutsItsImageBackAsKxExe) {
+  Sandbox reference;
+  reference.write_target(small_spec());
+  ASSERT_EQ(reference.run("d0\nYe\nY", under_wine()).status, 0);
+  std::string saved_attributes = attributes_of(reference.work(), "kx.exe");
+  ASSERT_FALSE(saved_attributes.empty());
+  for (bool new_image : {true, false}) {
+    Sandbox sandbox;
+    KilledSave killed = plant_leftovers(sandbox);
+    EXPECT_EQ(run_in_cmd(sandbox.work(), new_image ? new_image_from_cmd : old_image_from_cmd), 0) << new_image;
+    EXPECT_EQ(sandbox.target(), new_image ? killed.new_image : killed.old_image) << new_image;
+    EXPECT_EQ(attributes_of(sandbox.work(), "kx.exe"), saved_attributes) << new_image;
+    std::vector<std::string> left = planted_entries;
+    std::erase(left, new_image ? ".kx.exe.tamiro-77-0" : ".kx.exe.tamiro-77-0.old");
+    left.push_back("kx.exe");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(sandbox.entries(), left) << new_image;
+    // The other command now finds the name taken and writes over nothing.
+    EXPECT_NE(run_in_cmd(sandbox.work(), new_image ? old_image_from_cmd : new_image_from_cmd), 0) << new_image;
+    EXPECT_EQ(sandbox.target(), new_image ? killed.new_image : killed.old_image) << new_image;
+  }
+}
+
+// With kx.exe there, each is named with what it holds and the command that
+// removes it, which removes that file alone.
+TEST_F(OnWindows, KilledSaveBesideTheTargetIsNamedWithItsRemoval) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_leftovers(sandbox);
+  RunOptions dump = under_wine_with({"--dump"});
+  dump.environment.push_back("TZ=UTC");
+  RunResult listed = sandbox.run("", dump);
+  std::string expected_err =
+      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+      "it holds the new contents:\n  .kx.exe.tamiro-77-0\n"
+      "if it is of no use, remove it with\n  cmd.exe:    del /a:h \".kx.exe.tamiro-77-0\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath '.kx.exe.tamiro-77-0'\n"
+      "tamiro: a save that was cut short left a file (1452 bytes, 2026-01-02 03:04);\n"
+      "it holds the contents from before it:\n  .kx.exe.tamiro-77-0.old\n"
+      "if it is of no use, remove it with\n  cmd.exe:    del /a \".kx.exe.tamiro-77-0.old\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath '.kx.exe.tamiro-77-0.old'\n"
+      "tamiro: Wine's ReplaceFileW left a file (0 bytes, 2026-01-02 03:04);\n"
+      "it may hold the contents from before a save:\n  rf1A2B.tmp\n"
+      "if it is of no use, remove it with\n  cmd.exe:    del /a \"rf1A2B.tmp\"\n"
+      "  PowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n";
+  EXPECT_EQ(listed.err, with_crlf(expected_err));
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(run_in_cmd(sandbox.work(), "del /a \".kx.exe.tamiro-77-0.old\""), 0);
+  EXPECT_EQ(sandbox.entries(), (std::vector<std::string>{".kx.exe.tamiro-77-0", "kx.exe", "rf1A2B.tmp"}));
+  EXPECT_EQ(sandbox.target(), target);
+}
+
+}  // namespace
+
+// --- the editor, found by tamiro's own search ---------------------------------------
+
+namespace {
+
+fs::path built_test_editor() { return windows_program().parent_path() / "tests" / "test_editor.exe"; }
+
+// Copies of the tests' editor under the names a user's folder may hold: run,
+// each leaves planted-program-ran.txt in the current folder.
+void plant_programs(const fs::path& folder) {
+  for (const char* name : {"notepad.exe", "cmd.exe", "ed.exe"}) fs::copy_file(built_test_editor(), folder / name);
+}
+
+// tamiro.exe copied into `folder`, run from there under Wine.
+RunOptions copy_run_from(const fs::path& folder) {
+  fs::copy_file(windows_program(), folder / "tamiro.exe", fs::copy_options::overwrite_existing);
+  RunOptions options = under_wine();
+  // The sandbox puts its own program after the wrapper: it is dropped.
+  options.wrapper = {"sh", "-c", "wine=$0 program=$1; shift 2; exec \"$wine\" \"$program\" \"$@\"",
+                     under_wine().wrapper.front(), (folder / "tamiro.exe").string()};
+  return options;
+}
+
+class EditorOnWindows : public OnWindows {
+ protected:
+  void SetUp() override {
+    OnWindows::SetUp();
+    if (!IsSkipped() && !fs::exists(built_test_editor())) GTEST_SKIP() << "no test editor";
+  }
+};
+
+// With no %EDITOR%, Notepad is the system's, by its full path: the
+// notepad.exe beside kx.exe and the one beside tamiro.exe never run. (Wine's
+// Notepad, without a display, fails at once.)
+TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path own = sandbox.work().parent_path() / "own";
+  fs::create_directories(own);
+  plant_programs(own);
+  for (bool copied : {false, true}) {
+    RunOptions options = copied ? copy_run_from(own) : under_wine();
+    options.arguments = {"--edit"};
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor\n  (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  to close the file\ntamiro: the editor\n"
+                                    "  (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  failed with status 1; kx.exe is left as it is\n"))
+        << copied;
+    EXPECT_EQ(result.out, "") << copied;
+    EXPECT_EQ(result.status, 1) << copied;
+    EXPECT_EQ(sandbox.target(), target) << copied;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << copied;
+    EXPECT_FALSE(fs::exists(own / "planted-program-ran.txt")) << copied;
+  }
+}
+
+// An editor named without a path is looked for in %PATH% alone: never in the
+// current folder, nor in tamiro's own folder even where %PATH% names it, nor
+// in a relative %PATH% entry.
+TEST_F(EditorOnWindows, BareNameIsNotTakenFromTheCurrentFolderOrTamirosOwn) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path own = sandbox.work().parent_path() / "own";
+  fs::create_directories(own);
+  plant_programs(own);
+  for (bool copied : {false, true}) {
+    RunOptions options = copied ? copy_run_from(own) : under_wine();
+    options.arguments = {"--edit"};
+    options.environment.push_back("EDITOR=ed");
+    options.environment.push_back("WINEPATH=" + (copied ? wine_path_of(own) : std::string(".")));
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (ed) to close the file\n"
+                                    "tamiro: cannot start the editor (ed): not found\n"))
+        << copied;
+    EXPECT_EQ(result.status, 1) << copied;
+    EXPECT_EQ(sandbox.target(), target) << copied;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << copied;
+    EXPECT_FALSE(fs::exists(own / "planted-program-ran.txt")) << copied;
+  }
+}
+
+// A bare name in a %PATH% folder runs, with %PATHEXT%'s extension found.
+TEST_F(EditorOnWindows, BareNameIsFoundInPathWithPathext) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  RunOptions options = under_wine_with({"--edit"});
+  options.environment.push_back("EDITOR=test_editor");
+  options.environment.push_back("WINEPATH=" + wine_path_of(built_test_editor().parent_path()));
+  RunResult result = sandbox.run("", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), build_target(renamed).bytes);
+  EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt"));
+}
+
+// A .bat editor runs through the system's cmd.exe, never the one beside
+// kx.exe, and never %ComSpec% where it is no full path.
+TEST_F(EditorOnWindows, BatchEditorRunsThroughTheSystemsCmd) {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  plant_programs(sandbox.work());
+  fs::path folder = sandbox.work().parent_path() / "editors";
+  fs::create_directories(folder);
+  write_file(folder / "edit.bat", "@\"" + wine_path_of(built_test_editor()) + "\" %1\r\n");
+  for (const char* comspec : {"ComSpec=cmd.exe", "ComSpec=C:\\windows\\system32\\cmd.exe"}) {
+    sandbox.write_target(small_spec());
+    RunOptions options = under_wine_with({"--edit"});
+    options.environment.push_back("EDITOR=" + wine_path_of(folder / "edit.bat"));
+    options.environment.push_back(comspec);
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.status, 0) << comspec << result.err;
+    TargetSpec renamed = small_spec();
+    renamed.nickname = "JIRO";
+    EXPECT_EQ(sandbox.target(), build_target(renamed).bytes) << comspec;
+    EXPECT_FALSE(fs::exists(sandbox.work() / "planted-program-ran.txt")) << comspec;
+  }
+}
+
+// A TEMP whose path holds a %, which cmd.exe would expand in the text's
+// path: a .bat editor is not started, and the run says why and where the
+// text is. (Wine takes TEMP from its registry, so cmd sets it here.)
+TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path root = sandbox.work().parent_path();
+  fs::path temp = root / "t%TEMP%x";
+  fs::create_directories(temp);
+  write_file(root / "ed.bat", "@exit /b 0\r\n");
+  std::string temp_in_batch = wine_path_of(root) + "\\t%%TEMP%%x";
+  write_file(root / "run.bat", "@set \"TMP=" + temp_in_batch + "\"\r\n@set \"TEMP=" + temp_in_batch + "\"\r\n" +
+                                   "@set \"EDITOR=" + wine_path_of(root / "ed.bat") + "\"\r\n@\"" +
+                                   wine_path_of(windows_program()) + "\" --edit\r\n@exit /b %errorlevel%\r\n");
+  RunOptions options = under_wine();
+  // The sandbox puts its own program after the wrapper: cmd runs the batch instead.
+  options.wrapper = {"sh", "-c", "exec \"$0\" cmd /c \"$1\"", under_wine().wrapper.front(),
+                     wine_path_of(root / "run.bat")};
+  RunResult result = sandbox.run("", options);
+  std::string editor = wine_path_of(root / "ed.bat");
+  // The editor's path is long enough for lines of their own (the sandbox's folder has a name of one length).
+  std::string said = with_crlf("tamiro: waiting for the editor\n  (" + editor + ")\n  to close the file\n"
+                               "tamiro: cannot start the editor\n  (" + editor + "):\n"
+                               "  a % in the path, which cmd.exe expands\n"
+                               "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
+  EXPECT_EQ(result.err.substr(0, said.size()), said);
+  EXPECT_TRUE(result.err.ends_with("\\kx.txt\r\n")) << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(fs::is_empty(temp)) << "the private folder is gone";
+}
+
+}  // namespace
+
+// --- a save held midway in the wineserver -------------------------------------------
+
+namespace {
+
+// The wineserver of the tests' prefix, or -1: Wine's renames are its system
+// calls. It works in /tmp/.wine-UID/server-DEV-INODE of the prefix (or a
+// folder of that name elsewhere), which tells it from another prefix's.
+pid_t wineserver_of_the_prefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  fs::path folder = prefix != nullptr && *prefix != '\0' ? fs::path(prefix) : fs::path(home ? home : "") / ".wine";
+  struct stat status;
+  if (::stat(folder.c_str(), &status) != 0) return -1;
+  char name[64];
+  std::snprintf(name, sizeof name, "/server-%lx-%lx", static_cast<unsigned long>(status.st_dev),
+                static_cast<unsigned long>(status.st_ino));
+  std::error_code failed;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", failed)) {
+    std::string id = process.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string comm = read_text(process.path() / "comm");
+    fs::path cwd = fs::read_symlink(process.path() / "cwd", failed);
+    if (comm.starts_with("wineserver") && cwd.string().ends_with(name)) return std::stoi(id);
+  }
+  return -1;
+}
+
+// A child of this test process but `except`: the program a sandbox started.
+pid_t own_child_but(pid_t except) {
+  std::error_code failed;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", failed)) {
+    std::string id = process.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos || std::stoi(id) == except) continue;
+    std::string stat = read_text(process.path() / "stat");
+    std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + after_name + 1, " %*c %d", &parent) == 1 && parent == ::getpid()) {
+      return std::stoi(id);
+    }
+  }
+  return -1;
+}
+
+// strace on the wineserver: its first rename of `path` is done, then held
+// for `hold_ms` before the server goes on, as a slow disk would hold it.
+class HeldRename {
+ public:
+  // One tracer at a time may hold a process: rows that run at once (ctest
+  // -j) take turns on this server through a lock of their own.
+  HeldRename(pid_t server, const fs::path& path, int hold_ms) : server_(server) {
+    std::string lock_path = "/tmp/tamiro-test-trace-" + std::to_string(server) + ".lock";
+    turn_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (turn_ >= 0) ::flock(turn_, LOCK_EX);
+    std::string injection = "inject=rename,renameat,renameat2:delay_exit=" + std::to_string(hold_ms * 1000) + ":when=1";
+    child_ = fork();
+    if (child_ == 0) {
+      std::string pid = std::to_string(server);
+      execlp("strace", "strace", "-qq", "-o", "/dev/null", "-p", pid.c_str(), "-P", path.c_str(), "-e",
+             "trace=rename,renameat,renameat2", "-e", injection.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int waited = 0; waited < 5000 && !attached(); waited += 20) ::usleep(20000);
+  }
+  ~HeldRename() {
+    if (child_ > 0) {
+      ::kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+    if (turn_ >= 0) ::close(turn_);
+  }
+  HeldRename(const HeldRename&) = delete;
+  HeldRename& operator=(const HeldRename&) = delete;
+
+  bool attached() const {
+    std::string status = read_text("/proc/" + std::to_string(server_) + "/status");
+    std::size_t at = status.find("TracerPid:");
+    return at != std::string::npos && std::atoi(status.c_str() + at + 10) == child_;
+  }
+  pid_t pid() const { return child_; }
+
+ private:
+  pid_t server_;
+  int turn_ = -1;  // the lock on this server's tracing, held while this lives
+  pid_t child_ = -1;
+};
+
+// The file a save set aside, once it has its name; empty after `timeout_ms`.
+fs::path wait_for_set_aside(const fs::path& folder, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with(".kx.exe.tamiro-") && name.ends_with(".old")) return entry.path();
+    }
+    ::usleep(10000);
+  }
+  return {};
+}
+
+class HeldSaveOnWindows : public OnWindows {
+ protected:
+  void SetUp() override {
+    OnWindows::SetUp();
+    if (IsSkipped()) return;
+    if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  }
+};
+
+// KX.EXE appears beside kx.exe while ReplaceFileW holds the loaded file
+// aside: ReplaceFileW cannot give the new file the name, which now reaches
+// KX.EXE, and the fallback writes over nothing that was not loaded. Under
+// Wine no name can reach kx.exe again while KX.EXE is there, so the loaded
+// file stays under the save's backup name, whole, and the message says the
+// save failed.
+TEST_F(HeldSaveOnWindows, CaseTwinThatAppearsMidwayIsNeverWrittenOver) {
+  Sandbox sandbox;
+  TargetSpec lower_spec = small_spec();
+  lower_spec.nickname = "LOWER";
+  TargetSpec upper_spec = small_spec();
+  upper_spec.nickname = "UPPER";
+  Bytes lower = sandbox.write_target(lower_spec);
+  Bytes upper = build_target(upper_spec).bytes;
+  std::optional<HeldRename> held;
+  std::thread twin;
+  fs::path set_aside;
+  RunResult result = sandbox.run_after(
+      [&] {
+        pid_t server = wineserver_of_the_prefix();
+        ASSERT_GT(server, 0) << "no wineserver for the prefix";
+        held.emplace(server, sandbox.target_path(), 1500);
+        ASSERT_TRUE(held->attached());
+        twin = std::thread([&] {
+          set_aside = wait_for_set_aside(sandbox.work(), 10000);
+          write_file(sandbox.work() / "KX.EXE", std::string(upper.begin(), upper.end()));
+        });
+      },
+      "d0\nYe\nYq\nY", under_wine());
+  if (twin.joinable()) twin.join();
+  held.reset();
+  ASSERT_FALSE(set_aside.empty()) << "the save never set kx.exe aside";
+  EXPECT_NE(result.err.find(to_sjis("ＫＸの書き出しに失敗しました。")), std::string::npos) << result.err;
+  EXPECT_EQ(read_file(sandbox.work() / "KX.EXE"), upper) << "the twin was written over";
+  EXPECT_EQ(read_file(set_aside), lower) << "the loaded file, whole";
+  std::vector<std::string> entries = sandbox.entries();
+  EXPECT_EQ(entries, (std::vector<std::string>{set_aside.filename().string(), "KX.EXE"}))
+      << "the new image's sibling is gone";
+}
+
+// A save killed (as taskkill /f kills it) while ReplaceFileW holds kx.exe
+// aside leaves no kx.exe: the next start, in the dialogue and in a list
+// mode, names the old image and the new one, and the printed cmd.exe line
+// puts the old one back as kx.exe, with the attributes it had.
+TEST_F(HeldSaveOnWindows, KilledInsideReplaceFileTheNextStartPutsEitherBack) {
+  Sandbox reference;
+  reference.write_target(small_spec());
+  std::string kx_attributes = attributes_of(reference.work(), "kx.exe");
+  for (bool old_image : {true, false}) {
+    Sandbox sandbox;
+    Bytes loaded = sandbox.write_target(small_spec());
+    std::optional<HeldRename> held;
+    std::thread killer;
+    fs::path set_aside;
+    RunResult killed = sandbox.run_after(
+        [&] {
+          pid_t server = wineserver_of_the_prefix();
+          ASSERT_GT(server, 0) << "no wineserver for the prefix";
+          held.emplace(server, sandbox.target_path(), 3000);
+          ASSERT_TRUE(held->attached());
+          killer = std::thread([&] {
+            set_aside = wait_for_set_aside(sandbox.work(), 10000);
+            pid_t program = own_child_but(held->pid());
+            if (program > 0) ::kill(program, SIGKILL);
+          });
+        },
+        "d0\nYe\nY", under_wine());
+    if (killer.joinable()) killer.join();
+    held.reset();
+    ASSERT_FALSE(set_aside.empty()) << "the save never set kx.exe aside";
+    EXPECT_EQ(killed.signal, SIGKILL);
+    std::string sibling = set_aside.filename().string();
+    sibling.resize(sibling.size() - 4);
+    ASSERT_EQ(sandbox.entries(), (std::vector<std::string>{sibling, set_aside.filename().string()}));
+    Bytes new_image = read_file(sandbox.work() / sibling);
+    EXPECT_EQ(read_file(set_aside), loaded);
+    EXPECT_EQ(new_image, saved_bytes(loaded, "d0\nYe\nY"));
+    std::string old_line = "ren \"" + set_aside.filename().string() + "\" \"kx.exe\"";
+    std::string new_line = "attrib -h \"" + sibling + "\" && ren \"" + sibling + "\" \"kx.exe\"";
+    RunResult next = sandbox.run("", under_wine());
+    EXPECT_NE(next.err.find("\t\tcmd.exe:    " + old_line + "\r\n"), std::string::npos) << next.err;
+    EXPECT_NE(next.err.find("\t\tcmd.exe:    " + new_line + "\r\n"), std::string::npos) << next.err;
+    EXPECT_TRUE(next.err.ends_with(with_crlf(expect::load_open + expect::sj("\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"))))
+        << next.err;
+    EXPECT_EQ(next.status, 1);
+    RunResult listed = sandbox.run("", under_wine_with({"--dump"}));
+    EXPECT_NE(listed.err.find("  cmd.exe:    " + old_line + "\r\n"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("  cmd.exe:    " + new_line + "\r\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(run_in_cmd(sandbox.work(), old_image ? old_line : new_line), 0);
+    EXPECT_EQ(sandbox.target(), old_image ? loaded : new_image) << old_image;
+    EXPECT_EQ(attributes_of(sandbox.work(), "kx.exe"), kx_attributes) << old_image;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // An editor of the tests' own for tamiro.exe --edit under Wine, where no
 // Notepad can be driven: it replaces every TARO in the file with JIRO, and
-// fails with status 3 when asked to by its first argument.
+// fails with status 3 when asked to by its first argument. A copy under
+// another name (a notepad.exe planted beside kx.exe) also leaves a marker
+// in the current folder, so that a test sees that it ran.
 #include <fstream>
 #include <sstream>
 #include <string>
 
 int main(int argc, char** argv) {
+  std::string self = argc > 0 ? argv[0] : "";
+  if (self.find("test_editor") == std::string::npos) std::ofstream("planted-program-ran.txt") << self << "\n";
   if (argc < 2) return 2;
   std::string file = argv[argc - 1];
   std::ifstream in(file, std::ios::binary);

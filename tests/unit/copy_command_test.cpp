@@ -77,4 +77,22 @@ TEST(CopyCommand, WindowsGivesCmdAndPowerShellEachItsOwnQuoting) {
   EXPECT_EQ(windows_load("C:\\k.txt", "-kx.exe"), load);
 }
 
+// A leftover given the target's name back, never over a file: ren and
+// Rename-Item, with the hidden bit cleared on a sibling only once it has the
+// name in PowerShell, first in cmd.exe; and the removal of a file of any
+// attributes (the old file set aside keeps the target's).
+TEST(CopyCommand, WindowsRenameKeepsEachShellsQuotingAndClearsHiddenOnlyForTheSibling) {
+  std::vector<std::string> hidden = {
+      "cmd.exe:    attrib -h \"C:\\%\"\"x\\.kx.exe.tamiro-1-0\" && ren \"C:\\%\"\"x\\.kx.exe.tamiro-1-0\" \"KX.EXE\"",
+      "PowerShell: Rename-Item -Force -LiteralPath 'C:\\%x\\.kx.exe.tamiro-1-0' -NewName 'KX.EXE' -PassThru | "
+      "ForEach-Object { $_.Attributes = $_.Attributes -band -bnot 2 }"};
+  EXPECT_EQ(windows_rename("C:\\%x\\.kx.exe.tamiro-1-0", "KX.EXE", true), hidden);
+  std::vector<std::string> plain = {"cmd.exe:    ren \"C:\\o'k\\.kx.exe.tamiro-1-0.old\" \"kx.exe\"",
+                                    "PowerShell: Rename-Item -Force -LiteralPath 'C:\\o''k\\.kx.exe.tamiro-1-0.old' "
+                                    "-NewName 'kx.exe'"};
+  EXPECT_EQ(windows_rename("C:\\o'k\\.kx.exe.tamiro-1-0.old", "kx.exe", false), plain);
+  std::vector<std::string> any = {"cmd.exe:    del /a \"rf1A2B.tmp\"", "PowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'"};
+  EXPECT_EQ(windows_removal("rf1A2B.tmp", false), any);
+}
+
 }  // namespace

@@ -155,6 +155,7 @@ void add_dialogue_texts(TextList& list) {
   list.add("nickname_too_long", text::nickname_too_long);
   list.add("several_candidates_heading", text::several_candidates_heading);
   list.add("several_candidates_way_out", text::several_candidates_way_out);
+  list.add("several_candidates_renamed_way_out", text::several_candidates_renamed_way_out);
   for (std::size_t index = 0; index < std::size(sample_names); ++index) {
     std::string suffix = named(".", std::to_string(index));
     list.add(named("candidate_line", suffix), text::candidate_line(sample_names[index]));

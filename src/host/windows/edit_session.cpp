@@ -1,5 +1,5 @@
-// The user's editor on a Windows host: an .exe, quoted or not, is started
-// as it is, any other command through cmd.exe /d /s /c, and tamiro ignores Ctrl-C through a
+// The user's editor on a Windows host, started by its full path: an .exe
+// itself, any other program through cmd.exe /d /s /c, and tamiro ignores Ctrl-C through a
 // handler routine while it waits (SetConsoleCtrlHandler(nullptr, TRUE) would
 // be inherited by the editor). The text is written with a BOM and CR LF, as
 // Notepad keeps it.
@@ -13,13 +13,19 @@
 
 #include "host/notepad_form.h"
 #include "host/windows/file_system.h"
+#include "host/windows/program_search.h"
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
 
+// The variable's value, however long (a PATH may pass 4096 characters).
 std::wstring windows_variable(const wchar_t* name) {
-  wchar_t value[4096];
-  DWORD length = GetEnvironmentVariableW(name, value, 4096);
-  return length > 0 && length < 4096 ? std::wstring(value, length) : std::wstring();
+  DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  value.resize(length);
+  return value;
 }
 
 namespace {
@@ -79,11 +85,19 @@ std::wstring program_of(const std::wstring& command) {
   return command.substr(0, command.find(L' '));
 }
 
-bool names_an_exe(const std::wstring& command) {
-  std::wstring program = program_of(command);
+// What follows the program in the command, with its leading space.
+std::wstring arguments_of(const std::wstring& command) {
+  std::size_t end = command.starts_with(L'"') ? command.find(L'"', 1) : command.find(L' ');
+  if (end == std::wstring::npos) return {};
+  return command.substr(command.starts_with(L'"') ? end + 1 : end);
+}
+
+// A program that CreateProcessW starts itself; any other goes through cmd.
+bool names_an_exe(const std::wstring& program) {
   if (program.size() < 4) return false;
   std::wstring tail = program.substr(program.size() - 4);
-  return CompareStringOrdinal(tail.c_str(), 4, L".exe", 4, TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(tail.c_str(), 4, L".exe", 4, TRUE) == CSTR_EQUAL ||
+         CompareStringOrdinal(tail.c_str(), 4, L".com", 4, TRUE) == CSTR_EQUAL;
 }
 
 bool write_new(const std::wstring& path, std::string_view bytes, DWORD disposition) {
@@ -129,21 +143,34 @@ class WindowsEditSession final : public EditSession {
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   }
 
+  // The program the command names is started by its full path (see
+  // host/windows/program_search.h): an .exe or .com itself, anything else
+  // through the command interpreter.
   EditorEnd run_editor(const EditorCommand& chosen) override {
     std::wstring editor = from_wtf8(chosen.command);
     EditorEnd end{EditorEnd::Way::not_started};
-    std::wstring command = editor + L" \"" + file_ + L"\"";
-    if (!names_an_exe(editor)) {
+    std::optional<std::wstring> program = program_path(program_of(editor));
+    if (!program) {
+      end.reason = FileFault::not_found;
+      return end;
+    }
+    std::wstring command = L"\"" + *program + L"\"" + arguments_of(editor) + L" \"" + file_ + L"\"";
+    std::wstring application = *program;
+    if (!names_an_exe(*program)) {
       // cmd would expand its special characters in the file's path.
-      if (!safe_for_cmd(file_)) return end;
+      if (!safe_for_cmd(file_)) {
+        end.reason = FileFault::percent_in_path;
+        return end;
+      }
+      application = command_interpreter();
       command = L"cmd.exe /d /s /c \"" + command + L"\"";
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ConsoleClosing::editor_running(true);
-    bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process);
+    bool started = CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process);
     if (!started) end.reason = access_denied(GetLastError()) ? FileFault::denied : FileFault::not_found;
     if (started) {
       HANDLE either[] = {process.hProcess, closing_.event()};

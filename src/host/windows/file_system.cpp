@@ -2,12 +2,14 @@
 #include "host/windows/file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
 #include "copy_command/copy_command.h"
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
+#include "target/case_candidates.h"
 #include "target/replacement.h"
 
 namespace {
@@ -97,18 +99,50 @@ FileFault opening_fault(const std::wstring& path) {
   return file_fault_of(error);
 }
 
+// The folder's entries whose names may stand for `wanted`, each with the
+// file it leads to; empty when the folder cannot be listed.
+std::vector<FolderEntry> entries_like(const std::wstring& folder, const std::wstring& wanted) {
+  std::vector<FolderEntry> entries;
+  std::string wanted_name = to_wtf8(wanted);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::string name = to_wtf8(found.cFileName);
+    if (!may_stand_for(name, wanted_name)) continue;
+    Handle file(CreateFileW((folder + found.cFileName).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) continue;
+    bool regular = GetFileType(file.get()) == FILE_TYPE_DISK && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    entries.push_back({std::move(name), regular, info.dwVolumeSerialNumber,
+                       static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 // The path with its last part as the folder lists it (KX.EXE for kx.exe),
 // and whether that entry is a link; the path as it is where nothing has it.
+// Two files whose names differ only in case (a case-sensitive folder) are
+// refused even when one has the name exactly: Win32 calls may reach either.
 TargetSearch place_at(const std::wstring& typed) {
   std::wstring path = api_path(typed);
+  std::size_t last = path.find_last_of(L"\\/");
+  std::wstring folder = last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
+  std::wstring wanted = path.substr(folder.size());
+  std::vector<std::string> twins = case_candidates(entries_like(folder, wanted), to_wtf8(wanted));
+  if (twins.size() > 1) {
+    TargetSearch refused{nullptr, std::move(twins)};
+    refused.path_cannot_choose = true;
+    return refused;
+  }
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {std::make_unique<WindowsPlace>(path, false), {}};
   FindClose(search);
-  std::size_t last = path.find_last_of(L"\\/");
-  std::wstring listed = (last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1)) + found.cFileName;
   bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  return {std::make_unique<WindowsPlace>(listed, link), {}};
+  return {std::make_unique<WindowsPlace>(folder + found.cFileName, link), {}};
 }
 
 // Seconds since 1970 of a file time (100-nanosecond ticks since 1601).
@@ -118,21 +152,50 @@ std::int64_t unix_seconds(const FILETIME& time) {
   return (ticks - ticks_from_1601_to_1970) / 10000000;
 }
 
-// The files beside the target that bear a sibling's name, sorted.
+// Wine's ReplaceFileW names the file it moves the old one to by
+// GetTempFileNameW: rf, up to four hexadecimal digits, .tmp.
+bool replace_file_own_name(std::string_view name) {
+  if (name.size() < 7 || name.size() > 10 || !name.starts_with("rf") || !name.ends_with(".tmp")) return false;
+  std::string_view digits = name.substr(2, name.size() - 6);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// What a file beside the target holds, by its name; nullopt for a file of no save's.
+std::optional<LeftoverHolds> leftover_holds(std::string_view name, std::string_view base) {
+  constexpr std::string_view backup = ".old";
+  if (bears_sibling_name(name, base)) return LeftoverHolds::new_image;
+  if (name.ends_with(backup) && bears_sibling_name(name.substr(0, name.size() - backup.size()), base)) {
+    return LeftoverHolds::old_image;
+  }
+  if (replace_file_own_name(name)) return LeftoverHolds::replace_own;
+  return std::nullopt;
+}
+
+// The files beside the target that a save left: its siblings, the old file
+// it set aside, and ReplaceFileW's own; sorted. Where nothing has the
+// target's name, each that holds an image comes with the commands that put
+// it back.
 std::vector<Leftover> leftovers_beside(const std::wstring& target) {
   std::size_t last = target.find_last_of(L"\\/");
   std::wstring folder = last == std::wstring::npos ? std::wstring() : target.substr(0, last + 1);
   std::string base = to_wtf8(target.substr(folder.size()));
+  bool target_missing = GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
   std::vector<Leftover> found;
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L".*.tamiro-*").c_str(), &entry);
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
     std::string name = to_wtf8(entry.cFileName);
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !bears_sibling_name(name, base)) continue;
+    std::optional<LeftoverHolds> holds = leftover_holds(name, base);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !holds) continue;
     std::string path = to_wtf8(folder) + name;
     std::int64_t size = (static_cast<std::int64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    found.push_back({path, windows_removal(path), size, unix_seconds(entry.ftLastWriteTime)});
+    // The sibling was made hidden; the old file and ReplaceFileW's have
+    // the target's attributes, whatever they were.
+    bool hidden = *holds == LeftoverHolds::new_image;
+    Leftover leftover{path, windows_removal(path, hidden), size, unix_seconds(entry.ftLastWriteTime), *holds};
+    if (target_missing && size > 0) leftover.restore_commands = windows_rename(path, base, hidden);
+    found.push_back(std::move(leftover));
   } while (FindNextFileW(search, &entry));
   FindClose(search);
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.path < b.path; });
@@ -147,6 +210,9 @@ class WindowsFileSystem final : public FileSystem {
   TargetSearch find_target(std::string_view path) override {
     if (path.empty()) return place_at(L"kx.exe");
     std::wstring wide = full_path(from_wtf8(path));
+    // Windows makes a reserved name (CON, NUL, COM1, nul.txt, folder\aux)
+    // a device's path; it is never opened, since a device may wait or act.
+    if (wide.starts_with(L"\\\\.\\")) return {nullptr, {}, FileFault::a_device};
     std::optional<DWORD> attributes = followed_attributes(api_path(wide));
     if (!attributes) return {nullptr, {}, file_fault_of(GetLastError())};
     if (*attributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -14,6 +14,7 @@
 #include "host/windows/edit_session.h"
 #include "host/windows/file_system.h"
 #include "host/windows/locale.h"
+#include "host/windows/program_search.h"
 #include "host/windows/streams.h"
 
 namespace {
@@ -81,8 +82,13 @@ class WindowsHost final : public Host {
   std::string variable(std::string_view name) const override {
     return to_wtf8(windows_variable(from_wtf8(name).c_str()));
   }
-  // Notepad is on every Windows and needs no console.
-  std::optional<std::string> own_editor() const override { return "notepad.exe"; }
+  // Notepad is on every Windows and needs no console: the system's own, by
+  // its full path, never one in the current folder.
+  std::optional<std::string> own_editor() const override {
+    std::wstring notepad = system_program(L"notepad.exe");
+    if (notepad.empty()) return std::nullopt;
+    return to_wtf8(L"\"" + notepad + L"\"");
+  }
   std::string home_folder() const override { return variable("USERPROFILE"); }
 
   std::size_t error_columns() const override {

@@ -4,6 +4,7 @@
 // What they mean for the save is decided above the host.
 #include "host/windows/replacement.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The old file's name while a save sets it aside: the sibling's, and this.
+constexpr wchar_t backup_suffix[] = L".old";
 
 FileFault last_fault() { return file_fault_of(GetLastError()); }
 
@@ -141,9 +144,32 @@ Handle create_hidden(const std::wstring& path, std::wstring& name, bool& folder_
   return file;
 }
 
+// Renames the open file, never over another: a full path, as the wide API
+// takes it.
+bool rename_open_file(HANDLE file, const std::wstring& to) {
+  std::string buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::copy(to.begin(), to.end(), info->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
+// The old file, set aside under `backup` by ReplaceFileW or by the
+// fallback, removed by that name once it is seen to lead to the file held
+// (Wine deletes nothing through a handle whose file another call renamed).
+// What cannot be removed stays, and the next start names it.
+void remove_set_aside(Handle& old, const std::wstring& backup) {
+  if (old.valid() && !path_leads_to(backup, old.get())) return;
+  old.reset();
+  DeleteFileW(backup.c_str());
+}
+
 class WindowsSibling final : public Sibling {
  public:
-  // `target` is closed before the replace: the file being replaced must not be held open.
+  // `target` is closed before the replace, which the lock on it would
+  // stop; the old file stays held only by a handle that shares everything.
   WindowsSibling(Handle file, std::wstring name, Handle& target, std::wstring real_name, DWORD attributes)
       : file_(std::move(file)), name_(std::move(name)), target_(target), real_name_(std::move(real_name)),
         attributes_(attributes) {}
@@ -169,14 +195,29 @@ class WindowsSibling final : public Sibling {
   Exchange exchange() override { return {Exchanged::unsupported}; }
   std::optional<FileStamp> stamp_at_own_name() const override { return std::nullopt; }
 
+  // ReplaceFileW sets the old file aside under a backup name of ours, so
+  // that what a kill leaves is ours to find, and the old file goes once the
+  // new one has the name. The old file is held by a handle of its own
+  // first: where ReplaceFileW fails, the fallback renames that very file,
+  // never one that took its name since, and writes over nothing.
   Committed rename_over() override {
     file_.reset();
+    Handle loaded(ReOpenFile(target_.get(), DELETE | SYNCHRONIZE, share_all, 0));
     target_.reset();
     SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
-    replaced_ = ReplaceFileW(real_name_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr) ||
-                MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced_) return {CommitOutcome::failed, replacing_fault(real_name_)};
+    std::wstring backup = name_ + backup_suffix;
+    if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) return {CommitOutcome::failed, FileFault::taken};
+    if (ReplaceFileW(real_name_.c_str(), name_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+      replaced_ = true;
+      remove_set_aside(loaded, backup);
+      return {CommitOutcome::done};
+    }
+    FileFault fault = replacing_fault(real_name_);
+    if (!loaded.valid()) return {CommitOutcome::failed, fault};
+    replaced_ = move_in_beside(loaded.get(), backup);
+    if (!replaced_) return {CommitOutcome::failed, fault};
+    remove_set_aside(loaded, backup);
     return {CommitOutcome::done};
   }
 
@@ -188,6 +229,16 @@ class WindowsSibling final : public Sibling {
   std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
 
  private:
+  // Where ReplaceFileW failed: the old file renamed aside to `backup`
+  // (unless ReplaceFileW left it there), the sibling given the name only
+  // while nothing has it, and the old file renamed back on any failure.
+  bool move_in_beside(HANDLE old, const std::wstring& backup) {
+    if (!path_leads_to(backup, old) && !rename_open_file(old, backup)) return false;
+    if (MoveFileExW(name_.c_str(), real_name_.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    rename_open_file(old, real_name_);
+    return false;
+  }
+
   Handle file_;
   std::wstring name_;
   Handle& target_;
