@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3)
+# The editors, shells and terminal that the --edit rows run as a user would.
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3
+          neovim nano emacs-nox tmux)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -855,6 +855,22 @@ OwnText save_the_text_with() {
           "テキストを保存するには、次のコマンドを実行してください。\n"
           "  \x01\n"_sjis};
 }
+OwnText unsaved_text_in() {
+  return {"tamiro: what you typed and did not save is in \x01\n",
+          "tamiro: 保存していない入力内容が \x01 に残っています。\n"_sjis};
+}
+OwnText recover_it_with() {
+  return {"tamiro: to get it back, run\n"
+          "  \x01\n",
+          "復元するには、次のコマンドを実行してください。\n"
+          "  \x01\n"_sjis};
+}
+OwnText then_save_it_with() {
+  return {"then write the text to a file in the editor (:w FILE) and run\n"
+          "  \x01\n",
+          "続いてエディターでテキストをファイルに書き出し（:w FILE）、\n次のコマンドを実行してください。\n"
+          "  \x01\n"_sjis};
+}
 OwnText no_private_folder() {
 #ifdef _WIN32
   return {"tamiro: cannot make a private folder for the text\n", "tamiro: 一時フォルダーを作成できません。\n"_sjis};
@@ -942,6 +958,7 @@ std::vector<OwnText> every_own_text() {
   texts.push_back(leftover_removed_with());
   texts.push_back(leftover_restored_with());
   texts.push_back(text_is_at());
+  for (OwnText text : {unsaved_text_in(), recover_it_with(), then_save_it_with()}) texts.push_back(std::move(text));
   return texts;
 }
 

@@ -200,6 +200,12 @@ OwnText save_it_with();
 OwnText text_not_a_file();
 OwnText folder_kept();
 OwnText save_the_text_with();
+// A file the editor left that holds what was typed and never saved, at the
+// mark; the command that reads back an editor's swap file, then the load
+// of the file the user writes it to (FILE).
+OwnText unsaved_text_in();
+OwnText recover_it_with();
+OwnText then_save_it_with();
 // A finished --load or --edit: how many entries (the nickname, the
 // definitions) it changed.
 OwnText list_saved(int changed);

@@ -10,7 +10,7 @@
 #include "editing/listing.h"
 #include "editing/nickname.h"
 
-int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path, const NameInShiftJis& shown) {
+int run_dialogue(Dialogue& dialogue, FileSystem& files, std::string_view path, const NameInShiftJis& shown) {
   print_banner(dialogue);
   TargetImage image;
   if (!load_target(dialogue, files, image, path, shown)) return 1;

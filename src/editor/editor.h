@@ -12,4 +12,4 @@
 // when empty) and returns the exit status: 0 after a confirmed quit or a
 // saved write-back, 1 after a start-up failure or when the input ends at the
 // prompt. File names are shown through `shown`.
-int run_editor(Dialogue& dialogue, FileSystem& files, std::string_view path = {}, const NameInShiftJis& shown = {});
+int run_dialogue(Dialogue& dialogue, FileSystem& files, std::string_view path = {}, const NameInShiftJis& shown = {});

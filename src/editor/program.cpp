@@ -72,7 +72,7 @@ int run_program(Host& host, int argc, char** argv) {
       if (!from_utf8 && !host.shift_jis_texts()) from_utf8 = open_utf8_to_shift_jis();
       return shift_jis_name(name, from_utf8.get());
     };
-    status = after_lost_output(host, run_editor(host.dialogue(), host.files(), line.path, shown), nullptr);
+    status = after_lost_output(host, run_dialogue(host.dialogue(), host.files(), line.path, shown), nullptr);
   } else {
     // A locale of another set is reached through the bridge, as the dialogue
     // is; where there is none, the texts fall back to English, whose ASCII

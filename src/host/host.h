@@ -36,13 +36,13 @@
 //                  what a console window that closes with the program needs
 //                  before it goes.
 //   EditSession    a private folder for --edit: write and read the text,
-//                  run the editor chosen above (editor/edit_policy) and
+//                  run the editor chosen above (edit_session/edit_policy) and
 //                  wait, keep the text in the first of the folders given;
 //                  removed with all it holds.
 //   open_host()    the one factory main() calls.
 #pragma once
 
-#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,24 +51,13 @@
 
 #include "console/console.h"
 #include "console/usage.h"
+#include "edit_rules/folder_walk.h"
 #include "target/file_system.h"
 
 // The editor to run: a command the user set in a variable, or the host's own.
 struct EditorCommand {
   std::string command;   // as UTF-8 (WTF-8 on Windows)
   std::string variable;  // the variable it came from (VISUAL, EDITOR); empty for the host's own
-};
-
-// Of a folder that may hold the private folder: whether someone else could
-// rename or replace what is made in it.
-// Of every folder from the root down, and of the links on the way: the
-// first that is not safe, else the folder itself.
-struct FolderSafety {
-  bool owned_by_user_or_administrator = false;
-  bool others_may_write = true;
-  bool sticky = false;  // others may write, but not rename or remove what is not theirs
-  std::string folder;   // the folder (or link) on the way that these describe
-  std::size_t path_limit = 0;  // the longest path the host's calls take, with its ending NUL; 0 for none
 };
 
 // How a run of the editor ended.
@@ -97,14 +86,21 @@ class EditSession {
   // FIFO, a link, a folder the editor left).
   virtual bool text_is_a_file() = 0;
   // Runs the editor on the file and waits for it, the terminal in the
-  // user's own mode and the interrupt keys the editor's alone.
-  virtual EditorEnd run_editor(const EditorCommand& editor) = 0;
+  // user's own mode and the interrupt keys the editor's alone; `started`
+  // runs once the editor has started, before the wait.
+  virtual EditorEnd run_users_editor(const EditorCommand& editor, const std::function<void()>& started) = 0;
   // Keeps the whole text, however large, in the first of `folders` that
   // takes it, under a new name of its own: its path, or empty.
   virtual std::optional<std::string> keep(const std::vector<std::string>& folders) = 0;
   // True when the private folder holds more than the text: an editor's swap
   // or backup file, where unsaved edits live.
   virtual bool holds_more_than_the_text() = 0;
+  // The names the private folder holds, the text's among them.
+  virtual std::vector<std::string> names() = 0;
+  // Runs a program with these words, at no terminal and with no input, for
+  // what it writes to descriptor 3 (an editor asked for a setting); empty
+  // where it cannot or did not answer within a few seconds.
+  virtual std::optional<std::string> ask_program(const std::vector<std::string>& words) = 0;
   // Moves all the folder holds into a new folder in the first of `folders`
   // that takes it, by a copy where a rename cannot: its new path, or empty.
   virtual std::optional<std::string> keep_folder(const std::vector<std::string>& folders) = 0;
@@ -160,6 +156,10 @@ class Host {
   virtual std::optional<std::string> own_editor() const = 0;
   // The user's own folder, where it is known.
   virtual std::string home_folder() const = 0;
+  // The path as an absolute one from the current folder (the current folder
+  // itself for an empty path), links left as they are: what a command the
+  // user copies into another folder must name.
+  virtual std::string absolute_path(std::string_view path) const = 0;
   // Ends the program by `signal`, as if it had never been caught, once
   // what the console holds is written out.
   [[noreturn]] virtual void end_by_signal(int signal) = 0;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "list_text/characters.h"
-#include "list_text/codec.h"
+#include "list_text/character_codec.h"
 #include "list_text/list.h"
 
 // Lines end in LF; a host whose text streams end them in CR LF does so itself.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "list_text/characters.h"
-#include "list_text/codec.h"
+#include "list_text/character_codec.h"
 #include "list_text/list.h"
 
 // The dump's second line: kana and kanji of JIS X 0208 that any wrong

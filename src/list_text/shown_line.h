@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "list_text/characters.h"
-#include "list_text/codec.h"
+#include "list_text/character_codec.h"
 
 std::string shown_line(std::string_view line, TextEncoding from, TextEncoding to, const CharacterCodec& codec,
                        std::size_t width);

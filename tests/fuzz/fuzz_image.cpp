@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryFiles files;
   files.file = std::vector<std::uint8_t>(data, data + size);
   MemoryConsole console(session);
-  run_editor(console.dialogue, files);
+  run_dialogue(console.dialogue, files);
   // What was saved has the loaded size.
   if (files.committed && files.file->size() != size) __builtin_trap();
   return 0;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryFiles files;
   files.file = sample;
   MemoryConsole console(std::string(reinterpret_cast<const char*>(data), size));
-  int status = run_editor(console.dialogue, files);
+  int status = run_dialogue(console.dialogue, files);
   if (status != 0 && status != 1) __builtin_trap();
   // Nothing but a save changes the file, and a save keeps its size.
   if (!files.committed && *files.file != sample) __builtin_trap();

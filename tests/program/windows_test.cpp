@@ -505,7 +505,11 @@ TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
     ASSERT_NE(at, std::string::npos) << result.err;
     at += command.size();
     std::string path = result.err.substr(at, result.err.find('"', at) - at);
-    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "'\r\n"), std::string::npos) << result.err;
+    // The target by its absolute path, for a command run in any folder.
+    EXPECT_NE(result.err.find("\r\n  PowerShell: tamiro --load '" + path + "' '" + wine_path_of(sandbox.work()) +
+                              "'\r\n"),
+              std::string::npos)
+        << result.err;
     fs::path kept = unix_path_of(path);
     ASSERT_TRUE(fs::exists(kept)) << result.err;
     EXPECT_NE(read_text(kept).find("nickname\tJIRO"), std::string::npos) << "the edited text, whole";
@@ -1166,8 +1170,8 @@ TEST_F(EditorOnWindows, BareNameIsNotTakenFromTheCurrentFolderOrTamirosOwn) {
     options.environment.push_back("EDITOR=ed");
     options.environment.push_back("WINEPATH=" + (copied ? wine_path_of(own) : std::string(".")));
     RunResult result = sandbox.run("", options);
-    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (ed) to close the file\n"
-                                    "tamiro: cannot start the editor (ed): not found\n"))
+    // No waiting line for an editor that never started.
+    EXPECT_EQ(result.err, with_crlf("tamiro: cannot start the editor (ed): not found\n"))
         << copied;
     EXPECT_EQ(result.status, 1) << copied;
     EXPECT_EQ(sandbox.target(), target) << copied;
@@ -1236,8 +1240,7 @@ TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
   RunResult result = sandbox.run("", options);
   std::string editor = wine_path_of(root / "ed.bat");
   // The editor's path is long enough for lines of their own (the sandbox's folder has a name of one length).
-  std::string said = with_crlf("tamiro: waiting for the editor\n  (" + editor + ")\n  to close the file\n"
-                               "tamiro: cannot start the editor\n  (" + editor + "):\n"
+  std::string said = with_crlf("tamiro: cannot start the editor\n  (" + editor + "):\n"
                                "  a % in the path, which cmd.exe expands\n"
                                "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
   EXPECT_EQ(result.err.substr(0, said.size()), said);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/private_folder_path.h"
+#include "edit_rules/private_folder_path.h"
 
 namespace {
 

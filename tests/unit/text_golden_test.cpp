@@ -227,6 +227,9 @@ void add_own_texts(TextList& list) {
   list.add("text_not_a_file", text::text_not_a_file());
   list.add("folder_kept", text::folder_kept());
   list.add("save_the_text_with", text::save_the_text_with());
+  list.add("unsaved_text_in", text::unsaved_text_in());
+  list.add("recover_it_with", text::recover_it_with());
+  list.add("then_save_it_with", text::then_save_it_with());
   for (int changed : {0, 1, 41}) list.add(named("list_saved.", std::to_string(changed)), text::list_saved(changed));
   std::vector<OwnText> every = text::every_own_text();
   for (std::size_t index = 0; index < every.size(); ++index) {

@@ -2,9 +2,10 @@
 // the shell's special characters through /bin/sh, so that EDITOR="code
 // --wait" works; the child with default signal dispositions and the user's
 // signal mask, in a process group of its own that has the terminal while it
-// runs, so that a signal sent on reaches it through any shell; this process
-// ignoring SIGINT and SIGQUIT meanwhile, which are the editor's own keys;
-// and the terminal in the user's own mode for as long as the editor runs.
+// runs, so that a signal sent on reaches it through any shell; SIGINT and
+// SIGQUIT sent to this process meanwhile passed on to it, as the editor's
+// own keys; job control as a shell expects; and the terminal in the user's
+// own mode for as long as the editor runs.
 #include "host/posix/edit_session.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "edit_rules/folder_walk.h"
+#include "edit_rules/shell_command.h"
 #include "host/posix/descriptor.h"
 #include "host/posix/ending_caught.h"
 #include "host/posix/ending_held.h"
@@ -30,6 +33,7 @@
 #include "host/posix/file_fault.h"
 #include "host/posix/folder_copy.h"
 #include "host/posix/io.h"
+#include "host/posix/program_question.h"
 #include "host/posix/stamp.h"
 #include "host/posix/streams.h"
 #include "host/posix/no_linux.h"
@@ -44,22 +48,36 @@ const char* variable(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// SIGINT and SIGQUIT ignored while it lives, then put back.
-class InterruptsIgnored {
+// SIGINT and SIGQUIT sent to this process while it lives are recorded, for
+// the wait to pass on to the editor's group: at a terminal they are the
+// editor's keys, and a `kill -INT` meant the editor too. Then put back.
+volatile sig_atomic_t interrupt_to_pass_on = 0;
+
+void record_interrupt(int signal) { interrupt_to_pass_on = signal; }
+
+class InterruptsPassedOn {
  public:
-  InterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
+  InterruptsPassedOn() {
+    interrupt_to_pass_on = 0;
+    struct sigaction recording {};
+    recording.sa_handler = record_interrupt;
+    sigemptyset(&recording.sa_mask);
+    sigaction(SIGINT, &recording, &interrupt_);
+    sigaction(SIGQUIT, &recording, &quit_);
   }
-  ~InterruptsIgnored() {
+  ~InterruptsPassedOn() {
     sigaction(SIGINT, &interrupt_, nullptr);
     sigaction(SIGQUIT, &quit_, nullptr);
   }
-  InterruptsIgnored(const InterruptsIgnored&) = delete;
-  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+  InterruptsPassedOn(const InterruptsPassedOn&) = delete;
+  InterruptsPassedOn& operator=(const InterruptsPassedOn&) = delete;
+
+  // The interrupt that came since the last look, or 0.
+  static int taken() {
+    int signal = interrupt_to_pass_on;
+    interrupt_to_pass_on = 0;
+    return signal;
+  }
 
  private:
   struct sigaction interrupt_ {};
@@ -78,44 +96,137 @@ void without_stopping(Call call) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// The terminal of standard input handed to the editor's process group,
-// where this process has it, and taken back when it goes.
-class TerminalHandedOn {
+// The terminal the editor works on: the first standard stream that is one,
+// else the controlling terminal. This process is in the foreground when the
+// terminal's process group is its own; only then does it hand the terminal
+// on, and it takes it back only from the editor's group, so that in the
+// background it neither takes nor gives.
+class EditorTerminal {
  public:
-  TerminalHandedOn(pid_t group, bool foreground) : group_(group), handed_(foreground) { give(); }
-  ~TerminalHandedOn() { take(); }
-  TerminalHandedOn(const TerminalHandedOn&) = delete;
-  TerminalHandedOn& operator=(const TerminalHandedOn&) = delete;
-
-  void give() {
-    if (handed_) without_stopping([&] { ::tcsetpgrp(0, group_); });
+  EditorTerminal() : fd_(terminal_stream()) {
+    if (fd_ < 0) {
+      opened_ = Descriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+      fd_ = opened_.valid() ? opened_.get() : -1;
+    }
+    saved_ = fd_ >= 0 && ::tcgetattr(fd_, &before_) == 0;
   }
-  void take() {
-    if (handed_) without_stopping([] { ::tcsetpgrp(0, ::getpgrp()); });
+  EditorTerminal(const EditorTerminal&) = delete;
+  EditorTerminal& operator=(const EditorTerminal&) = delete;
+
+  int fd() const { return fd_; }
+  bool in_the_foreground() const { return fd_ >= 0 && ::tcgetpgrp(fd_) == ::getpgrp(); }
+  void hand_to(pid_t group) {
+    if (in_the_foreground()) without_stopping([&] { ::tcsetpgrp(fd_, group); });
+  }
+  void take_back_from(pid_t group) {
+    if (fd_ >= 0 && ::tcgetpgrp(fd_) == group) without_stopping([&] { ::tcsetpgrp(fd_, ::getpgrp()); });
+  }
+  // True when the terminal there was has hung up (its window closed).
+  bool hung_up() const { return fd_ >= 0 && ::tcgetpgrp(fd_) < 0; }
+  // The settings as they were before the editor, which may have left any
+  // (or none it could read, with no terminal on its input); in the
+  // foreground only.
+  void restore_settings() {
+    if (saved_ && in_the_foreground()) ::tcsetattr(fd_, TCSANOW, &before_);
   }
 
  private:
-  pid_t group_;
-  bool handed_ = false;
+  static int terminal_stream() {
+    for (int fd : {0, 1, 2}) {
+      if (is_terminal(fd)) return fd;
+    }
+    return -1;
+  }
+
+  Descriptor opened_;
+  int fd_ = -1;
+  termios before_{};
+  bool saved_ = false;
 };
 
-// The editor stopped (Ctrl-Z): this process stops too, as a job does, so
-// that the user's shell gets the terminal; once going again, so does the
-// editor. Where the shell has no job control, SIGTSTP is ignored or
-// dropped, and the editor simply goes on.
-void stop_along_with(pid_t group, TerminalHandedOn& terminal) {
-  terminal.take();
-  struct sigaction previous {};
-  sigaction(SIGTSTP, nullptr, &previous);
-  if (previous.sa_handler != SIG_IGN) {
-    raise_by_default(SIGTSTP);
-    sigaction(SIGTSTP, &previous, nullptr);
+// The editor's group has the terminal while it lives, where this process
+// had it; and gives it back where the editor's group still has it.
+class TerminalHandedOn {
+ public:
+  TerminalHandedOn(EditorTerminal& terminal, pid_t group) : terminal_(terminal), group_(group) {
+    terminal_.hand_to(group_);
   }
-  terminal.give();
+  ~TerminalHandedOn() {
+    terminal_.take_back_from(group_);
+    terminal_.restore_settings();
+  }
+  TerminalHandedOn(const TerminalHandedOn&) = delete;
+  TerminalHandedOn& operator=(const TerminalHandedOn&) = delete;
+
+ private:
+  EditorTerminal& terminal_;
+  pid_t group_;
+};
+
+// This process's own group stopped, as a job stops: a `bash -c` that runs
+// tamiro stops with it, and the user's shell gets the terminal. Back here
+// once continued.
+void stop_own_group() {
+  struct sigaction by_default {}, previous {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(SIGTSTP, &by_default, &previous);
+  sigset_t only, mask;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, &mask);
+  ::kill(0, SIGTSTP);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &previous, nullptr);
+}
+
+// The editor stopped (Ctrl-Z): the terminal back from it, and the job
+// stops. Continued in the foreground, the editor gets the terminal and goes
+// on; continued in the background, where it would only stop at the
+// terminal again, the job stops again, unless an ending signal came, which
+// the wait then passes on. Where the shell has no job control (SIGTSTP
+// ignored), the editor simply goes on.
+void stop_along_with(pid_t group, EditorTerminal& terminal) {
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) {
+    ::kill(-group, SIGCONT);
+    return;
+  }
+  terminal.take_back_from(group);
+  do {
+    stop_own_group();
+  } while (terminal.fd() >= 0 && !terminal.in_the_foreground() && EndingCaught::received() == 0);
+  terminal.hand_to(group);
   ::kill(-group, SIGCONT);
 }
 
 constexpr char text_name[] = "kx.txt";
+
+// The program's path (a path as it is, a name looked up in PATH as the
+// shell does) where this process may run it; else empty, errno saying why.
+std::optional<std::string> program_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    if (::access(program.c_str(), X_OK) == 0) return program;
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  int first_error = ENOENT;
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', at), folders.size());
+    std::string folder = end == at ? "." : folders.substr(at, end - at);
+    std::string candidate = folder + "/" + program;
+    struct stat status;
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+      first_error = EACCES;
+    }
+    at = end + 1;
+  }
+  errno = first_error;
+  return std::nullopt;
+}
 
 // Interrupted early by a signal, which is what the caller looks for.
 void pause_a_little(long milliseconds) {
@@ -123,41 +234,52 @@ void pause_a_little(long milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
-// True when the command is one simple command, which `exec` can take.
-bool is_simple_command(const std::string& command) {
-  if (command.find_first_of(";&|\n(){}`") != std::string::npos) return false;
-  std::string first = command.substr(0, command.find_first_of(" \t"));
-  for (const char* reserved : {"if", "while", "until", "for", "case", "!", "exec"}) {
-    if (first == reserved) return false;
+// Of 50 ms: three seconds for the editor to end on an ending signal, and one
+// for an editor whose terminal hung up to end by itself first.
+constexpr int most_waits_for_the_editor = 60;
+constexpr int waits_after_a_hangup = 20;
+
+// True once the editor ended on its own, within `waits` (its status in
+// `status`); a stop at a terminal that this process has gets it continued
+// there, and one in the background ends the wait: it cannot end before it
+// has the terminal again.
+bool ended_within(pid_t child, int waits, EditorTerminal& terminal, int& status, bool& stopped) {
+  for (int waited = 0; waited < waits; ++waited) {
+    if (::waitpid(child, &status, WNOHANG | WUNTRACED) == child) {
+      if (!WIFSTOPPED(status)) return true;
+      if (!terminal.in_the_foreground()) {
+        stopped = true;
+        return false;
+      }
+      terminal.hand_to(child);
+      ::kill(-child, SIGCONT);
+    }
+    pause_a_little(50);
   }
-  return true;
+  return false;
 }
 
-// The shell text with `exec` before the command itself, past the
-// assignments before it (`FOO=1 exec vi` keeps FOO for vi in dash and
-// bash alike), so that no shell stays between the editor and the signals:
-// dash waiting for a child ends on Ctrl-C whatever the editor does.
-std::string with_exec(const std::string& command) {
-  if (!is_simple_command(command)) return command;
-  std::size_t at = command.find_first_not_of(" \t");
-  if (at == std::string::npos) return command;
-  for (;;) {
-    std::size_t word_end = command.find_first_of(" \t", at);
-    std::string word = command.substr(at, word_end == std::string::npos ? std::string::npos : word_end - at);
-    std::size_t equals = word.find('=');
-    bool assignment = equals != std::string::npos && equals > 0 &&
-                      word.find_first_of("'\"\\$") == std::string::npos &&
-                      (std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_');
-    if (!assignment || word_end == std::string::npos) break;
-    at = command.find_first_not_of(" \t", word_end);
-    if (at == std::string::npos) return command;
+// The ending signal passed on to the editor's group, then SIGCONT, for a
+// stopped editor to take it too; false when the editor is still running a
+// few seconds later. An editor whose terminal hung up sees it there and
+// saves what it can: it gets a while for that first, since a SIGHUP that
+// comes meanwhile cuts it short (emacs dies at once on one while it saves).
+bool ended_on(pid_t child, int signal, EditorTerminal& terminal, int& status) {
+  bool stopped = false;
+  bool ended = signal == SIGHUP && terminal.hung_up() &&
+               ended_within(child, waits_after_a_hangup, terminal, status, stopped);
+  if (!ended) {
+    ::kill(-child, signal);
+    ::kill(-child, SIGCONT);
+    ended = !stopped && ended_within(child, most_waits_for_the_editor, terminal, status, stopped);
   }
-  std::string word = command.substr(at, command.find_first_of(" \t", at) - at);
-  // The shell's own commands that exec cannot find as a program.
-  for (const char* builtin : {":", ".", "command", "eval", "builtin", "cd", "set", "export", "trap", "wait"}) {
-    if (word == builtin) return command;
+  if (!ended) return false;
+  // A shell that ended on the signal leaves the editor it started to end on
+  // it too, in the same group: it gets the rest of the while.
+  for (int waited = 0; waited < most_waits_for_the_editor && ::kill(-child, 0) == 0; ++waited) {
+    pause_a_little(50);
   }
-  return command.substr(0, at) + "exec " + command.substr(at);
+  return true;
 }
 
 // Starts the editor in a process group of its own, which has the terminal
@@ -165,7 +287,7 @@ std::string with_exec(const std::string& command) {
 // user types goes to the wrong group; with default signal dispositions and
 // the user's own signal mask. The child's process id, or empty with errno
 // set to why it could not start.
-std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool search_path, bool foreground) {
+std::optional<pid_t> start_editor(const std::string& program, const std::vector<char*>& arguments, int terminal) {
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
@@ -178,16 +300,19 @@ std::optional<pid_t> start_editor(const std::vector<char*>& arguments, bool sear
   if (child == 0) {
     ::close(report[0]);
     ::setpgid(0, 0);
-    if (foreground) ::tcsetpgrp(0, ::getpgrp());  // SIGTTOU is blocked here
+    if (terminal >= 0) ::tcsetpgrp(terminal, ::getpgrp());  // SIGTTOU is blocked here
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &by_default, nullptr);
     sigprocmask(SIG_SETMASK, &user_mask, nullptr);
-    if (search_path) {
-      ::execvp(arguments[0], arguments.data());
-    } else {
-      ::execv(arguments[0], arguments.data());
+    ::execv(program.c_str(), arguments.data());
+    if (errno == ENOEXEC) {
+      // A script without a #! line is the shell's to run, as execvp runs
+      // it with glibc and the BSDs (musl's does not).
+      std::vector<char*> through_sh{const_cast<char*>("/bin/sh"), const_cast<char*>(program.c_str())};
+      through_sh.insert(through_sh.end(), arguments.begin() + 1, arguments.end());
+      ::execv("/bin/sh", through_sh.data());
     }
     int error = errno;
     (void)!::write(report[1], &error, sizeof error);
@@ -224,6 +349,7 @@ class PosixEditSession final : public EditSession {
         file_(path + "/" + text_name), terminal_(terminal) {}
   ~PosixEditSession() override {
     if (stays_) return;  // kept or left in place, with all it holds
+    std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
     empty_folder(folder_.get());
     // Only while the name still leads to the folder this session made.
     struct stat own;
@@ -257,7 +383,12 @@ class PosixEditSession final : public EditSession {
     return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name != text_name; });
   }
 
-  EditorEnd run_editor(const EditorCommand& editor) override;
+  std::vector<std::string> names() override { return entry_names(folder_.get()); }
+  std::optional<std::string> ask_program(const std::vector<std::string>& words) override {
+    return answer_of(words, 3000);
+  }
+
+  EditorEnd run_users_editor(const EditorCommand& editor, const std::function<void()>& started) override;
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
   std::optional<std::string> keep_folder(const std::vector<std::string>& folders) override;
   std::string text_path() const override { return file_; }
@@ -273,11 +404,11 @@ class PosixEditSession final : public EditSession {
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Descriptor();
     return file;
   }
-  // Runs the program the first word names (looked up in PATH when asked)
-  // with the words as its arguments, and waits for it.
-  EditorEnd spawn_and_wait(std::vector<std::string> words, bool search_path);
-  EditorEnd wait_for(pid_t child, bool foreground);
-  static constexpr int most_waits_for_the_editor = 60;  // of 50 ms: three seconds
+  // Runs the program (a path) with the words as its arguments, and waits
+  // for it.
+  EditorEnd spawn_and_wait(const std::string& program, std::vector<std::string> words, bool through_shell,
+                           const std::function<void()>& started);
+  EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
 
   EndingCaught caught_;  // first: caught until the folder is gone
   Descriptor parent_;
@@ -292,28 +423,33 @@ class PosixEditSession final : public EditSession {
 // assignment before the command all work through /bin/sh -c '<command> "$@"'.
 // A command without any of the shell's special characters is a program's
 // name or path, and is run directly, as git runs it.
-EditorEnd PosixEditSession::run_editor(const EditorCommand& editor) {
+EditorEnd PosixEditSession::run_users_editor(const EditorCommand& editor, const std::function<void()>& started) {
   const std::string& command = editor.command;
-  if (command.find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") == std::string::npos) {
-    return spawn_and_wait({command, file_}, true);
-  }
-  return spawn_and_wait({"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, false);
+  // A program the shell would not find is said so before anything starts.
+  bool direct = !needs_a_shell(command);
+  std::string name = direct ? command : program_exec_runs(command);
+  std::optional<std::string> program = name.empty() ? std::optional<std::string>("/bin/sh") : program_path(name);
+  if (!program) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
+  if (direct) return spawn_and_wait(*program, {command, file_}, false, started);
+  return spawn_and_wait("/bin/sh", {"/bin/sh", "-c", with_exec(command) + " \"$@\"", command, file_}, true, started);
 }
 
-EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool search_path) {
+EditorEnd PosixEditSession::spawn_and_wait(const std::string& program, std::vector<std::string> words,
+                                           bool through_shell, const std::function<void()>& started) {
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   TerminalHandedBack handed_back(terminal_);
-  InterruptsIgnored ignored;
-  bool foreground = is_terminal(0) && ::tcgetpgrp(0) == ::getpgrp();
-  std::optional<pid_t> child = start_editor(arguments, search_path, foreground);
+  InterruptsPassedOn passed_on;
+  EditorTerminal terminal;
+  std::optional<pid_t> child =
+      start_editor(program, arguments, terminal.in_the_foreground() ? terminal.fd() : -1);
   if (!child) return {EditorEnd::Way::not_started, 0, 0, file_fault_of(errno)};
-  EditorEnd end = wait_for(*child, foreground);
+  started();
+  EditorEnd end = wait_for(*child, terminal);
   // The shell's own words for a command it could not find or run, or the
   // status of a command the editor ran last: the status goes with it, for
   // the caller to tell the two apart by the text.
-  bool through_shell = !search_path;
   if (through_shell && end.way == EditorEnd::Way::exited && (end.status == 127 || end.status == 126)) {
     return {EditorEnd::Way::not_started, end.status, 0, end.status == 127 ? FileFault::not_found : FileFault::denied};
   }
@@ -324,24 +460,16 @@ EditorEnd PosixEditSession::spawn_and_wait(std::vector<std::string> words, bool 
 // that came between the start and the wait is seen too. A signal that would
 // end the program goes to the editor's process group as well, and it gets
 // a few seconds to end; else it is still running.
-EditorEnd PosixEditSession::wait_for(pid_t child, bool foreground) {
-  TerminalHandedOn terminal(child, foreground);
+EditorEnd PosixEditSession::wait_for(pid_t child, EditorTerminal& terminal) {
+  TerminalHandedOn handed_on(terminal, child);
   int status = 0;
   for (;;) {
+    if (int interrupt = InterruptsPassedOn::taken()) {
+      ::kill(-child, interrupt);
+      ::kill(-child, SIGCONT);
+    }
     if (int signal = EndingCaught::received()) {
-      ::kill(-child, signal);
-      ::kill(-child, SIGCONT);  // a stopped editor takes it too
-      bool ended = false;
-      for (int waited = 0; waited < most_waits_for_the_editor && !ended; ++waited) {
-        ended = ::waitpid(child, &status, WNOHANG) == child;
-        if (!ended) pause_a_little(50);
-      }
-      if (!ended) return {EditorEnd::Way::still_running, 0, child};
-      // A shell that ended on the signal leaves the editor it started to
-      // end on it too, in the same group: it gets the rest of the while.
-      for (int waited = 0; waited < most_waits_for_the_editor && ::kill(-child, 0) == 0; ++waited) {
-        pause_a_little(50);
-      }
+      if (!ended_on(child, signal, terminal, status)) return {EditorEnd::Way::still_running, 0, child};
       break;
     }
     pid_t ended = ::waitpid(child, &status, WNOHANG | WUNTRACED);
@@ -412,62 +540,45 @@ std::vector<std::string> posix_temporary_folders() {
 
 namespace {
 
-std::string absolute_path(const std::string& path) {
-  return path.starts_with('/') ? path : std::filesystem::current_path().string() + "/" + path;
-}
 
-FolderSafety safety_of(const struct stat& status, const std::string& path) {
-  bool owned = status.st_uid == ::geteuid() || status.st_uid == 0;
-  // A link's own mode means nothing: only its owner can change where it leads.
-  bool link = S_ISLNK(status.st_mode);
-  return FolderSafety{owned, !link && (status.st_mode & 022) != 0, !link && (status.st_mode & S_ISVTX) != 0, path};
-}
-
-bool safe(const FolderSafety& folder) {
-  return folder.owned_by_user_or_administrator && (!folder.others_may_write || folder.sticky);
-}
-
-// The links on the way as the path names them, each owned by the user or
-// root (on macOS /tmp and /var are root's links); the first that is not.
-std::optional<FolderSafety> unsafe_link_on(const std::string& path) {
-  std::string prefix;
-  for (std::size_t at = 1; at <= path.size(); ++at) {
-    if (at < path.size() && path[at] != '/') continue;
-    prefix = path.substr(0, at);
+// lstat and readlink, for the folder-safety rule.
+class PosixPathLooks final : public PathLooks {
+ public:
+  std::optional<PathEntry> look(const std::string& path) const override {
     struct stat status;
-    if (::lstat(prefix.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      FolderSafety link = safety_of(status, prefix);
-      if (!safe(link)) return link;
-    }
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    PathEntry entry;
+    entry.kind = S_ISLNK(status.st_mode)   ? PathEntry::Kind::link
+                 : S_ISDIR(status.st_mode) ? PathEntry::Kind::folder
+                                           : PathEntry::Kind::other;
+    // On macOS /tmp and /var are root's links.
+    entry.owned_by_user_or_administrator = status.st_uid == ::geteuid() || status.st_uid == 0;
+    entry.others_may_write = (status.st_mode & 022) != 0;
+    entry.sticky = (status.st_mode & S_ISVTX) != 0;
+    return entry;
   }
-  return std::nullopt;
-}
+  std::optional<std::string> link_target(const std::string& path) const override {
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+  }
+};
 
 }  // namespace
 
-// Every folder from the root down to the folder itself, where the links
-// lead, so that nobody else can rename one of them away and put another in
-// its place.
+std::string posix_absolute_path(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  std::string current = std::filesystem::current_path().string();
+  if (path.empty() || path == ".") return current;
+  return current + (current.ends_with('/') ? "" : "/") + std::string(path);
+}
+
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
-  std::string absolute = absolute_path(folder);
-  char resolved[PATH_MAX];
-  struct stat status;
-  if (::realpath(absolute.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0 ||
-      !S_ISDIR(status.st_mode)) {
-    return std::nullopt;
-  }
-  if (std::optional<FolderSafety> link = unsafe_link_on(absolute)) return link;
-  std::string real = resolved;
-  for (std::size_t at = 1; at <= real.size(); ++at) {
-    if (at < real.size() && real[at] != '/') continue;
-    std::string prefix = real.substr(0, at);
-    if (::stat(prefix.c_str(), &status) != 0) return std::nullopt;
-    FolderSafety step = safety_of(status, prefix);
-    if (!safe(step)) return step;
-  }
-  FolderSafety last = safety_of(status, absolute);
-  last.path_limit = PATH_MAX;  // what an editor's open takes whole
-  return last;
+  std::optional<FolderSafety> safety = walk_to_folder(posix_absolute_path(folder), PosixPathLooks());
+  if (safety) safety->path_limit = PATH_MAX;  // what an editor's open takes whole
+  return safety;
 }
 
 // Made with a name of its own (mkdtemp, mode 0700), then held: the folder
@@ -475,7 +586,10 @@ std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
 // was made.
 std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal,
                                                      FileFault& fault) {
-  std::string absolute = absolute_path(parent_path);
+  // Until the session catches them: a signal between the folder's making and
+  // the session would leave it behind.
+  std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
+  std::string absolute = posix_absolute_path(parent_path);
   Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string pattern = absolute + "/tamiro-XXXXXX";
   if (!parent.valid() || ::mkdtemp(pattern.data()) == nullptr) {

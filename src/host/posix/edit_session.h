@@ -14,5 +14,8 @@ std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, 
 std::vector<std::string> posix_temporary_folders();
 // Empty where the folder is not there.
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder);
+// The path from the current folder's, links left as they are; the current
+// folder itself for an empty path.
+std::string posix_absolute_path(std::string_view path);
 // vi, where a terminal can show it.
 std::optional<std::string> posix_own_editor();

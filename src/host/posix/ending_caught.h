@@ -21,8 +21,8 @@ class EndingCaught {
 
   // The signals caught: all that end the program by default, but for
   // SIGPIPE (ignored in the modes that save) and the faults. SIGINT and
-  // SIGQUIT are the editor's keys, ignored here while it runs; at the
-  // questions they end the edit as the others do.
+  // SIGQUIT are the editor's keys: while it runs they are passed on to it
+  // instead; at the questions they end the edit as the others do.
   static constexpr int signals[] = {SIGHUP,  SIGTERM,   SIGINT,  SIGQUIT, SIGUSR1,
                                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 

@@ -93,6 +93,7 @@ class PosixHost final : public Host {
   }
   std::optional<std::string> own_editor() const override { return posix_own_editor(); }
   std::string home_folder() const override { return variable("HOME"); }
+  std::string absolute_path(std::string_view path) const override { return posix_absolute_path(path); }
   void keep_running_on_broken_pipes() override {
     struct sigaction ignore {};  // all bits clear: an empty sa_mask, on every host we know
     ignore.sa_handler = SIG_IGN;

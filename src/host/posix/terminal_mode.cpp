@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <iterator>
@@ -27,7 +28,13 @@ struct sigaction previous_ending[std::size(ending_signals)];
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
-void apply(int mode) { tcsetattr(saved.fd, TCSANOW, &saved.settings[mode]); }
+// Only in the foreground: a background job that set the terminal would
+// change it under the shell that has it (or stop on SIGTTOU); SIGCONT in
+// the foreground applies the mode meant.
+void apply(int mode) {
+  if (tcgetpgrp(saved.fd) != getpgrp()) return;
+  tcsetattr(saved.fd, TCSANOW, &saved.settings[mode]);
+}
 
 void on_ending_signal(int signal_number) {
   if (saved.current != user_mode) apply(user_mode);

@@ -133,6 +133,8 @@ class WindowsEditSession final : public EditSession {
   int ending_signal() const override { return ConsoleClosing::closed() ? 1 : 0; }
   // Notepad keeps no files of its own beside the text.
   bool holds_more_than_the_text() override { return false; }
+  std::vector<std::string> names() override { return {"kx.txt"}; }
+  std::optional<std::string> ask_program(const std::vector<std::string>&) override { return std::nullopt; }
   std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
   std::string text_path() const override { return to_wtf8(file_); }
   void leave_in_place() override { stays_ = true; }
@@ -146,7 +148,7 @@ class WindowsEditSession final : public EditSession {
   // The program the command names is started by its full path (see
   // host/windows/program_search.h): an .exe or .com itself, anything else
   // through the command interpreter.
-  EditorEnd run_editor(const EditorCommand& chosen) override {
+  EditorEnd run_users_editor(const EditorCommand& chosen, const std::function<void()>& on_start) override {
     std::wstring editor = from_wtf8(chosen.command);
     EditorEnd end{EditorEnd::Way::not_started};
     std::optional<std::wstring> program = program_path(program_of(editor));
@@ -173,6 +175,7 @@ class WindowsEditSession final : public EditSession {
                                   &startup, &process);
     if (!started) end.reason = access_denied(GetLastError()) ? FileFault::denied : FileFault::not_found;
     if (started) {
+      on_start();
       HANDLE either[] = {process.hProcess, closing_.event()};
       // The editor got the close event too: it has three seconds to end.
       bool ended = true;

@@ -77,7 +77,12 @@ class WindowsHost final : public Host {
   }
   // The user's temporary folder is the user's own.
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
-    return FolderSafety{true, false, false, folder};
+    FolderSafety safety;
+    safety.owned_by_user_or_administrator = true;
+    safety.others_may_write = false;
+    safety.folder = folder;
+    safety.real_path = folder;
+    return safety;
   }
   std::string variable(std::string_view name) const override {
     return to_wtf8(windows_variable(from_wtf8(name).c_str()));
@@ -90,6 +95,15 @@ class WindowsHost final : public Host {
     return to_wtf8(L"\"" + notepad + L"\"");
   }
   std::string home_folder() const override { return variable("USERPROFILE"); }
+  std::string absolute_path(std::string_view path) const override {
+    std::wstring wide = from_wtf8(path.empty() ? std::string_view(".") : path);
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return std::string(path);
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    return to_wtf8(full);
+  }
 
   std::size_t error_columns() const override {
     CONSOLE_SCREEN_BUFFER_INFO info;

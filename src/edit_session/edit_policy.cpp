@@ -1,4 +1,4 @@
-#include "editor/edit_policy.h"
+#include "edit_session/edit_policy.h"
 
 std::optional<EditorCommand> choose_editor(const Host& host) {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
@@ -10,17 +10,13 @@ std::optional<EditorCommand> choose_editor(const Host& host) {
   return EditorCommand{*own, ""};
 }
 
-bool safe_for_a_private_folder(const FolderSafety& folder) {
-  return folder.owned_by_user_or_administrator && (!folder.others_may_write || folder.sticky);
-}
-
 std::vector<std::string> kept_text_folders(const Host& host) {
   std::vector<std::string> folders;
   std::vector<std::string> places = host.temporary_folders();
   if (std::string home = host.home_folder(); !home.empty()) places.insert(places.begin(), std::move(home));
   for (const std::string& folder : places) {
     std::optional<FolderSafety> safety = host.folder_safety(folder);
-    if (safety && safe_for_a_private_folder(*safety)) folders.push_back(folder);
+    if (safety && safe_for_a_private_folder(*safety)) folders.push_back(safety->real_path);
   }
   return folders;
 }

@@ -1,4 +1,4 @@
-#include "editor/private_folder_path.h"
+#include "edit_rules/private_folder_path.h"
 
 bool text_path_too_long(std::string_view folder, std::size_t path_limit) {
   if (path_limit == 0) return false;

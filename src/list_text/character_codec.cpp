@@ -1,4 +1,4 @@
-#include "list_text/codec.h"
+#include "list_text/character_codec.h"
 
 #include "shift_jis/codec.h"
 #include "shift_jis/utf8.h"

@@ -15,9 +15,3 @@ std::optional<EditorCommand> choose_editor(const Host& host);
 // /tmp): those that are safe, as a private folder's place must be, so that
 // no other user can swap a kept text for one of theirs.
 std::vector<std::string> kept_text_folders(const Host& host);
-
-// True when nobody but the user (or the administrator) can rename or replace
-// what the user makes in the folder: owned by them, and writable by nobody
-// else unless sticky.
-bool safe_for_a_private_folder(const FolderSafety& folder);
-
