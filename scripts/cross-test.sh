@@ -34,6 +34,7 @@ for preset in musl musl-portable; do
   expect_kind "build-$preset/tamiro" 'statically linked'
 done
 ctest --preset musl -j "$jobs"
+"$here/scripts/skipped-rows.sh" build-musl
 
 # The same target dumps to the same bytes from the musl builds as from
 # glibc's, as UTF-8 and as Shift_JIS.

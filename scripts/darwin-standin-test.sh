@@ -10,7 +10,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 cmake --preset darwin-standin >/dev/null
 cmake --build --preset darwin-standin -j "$(nproc)"
-ctest --preset darwin-standin -j "$(nproc)"
+# Each skipped row is named with its reason, after the run, even a failed
+# one; a row that skipped for want of a package fails the run.
+status=0
+ctest --preset darwin-standin -j "$(nproc)" || status=$?
+"$here/scripts/skipped-rows.sh" build-darwin-standin || status=1
+[[ $status -eq 0 ]] || exit "$status"
 for call in renameatx_np fgetxattr acl_get_fd_np fgetattrlist fchflags; do
   nm build-darwin-standin/tamiro | grep -q " T tamiro_standin_$call\$" ||
     { echo "the stand-in build does not take $call from the stand-in" >&2; exit 1; }

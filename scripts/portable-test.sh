@@ -9,7 +9,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 cmake --preset posix-portable >/dev/null
 cmake --build --preset posix-portable -j "$(nproc)"
-ctest --preset posix-portable -j "$(nproc)"
+# Each skipped row is named with its reason, after the run, even a failed
+# one; a row that skipped for want of a package fails the run.
+status=0
+ctest --preset posix-portable -j "$(nproc)" || status=$?
+"$here/scripts/skipped-rows.sh" build-portable || status=1
+[[ $status -eq 0 ]] || exit "$status"
 # The Linux-only calls a libc exports are those that no_linux.h poisons (its
 # upper-case names are macros).
 calls=$(sed -n 's/^#pragma GCC poison //p' src/host/posix/no_linux.h | tr ' ' '\n' | grep -v '^[A-Z_]*$' | paste -sd '|')

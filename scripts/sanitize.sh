@@ -7,4 +7,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$(nproc)"
-ctest --preset sanitize -j "$(nproc)"
+# Each skipped row is named with its reason, after the run, even a failed
+# one; a row that skipped for want of a package fails the run.
+status=0
+ctest --preset sanitize -j "$(nproc)" || status=$?
+"$here/scripts/skipped-rows.sh" build-sanitize || status=1
+[[ $status -eq 0 ]] || exit "$status"

@@ -2,9 +2,13 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-# The editors, shells and terminal that the --edit rows run as a user would.
+# The file systems a save is tested on: images made by mkfs and mounted
+# through a loop device, by the kernel or by FUSE (exfat-fuse, fusefat); the
+# shells the printed commands are run in; and the editors, shells and
+# terminal that the --edit rows run as a user would.
 packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3
-          neovim nano emacs-nox tmux)
+          neovim nano emacs-nox tmux
+          util-linux e2fsprogs btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

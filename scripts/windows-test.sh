@@ -32,10 +32,12 @@ cmake --build --preset windows -j "$(nproc)"
 # A test program that Wine itself fails to start (seen once in many runs, in
 # a hundredth of a second) gets one more start; a test that fails, fails twice.
 ctest --preset windows -j "$(nproc)" --repeat until-pass:2
+"$here/scripts/skipped-rows.sh" build-windows
 
 cmake --preset wine-programs >/dev/null
 cmake --build --preset wine-programs -j "$(nproc)"
 ctest --preset wine-programs -j "$(nproc)" --repeat until-pass:2
+"$here/scripts/skipped-rows.sh" build-wine-programs
 
 (cd build-windows && cpack -G ZIP >/dev/null)
 name=$(cat build-windows/package-file-name)

@@ -89,6 +89,11 @@ const char* const target_changed = "起動後にＫＸ．ＥＸＥがほかの�
 const char* const target_changed_hint = "\t\tいったん q で中断し、tamiro を起動し直してください。\n"_sjis;
 const char* const target_changed_during_save =
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"_sjis;
+const char* const retry_hint = "\t\tファイルの内容は変更されていないため、e でもう一度保存できます。\n"_sjis;
+const char* const others_file_moved =
+    "ＫＸ．ＥＸＥは新しい内容になりましたが、保存中に置かれたほかの\n"
+    "\t\tプログラムのファイルを元の名前に戻せませんでした。\n"_sjis;
+const char* const old_copy_left = "保存前のＫＸ．ＥＸＥを削除できませんでした。\n"_sjis;
 const char* const saved_without_lock = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n"_sjis;
 const char* const saved_privileges_lost =
     "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n"_sjis;
@@ -129,6 +134,10 @@ std::string leftover_restore(std::string_view shown_command) {
   return dialogue_line("\t\tkx.exe に戻すには："_sjis, shown_command);
 }
 std::string leftover_restore_more(std::string_view shown_command) { return leftover_removal_more(shown_command); }
+
+std::string others_file_line(std::string_view shown_path) {
+  return dialogue_line("\t\tそのファイルの今の名前："_sjis, shown_path);
+}
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
   std::string line = "\t\t失われた特権："_sjis;
@@ -186,6 +195,10 @@ const char* save_reason(FileFault fault) {
     default:
       return nullptr;
   }
+}
+
+std::string lock_holder_line(long process) {
+  return joined({"\t\tロックしているプロセス：ID "_sjis, format("%ld", process), "\n"});
 }
 
 const char* const no_signature = "Error:ID\tＫＸ．ＥＸＥが異常です。\n"_sjis;
@@ -790,6 +803,21 @@ OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
           with_path(save_write_failed, save_reason_line(fault))};
 }
+OwnText save_lock_holder(long process) {
+  return {format("tamiro: process %ld holds the lock\n", process), lock_holder_line(process)};
+}
+OwnText save_moved_others_file() {
+  return {"tamiro: kx.exe holds the new list, but another program's file, put in its\n"
+          "place during the save, could not be given its name back; it is now\n"
+          "  \x01\n",
+          std::string(others_file_moved) + others_file_line("\x01")};
+}
+OwnText save_left_old_copy() {
+  return {"tamiro: the copy of kx.exe from before the save could not be removed;\n"
+          "remove it with\n"
+          "  \x01\n",
+          std::string(old_copy_left) + leftover_removal("\x01")};
+}
 OwnText save_not_confirmed() {
   return {"tamiro: \x01 is saved, but the disk did not confirm it; a crash, a power cut\n"
           "or an unmount may lose it\n",
@@ -959,6 +987,9 @@ std::vector<OwnText> every_own_text() {
   texts.push_back(leftover_restored_with());
   texts.push_back(text_is_at());
   for (OwnText text : {unsaved_text_in(), recover_it_with(), then_save_it_with()}) texts.push_back(std::move(text));
+  texts.push_back(save_lock_holder(4194304));
+  texts.push_back(save_moved_others_file());
+  texts.push_back(save_left_old_copy());
   return texts;
 }
 

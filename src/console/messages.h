@@ -42,6 +42,17 @@ extern const char* const save_write_failed;
 extern const char* const target_changed;
 extern const char* const target_changed_hint;
 extern const char* const target_changed_during_save;
+// After a change during the save that touched only the file's status: a
+// retry can work, so the user is not sent away.
+extern const char* const retry_hint;
+// The file holds the new bytes, but another program's file that took its
+// name during the save could not be given it back: the message, then the
+// line that names where that file is now.
+extern const char* const others_file_moved;
+std::string others_file_line(std::string_view shown_path);
+// A save that left the old copy beside the target: the message; then
+// leftover_removal() with its command.
+extern const char* const old_copy_left;
 // After a save on a file system without locks.
 extern const char* const saved_without_lock;
 // The file holds the new bytes, but privileges the write cleared are gone:
@@ -64,6 +75,8 @@ extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
 // null where there is nothing to add.
 const char* save_reason(FileFault fault);
+// After the lock's reason: the process that holds the lock.
+std::string lock_holder_line(long process);
 
 // Locating the block.
 extern const char* const no_signature;
@@ -166,6 +179,12 @@ OwnText leftover_restored_with();
 // Where the text for the editor is: its path at the mark.
 OwnText text_is_at();
 OwnText save_failed(FileFault fault);
+// After a save refused for a lock: the process that holds it.
+OwnText save_lock_holder(long process);
+// The list modes' forms of others_file_moved (the new place at the mark) and
+// old_copy_left (the command at the mark).
+OwnText save_moved_others_file();
+OwnText save_left_old_copy();
 OwnText save_not_confirmed();
 
 // --edit; the editor's command, or the kept text's path, at the marks.

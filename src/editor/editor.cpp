@@ -30,7 +30,7 @@ int run_dialogue(Dialogue& dialogue, FileSystem& files, std::string_view path, c
       {'O', [&](std::string_view argument) { return cmd_overwrite(dialogue, block, argument); }},
       {'N', [&](std::string_view) { return cmd_nickname(dialogue, block); }},
       {'E', [&](std::string_view) { return cmd_write_back(dialogue, files, image, shown_path); }},
-      {'Q', [&](std::string_view) { return cmd_quit(dialogue); }},
+      {'Q', [&](std::string_view) { return cmd_quit(dialogue, image); }},
       {'?', [&](std::string_view) { return print_help(dialogue); }},
   };
   return run_command_loop(dialogue, command_table);

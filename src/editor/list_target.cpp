@@ -84,6 +84,9 @@ int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int chan
   if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
   switch (error) {
     case SaveError::none:
+      for (const Leftover& left : target.image.last_save_left()) {
+        user.tell(text::save_left_old_copy(), left.remove_commands.empty() ? std::string() : left.remove_commands.front());
+      }
       user.tell(text::list_saved(changed));
       return 0;
     case SaveError::unconfirmed:
@@ -101,10 +104,14 @@ int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int chan
     case SaveError::changed_during_save:
       user.tell(text::save_refused_as_changed_during_save(), target.path);
       return 1;
+    case SaveError::others_file_moved:
+      for (const Leftover& left : target.image.last_save_left()) user.tell(text::save_moved_others_file(), left.path);
+      return 1;
     case SaveError::write_failed:
       break;
   }
   user.tell(text::save_failed(fault), target.path);
+  if (target.image.last_save_lock_holder() > 0) user.tell(text::save_lock_holder(target.image.last_save_lock_holder()));
   return 1;
 }
 

@@ -47,7 +47,8 @@ Exchanged ErrorClassifier::refused_exchange(int error) const {
 
 LockTry ErrorClassifier::refused_lock(int error) const {
   if (is(error, ErrorName::enolck) || unsupported(error) || is(error, ErrorName::einval)) return LockTry::no_locks;
-  return would_block(error) || interrupted(error) ? LockTry::held_elsewhere : LockTry::failed;
+  bool held = would_block(error) || is(error, ErrorName::eacces) || interrupted(error);
+  return held ? LockTry::held_elsewhere : LockTry::failed;
 }
 
 NameTry ErrorClassifier::name_try_of(int error) const {

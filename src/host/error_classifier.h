@@ -16,7 +16,7 @@
 enum class ErrorName : std::size_t {
   e2big, eacces, eagain, ebadf, ebusy, edquot, eexist, efbig, eintr, einval, eio, eisdir, eloop,
   emlink, enametoolong, enoent, enolck, enospc, enosys, enotdir, enotsup, enotty, enxio, eopnotsupp,
-  eperm, erofs, etxtbsy, ewouldblock, exdev, erange,
+  eperm, erofs, etxtbsy, ewouldblock, exdev, erange, enodata,
   count,
 };
 
@@ -28,7 +28,7 @@ using ErrnoTable = std::array<int, static_cast<std::size_t>(ErrorName::count)>;
 inline constexpr ErrnoTable darwin_errno_table = {
     7,  13, 35, 9,  16, 69, 17, 27, 4,  22, 5,  21, 62,  //
     31, 63, 2,  77, 28, 78, 20, 45, 25, 6,  102,         //
-    1,  30, 26, 35, 18, 34,
+    1,  30, 26, 35, 18, 34, 96,
 };
 
 // Linux's numbers (x86, ARM, RISC-V), as its errno(3) lists them: ENOTSUP
@@ -36,7 +36,7 @@ inline constexpr ErrnoTable darwin_errno_table = {
 inline constexpr ErrnoTable linux_errno_table = {
     7,  13, 11, 9,  16, 122, 17, 27, 4,  22, 5,  21, 40,  //
     31, 36, 2,  37, 28, 38,  20, 95, 25, 6,  95,          //
-    1,  30, 26, 11, 18, 34,
+    1,  30, 26, 11, 18, 34, 61,
 };
 
 class ErrorClassifier {
@@ -60,8 +60,13 @@ class ErrorClassifier {
   Exchanged refused_exchange(int error) const;
   // A rename that found the place mounted on its own, or across a mount.
   bool beyond_rename(int error) const { return is(error, ErrorName::ebusy) || is(error, ErrorName::exdev); }
-  // The save's lock: none on this file system, or another holds it.
+  // The save's lock: none on this file system, or another holds it
+  // (EWOULDBLOCK from flock; EAGAIN or EACCES from fcntl).
   LockTry refused_lock(int error) const;
+  // Of removing an extended attribute: none was there to remove. xfs lists
+  // the ACL a folder's default gives a new file, yet says so when asked to
+  // remove it; the file then has what it should.
+  bool attribute_not_there(int error) const { return is(error, ErrorName::enodata); }
   // Of a try at a hidden sibling's name.
   NameTry name_try_of(int error) const;
   // Of a try at an unnamed file: only that there are none here.

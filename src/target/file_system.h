@@ -86,6 +86,13 @@ enum class CommitOutcome {
 struct Committed {
   CommitOutcome outcome = CommitOutcome::failed;
   FileFault fault = FileFault::none;  // why, when it failed
+  // With prepare() done: the target's stamp from the status read that last
+  // checked the twin, which the last look takes as its own, so that no
+  // change falls between the two.
+  std::optional<FileStamp> target_stamp = std::nullopt;
+  // With settle(): the old file the swap left at the sibling's name could
+  // not be removed, and is there still.
+  bool left_behind = false;
 };
 
 // How a try at swapping the sibling's name and the target's ended.
@@ -122,6 +129,14 @@ class Sibling {
   // is a link; empty when it is no regular file or not there. After a swap,
   // this is what had the target's name.
   virtual std::optional<FileStamp> stamp_at_own_name() const = 0;
+  // After a swap: `count` bytes from the start of what has the sibling's own
+  // name, read through a descriptor opened afresh and checked to be the
+  // file stamped, never from a cache an older descriptor holds.
+  virtual FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const = 0;
+  // After a swap: true when what has the sibling's own name still carries
+  // the owner, the mode, the extended attributes (names and values) and the
+  // inode flags that the sibling was made the twin of.
+  virtual bool own_name_has_twin_status() const = 0;
   // Where no swap can be made: renames the sibling over the target's name.
   virtual Committed rename_over() = 0;
   // Once in the target's place: removes what a swap left at the sibling's
@@ -148,14 +163,27 @@ struct SiblingStart {
   FileFault fault = FileFault::none;  // why, when it failed
 };
 
-// The privileges a write clears (set-id bits, a capability) that could not
-// be set again after a rewrite in place.
-struct LostPrivileges {
+// The privileges a write clears: set-id bits, a capability. What a file
+// carries, or what a rewrite in place could not set again.
+struct Privileges {
   bool set_user_id = false;
   bool set_group_id = false;
   bool capability = false;
   bool any() const { return set_user_id || set_group_id || capability; }
-  friend bool operator==(const LostPrivileges&, const LostPrivileges&) = default;
+  friend bool operator==(const Privileges&, const Privileges&) = default;
+};
+using LostPrivileges = Privileges;
+
+// What decides who may set those privileges again, as the host reports it:
+// what the file carries, read with the twin's source, and the effective
+// user's standing and rights. The rule is the save's (target/replacement).
+struct PrivilegeFacts {
+  Privileges carried;
+  bool owner = false;          // the effective user owns the file
+  bool in_group = false;       // and is in the file's group
+  bool any_mode = false;       // may set any file's mode (CAP_FOWNER; root elsewhere)
+  bool any_group = false;      // may keep set-group-ID for any group (CAP_FSETID; root elsewhere)
+  bool capabilities = false;   // may set a capability (CAP_SETFCAP)
 };
 
 // What one try at the save's lock gave.
@@ -176,6 +204,9 @@ class SaveTarget {
   // One try at an exclusive lock that keeps other sessions' saves out; it
   // holds until this object goes.
   virtual LockTry try_lock() = 0;
+  // After tries that found the lock held: the process that holds it, where
+  // the host names one; 0 when it does not.
+  virtual long lock_holder() const = 0;
   // The open file's stamp now.
   virtual std::optional<FileStamp> stamp() const = 0;
   // True when the name, looked up again, leads to this very file.
@@ -186,8 +217,14 @@ class SaveTarget {
   virtual bool read_only() const = 0;
   // False where the file could be opened for writing only.
   virtual bool readable() const = 0;
-  // Exactly `count` bytes at `offset`, or false.
-  virtual bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // Exactly `count` bytes at `offset`, or why not (`failed` for a file
+  // that ends before them).
+  virtual FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // `count` bytes from the start, read through a descriptor opened afresh
+  // at the name and checked to be this file, so that no cache of the held
+  // descriptor (a FUSE mount's) hides another program's write; `taken` when
+  // the name leads to another file.
+  virtual FileFault read_afresh(std::uint8_t* buffer, std::size_t count) = 0;
   // Reads what a twin and a rewrite in place must keep: owner, mode,
   // attributes, the privileges a write clears. Once, after the bytes were
   // checked; false when they cannot be read.
@@ -202,12 +239,13 @@ class SaveTarget {
   virtual FileFault flush() = 0;
   // A new file beside this one.
   virtual SiblingStart make_sibling() = 0;
-  // Before and after a rewrite in place: the write clears set-id bits and a
-  // capability, so they must be set again after it. Before, why they could
-  // not be (none when they can), so that nothing is written; after, those
-  // that were not.
-  virtual FileFault why_privileges_cannot_be_kept() const = 0;
-  virtual LostPrivileges restore_privileges() = 0;
+  // Before a rewrite in place: the write clears set-id bits and a
+  // capability, so they must be set again after it, by a user who may.
+  virtual PrivilegeFacts privilege_facts() const = 0;
+  // After it: sets again the privileges the file carried at
+  // read_twin_source(), and the set-id bits in `also` (lost by an earlier
+  // save), then reads what the file carries now.
+  virtual Privileges restore_privileges(const Privileges& also) = 0;
 };
 
 struct SaveTargetStart {

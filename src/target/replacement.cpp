@@ -10,13 +10,17 @@
 //   read-only ──> refused; else read the twin's source
 //     │
 //   one name, renamable ──> sibling: write, make the twin and flush it;
-//     │                     the last look (still named, same links and
-//     │                     bytes), then swap the names and check what came
-//     │                     out, swapped back when it is not the file
+//     │                     the last look (the twin's last status read:
+//     │                     still named, same links; the bytes read
+//     │                     afresh), then swap the names and check what
+//     │                     came out (bytes, owner, mode, attributes,
+//     │                     flags), swapped back when it is not the file
 //     │                     checked (a rename where no swap is had); flush
 //     │                     the folder; dropped on failure
 //     │ else, or the sibling asks for it
-//   in place: one write over the changed span, old bytes back on failure
+//   in place: the privileges the write clears must be settable by this
+//   user (the rule below); one write over the changed span, old bytes back
+//   on failure; the privileges set again, and what an earlier save lost
 //
 //   make again: write the whole image to a file without the name, flush
 //   it, then name it where the name is free; the ways are tried in turn,
@@ -42,6 +46,11 @@ SaveReport refused(SaveError error, FileFault reason = FileFault::none) {
   return report;
 }
 SaveReport succeeded() { return SaveReport{}; }
+SaveReport privileges_lost(const Privileges& lost) {
+  SaveReport report = refused(SaveError::privileges_lost);
+  report.lost = lost;
+  return report;
+}
 
 // Why an open found no file to save over, as the save reports it.
 SaveReport refusal_for(FileFault fault) {
@@ -123,6 +132,29 @@ void now_holds_image(KnownFile& known, const FileStamp& stamp, std::span<const s
   known.unflushed.reset();
 }
 
+// Why the privileges a write clears could not be set again after it by
+// this user: none when they can. A capability takes CAP_SETFCAP, root's
+// included; set-id bits take the owner or CAP_FOWNER, and set-group-ID for
+// a group the user is not in takes CAP_FSETID.
+FileFault why_privileges_cannot_be_kept(const PrivilegeFacts& facts, const Privileges& wanted) {
+  if (wanted.capability && !facts.capabilities) return FileFault::capability_held;
+  if ((wanted.set_user_id || wanted.set_group_id) && !facts.owner && !facts.any_mode) {
+    return FileFault::owned_by_another;
+  }
+  if (wanted.set_group_id && !facts.in_group && !facts.any_group) return FileFault::group_not_joined;
+  return FileFault::none;
+}
+
+Privileges either(const Privileges& a, const Privileges& b) {
+  return {a.set_user_id || b.set_user_id, a.set_group_id || b.set_group_id, a.capability || b.capability};
+}
+
+// Those of `wanted` that `now` lacks.
+Privileges missing(const Privileges& wanted, const Privileges& now) {
+  return {wanted.set_user_id && !now.set_user_id, wanted.set_group_id && !now.set_group_id,
+          wanted.capability && !now.capability};
+}
+
 // One save over an existing file.
 class Save {
  public:
@@ -142,7 +174,11 @@ class Save {
   SaveReport run(std::unique_ptr<SaveTarget> target) {
     target_ = std::move(target);
     LockTry got = lock(files_, *target_);
-    if (got == LockTry::held_elsewhere) return refused(SaveError::write_failed, FileFault::locked);
+    if (got == LockTry::held_elsewhere) {
+      SaveReport report = refused(SaveError::write_failed, FileFault::locked);
+      report.lock_holder = target_->lock_holder();
+      return report;
+    }
     if (got == LockTry::failed) return refused(SaveError::write_failed, FileFault::failed);
     SaveReport report = locked_run();
     report.without_lock = got == LockTry::no_locks;
@@ -175,9 +211,10 @@ class Save {
     if (target_->readable()) {
       // Another writer may keep the size and the times; the bytes tell.
       on_disk_ = std::make_unique_for_overwrite<std::uint8_t[]>(image_.size());
-      if (!target_->read_at(on_disk_.get(), image_.size(), 0) || !holds_known_bytes(on_disk(), image_, known_)) {
-        return refused(SaveError::changed);
-      }
+      looked_ = std::make_unique_for_overwrite<std::uint8_t[]>(image_.size());
+      FileFault read = target_->read_at(on_disk_.get(), image_.size(), 0);
+      if (read == FileFault::io_error) return refused(SaveError::write_failed, read);
+      if (read != FileFault::none || !holds_known_bytes(on_disk(), image_, known_)) return refused(SaveError::changed);
     } else if (now->changed != known_.stamp.changed) {
       return refused(SaveError::changed);  // bytes that cannot be read cannot clear a moved change time
     }
@@ -198,7 +235,7 @@ class Save {
     Committed prepared = sibling_->prepare();
     if (prepared.outcome == CommitOutcome::rewrite_in_place) return std::nullopt;
     if (prepared.outcome != CommitOutcome::done) return refused(SaveError::write_failed, prepared.fault);
-    if (!last_look()) return refused(SaveError::changed_during_save);
+    if (std::optional<SaveReport> refusal = last_look(prepared.target_stamp)) return *refusal;
     Committed placed = take_place();
     switch (placed.outcome) {
       case CommitOutcome::done:
@@ -207,24 +244,73 @@ class Save {
         return std::nullopt;
       case CommitOutcome::failed:
       case CommitOutcome::unconfirmed:
-        if (placed.fault == FileFault::taken) return refused(SaveError::changed_during_save);
+        if (placed.fault == FileFault::taken) {
+          SaveReport report = refused(SaveError::changed_during_save);
+          report.retry_may_work = status_alone_changed_;
+          return report;
+        }
+        if (others_file_left_) {
+          SaveReport report = refused(SaveError::others_file_moved, placed.fault);
+          report.left_behind = true;
+          return report;
+        }
         return refused(SaveError::write_failed, placed.fault);
     }
     Committed settled = sibling_->settle();
-    if (settled.outcome == CommitOutcome::done) return succeeded();
+    SaveReport report = settled_report(settled);
+    report.left_behind = settled.left_behind;
+    return report;
+  }
+
+  SaveReport settled_report(const Committed& settled) {
+    if (settled.outcome == CommitOutcome::done && !known_.lost.any()) return succeeded();
     // The new bytes are at the name: the next save goes over them.
     if (std::optional<FileStamp> stamp = sibling_->stamp_in_place()) now_holds_image(known_, *stamp, image_);
+    // The twin carries what the file carried: what an earlier save lost
+    // stays lost, and is said again.
+    if (settled.outcome == CommitOutcome::done) return privileges_lost(known_.lost);
     return refused(SaveError::unconfirmed, settled.fault);
   }
 
   // Just before the name changes hands: it still leads to the file checked,
-  // with no new name and no new bytes since. Its mode then is what the swap
-  // must find.
-  bool last_look() {
-    std::optional<FileStamp> now = target_->stamp();
-    if (!now || !target_->still_named() || !same_but_for_status(*now, checked_)) return false;
-    looked_at_ = *now;
-    return true;
+  // with no new name and no new bytes since. `status` is the twin's last
+  // re-check, so that no chmod falls between the two; its mode is what the
+  // swap must find. Empty when the look passes; else the refusal.
+  std::optional<SaveReport> last_look(const std::optional<FileStamp>& status) {
+    if (!status || !target_->still_named() || !same_but_for_status(*status, checked_)) {
+      return refused(SaveError::changed_during_save);
+    }
+    if (on_disk_) {
+      // Another writer may keep the size and put the times back; the bytes
+      // tell, read afresh where no cache can hide them.
+      FileFault read = target_->read_afresh(looked_.get(), image_.size());
+      if (read == FileFault::io_error) return refused(SaveError::write_failed, read);
+      if (read != FileFault::none || !same_as_checked(looked_.get())) return refused(SaveError::changed_during_save);
+    } else if (status->changed != checked_.changed) {
+      return refused(SaveError::changed_during_save);  // bytes that cannot be read cannot clear a moved change time
+    }
+    looked_at_ = *status;
+    return std::nullopt;
+  }
+
+  bool same_as_checked(const std::uint8_t* bytes) const {
+    return std::equal(bytes, bytes + image_.size(), on_disk_.get());
+  }
+
+  // After a swap: none when what came out is the file checked, in the state
+  // of the last look, with its bytes; `taken` when it is not. The change
+  // time does not count: the swap itself moves it.
+  FileFault came_out_checked() {
+    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
+    if (!came_out || !same_but_for_status(*came_out, checked_)) return FileFault::taken;
+    if (came_out->permissions != looked_at_.permissions || !sibling_->own_name_has_twin_status()) {
+      status_alone_changed_ = true;  // a mode, an owner, an attribute: the bytes are checked at the next e
+      return FileFault::taken;
+    }
+    if (!on_disk_) return FileFault::none;
+    FileFault read = sibling_->read_at_own_name(looked_.get(), image_.size());
+    if (read == FileFault::io_error) return read;
+    return read == FileFault::none && same_as_checked(looked_.get()) ? FileFault::none : FileFault::taken;
   }
 
   // The sibling in the target's place. A swap leaves no moment in which
@@ -244,16 +330,16 @@ class Save {
       case Exchanged::failed:
         return {CommitOutcome::failed, exchange.fault};
     }
-    // A mode changed since the last look would go with the old file.
-    std::optional<FileStamp> came_out = sibling_->stamp_at_own_name();
-    if (came_out && same_but_for_status(*came_out, checked_) && came_out->permissions == looked_at_.permissions) {
-      return {CommitOutcome::done};
-    }
-    // Another program's file had the name: it gets it back, and our sibling
-    // its own, to be removed with it.
+    // A write, a mode, an owner or an attribute changed since the last look
+    // would go with the old file.
+    FileFault came_out = came_out_checked();
+    if (came_out == FileFault::none) return {CommitOutcome::done};
+    // Another program's file, or its change, had the name: it gets it back,
+    // and our sibling its own, to be removed with it.
     Exchange back = sibling_->exchange();
-    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, FileFault::taken};
+    if (back.outcome == Exchanged::swapped) return {CommitOutcome::failed, came_out};
     sibling_->leave_own_name();  // another program's file has it now
+    others_file_left_ = true;
     return {CommitOutcome::failed, back.fault};
   }
 
@@ -264,21 +350,28 @@ class Save {
   // old bytes back where it can.
   SaveReport in_place() {
     ByteRun span = joined(changed_span(image_, on_disk()), known_.unflushed);
-    LostPrivileges lost;
-    if (span.length > 0) {
-      if (!target_->fits_size_limit(span.start + span.length)) return refused(SaveError::write_failed);
-      if (FileFault reason = target_->why_privileges_cannot_be_kept(); reason != FileFault::none) {
+    // What an earlier save lost is tried again, with or without new bytes.
+    Privileges wanted = either(target_->privilege_facts().carried, known_.lost);
+    Privileges lost;
+    if (span.length > 0 || known_.lost.any()) {
+      if (!target_->fits_size_limit(span.start + span.length)) {
+        return refused(SaveError::write_failed, FileFault::too_large);
+      }
+      if (FileFault reason = why_privileges_cannot_be_kept(target_->privilege_facts(), wanted);
+          reason != FileFault::none) {
         return refused(SaveError::write_failed, reason);
       }
       // The status read for the twin must still be the file's.
       std::optional<FileStamp> now = target_->stamp();
       if (!now || now->changed != checked_.changed) return refused(SaveError::changed);
-      if (FileFault fault = target_->write_at(image_.data() + span.start, span.length, span.start);
-          fault != FileFault::none) {
-        put_old_bytes_back(span);
-        return refused(SaveError::write_failed, fault);
+      if (span.length > 0) {
+        if (FileFault fault = target_->write_at(image_.data() + span.start, span.length, span.start);
+            fault != FileFault::none) {
+          put_old_bytes_back(span);
+          return refused(SaveError::write_failed, fault);
+        }
       }
-      lost = target_->restore_privileges();
+      lost = missing(wanted, target_->restore_privileges(known_.lost));
     }
     if (FileFault fault = target_->flush(); fault != FileFault::none) {
       if (span.length == 0) return refused(SaveError::write_failed, fault);
@@ -289,16 +382,16 @@ class Save {
       // The bytes are new and on disk; what the write took is said, not hidden
       // behind a failure.
       remember_in_place(std::nullopt);
-      SaveReport report = refused(SaveError::privileges_lost);
-      report.lost = lost;
-      return report;
+      known_.lost = lost;
+      return privileges_lost(lost);
     }
+    known_.lost = {};
     return succeeded();
   }
 
   void put_old_bytes_back(ByteRun span) {
     if (on_disk_) target_->write_at(on_disk_.get() + span.start, span.length, span.start);
-    target_->restore_privileges();
+    target_->restore_privileges(known_.lost);
     remember_in_place(std::nullopt);
   }
 
@@ -307,8 +400,8 @@ class Save {
   void remember_in_place(std::optional<ByteRun> unflushed) {
     std::optional<FileStamp> stamp = target_->stamp();
     std::vector<std::uint8_t> now(image_.size());
-    if (!stamp || !target_->read_at(now.data(), now.size(), 0)) return;
-    known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed)};
+    if (!stamp || target_->read_at(now.data(), now.size(), 0) != FileFault::none) return;
+    known_ = KnownFile{*stamp, 0, std::move(now), joined(unflushed.value_or(ByteRun{}), known_.unflushed), known_.lost};
   }
 
   // What the file held at the check; empty when it could not be read.
@@ -323,8 +416,11 @@ class Save {
   std::unique_ptr<SaveTarget> target_;
   std::unique_ptr<Sibling> sibling_;
   std::unique_ptr<std::uint8_t[]> on_disk_;
+  std::unique_ptr<std::uint8_t[]> looked_;  // the bytes read again at the last look and after a swap
   FileStamp checked_;     // the file's stamp at the check
   FileStamp looked_at_;   // and at the last look, just before the swap
+  bool status_alone_changed_ = false;  // what came out of the swap differed only in its status
+  bool others_file_left_ = false;      // a swap back failed: another program's file has the sibling's name
 };
 
 // One way of making the removed file again. Empty when the way is not

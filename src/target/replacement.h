@@ -24,6 +24,7 @@ enum class SaveError {
   write_failed,  // the file is as it was before the save
   unconfirmed,   // the file holds the new bytes, but the disk did not confirm them
   privileges_lost,  // the file holds the new bytes, but a privilege the write cleared is not set again
+  others_file_moved,  // the file holds the new bytes; another program's file, renamed over it during the save, could not be given its name back
 };
 
 struct SaveReport {
@@ -31,6 +32,9 @@ struct SaveReport {
   FileFault reason = FileFault::none;  // the host's, where it gave one
   bool without_lock = false;           // the file system has no locks: the save went on without one
   LostPrivileges lost;                 // with privileges_lost: which
+  long lock_holder = 0;                // with a lock held elsewhere: the process, where the host names it
+  bool retry_may_work = false;         // with changed_during_save: only the file's status changed, so e may save
+  bool left_behind = false;            // a file of the save's was left beside the target (the old copy, another's)
 };
 
 // What the run knows of the file on disk: its stamp, and its bytes as the
@@ -43,6 +47,7 @@ struct KnownFile {
   std::size_t held_at = 0;
   std::vector<std::uint8_t> held;
   std::optional<ByteRun> unflushed;
+  Privileges lost;  // what a rewrite in place could not set again, until a save does
 };
 
 

@@ -336,14 +336,21 @@ struct __attribute__((packed)) CreationTimeRead {
 };
 }  // namespace
 
-// A file that was never given a creation date was created at its last
-// status change, as far as Linux tells.
+// A file that was never given a creation date has Linux's own birth time
+// where the file system keeps one, else its last modification: neither
+// moves with a rename or a change of status, as a creation date does not.
 extern "C" int tamiro_standin_fgetattrlist(int fd, void* list, void* buffer, size_t size, unsigned int) {
   if (!asks_creation_time_alone(list) || size < sizeof(CreationTimeRead)) return refused(EINVAL);
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return -1;
-  CreationTimeRead read{sizeof(CreationTimeRead), status.st_ctim};
-  if (std::optional<std::string> kept = linux_value(fd, standin_creation_attribute)) {
+  struct statx status;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &status) != 0) return -1;
+  const struct statx_timestamp& born = (status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime;
+  CreationTimeRead read{sizeof(CreationTimeRead), {static_cast<time_t>(born.tv_sec), static_cast<long>(born.tv_nsec)}};
+  std::optional<std::string> kept = linux_value(fd, standin_creation_attribute);
+  if (!kept && errno == EOPNOTSUPP) {
+    // Where Linux keeps no attributes the stand-in has nowhere to keep the
+    // date: a file system without creation dates answers without one.
+    read.length = sizeof read.length;
+  } else if (kept) {
     long long seconds = 0;
     long nanoseconds = 0;
     if (std::sscanf(kept->c_str(), "%lld.%ld", &seconds, &nanoseconds) != 2) return refused(EIO);

@@ -272,7 +272,7 @@ TEST(SaveOutcome, ReaderGoneAfterASaveIsLostOutput) {
 // SIGABRT, as watchdogs and kill -6 send it, waits for an in-place save to
 // set the set-user-id bit again, which the write cleared.
 TEST(SaveOutcome, AbortDuringASaveInPlaceWaitsForItsEnd) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
@@ -380,7 +380,7 @@ bool has_line_with(const std::string& record, const std::vector<std::string>& pa
 class MadeAgain : public testing::TestWithParam<std::tuple<Way, MadeAgainFault>> {};
 
 TEST_P(MadeAgain, IsWholeBeforeItHasTheNameOrNotThereAtAll) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const auto& [way, fault] = GetParam();
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizer's own writes would take the injected fault first.

@@ -85,7 +85,7 @@ struct FileSystemCase {
 class DarwinFileSystem : public testing::TestWithParam<FileSystemCase> {};
 
 TEST_P(DarwinFileSystem, SavesThroughASiblingTheWayItsRenamesAllow) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const FileSystemCase& c = GetParam();
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, DarwinFlag,
 // was checked. The save is refused as a change, nothing is written, and no
 // sibling is left.
 TEST(DarwinSave, FlagGivenDuringTheSaveIsRefusedAsAChange) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   fs::path path = sandbox.target_path();

@@ -220,7 +220,7 @@ TEST(HostileStreams, AllStandardStreamsClosedLeaveTheSavedFileWhole) {
 
   // Only the buffering would keep messages out of a kx.exe opened as
   // descriptor 2: see that it never is.
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   std::filesystem::path log = sandbox.work().parent_path() / "opens.log";
   load.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat", "-E", "ASAN_OPTIONS=detect_leaks=0"};
   sandbox.run("", load);

@@ -84,7 +84,7 @@ TEST_P(ManPage, ExamplesDoWhatTheySay) {
 }
 
 TEST_P(ManPage, RendersWithoutAWarning) {
-  if (std::system("groff -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
+  if (std::system("groff -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs package groff-base";
   Sandbox sandbox;
   fs::path warnings = sandbox.work() / "warnings";
   std::string command = "groff -k -ww -man -Tutf8 '" + (fs::path(TAMIRO_DOC) / GetParam()).string() +
@@ -97,7 +97,7 @@ TEST_P(ManPage, RendersWithoutAWarning) {
 // At the widths terminals have, no line ends in an opening bracket (groff
 // breaks between any two CJK characters) and no name is cut at a hyphen.
 TEST_P(ManPage, BreaksNoLineBadlyAtTheUsualWidths) {
-  if (std::system("groff -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
+  if (std::system("groff -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs package groff-base";
   Sandbox sandbox;
   fs::path rendered = sandbox.work() / "rendered";
   for (int width : {80, 100, 120}) {

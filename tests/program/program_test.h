@@ -107,7 +107,7 @@ inline std::string as_written(Build build, const std::string& text) {
 // there is no tamiro.exe or no Wine.
 #define SKIP_WITHOUT_BUILD(build)                                                \
   if ((build) == Build::windows_under_wine && !wine_available())                 \
-  GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)"
+  GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)"
 
 // What a clean run of `input` leaves in a kx.exe of these bytes.
 inline Bytes saved_bytes(const Bytes& target, const std::string& input) {

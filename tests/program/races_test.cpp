@@ -93,7 +93,7 @@ void replace_with(Sandbox& sandbox, const Bytes& bytes) {
 // The file is replaced by a larger one between the first look at it and the
 // read: the load takes the new file whole, or refuses it, and never cuts it.
 TEST(Races, FileReplacedWhileItIsOpenedIsNeverCut) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(sized_target(60000));
   Bytes larger = sized_target(60000);
@@ -111,7 +111,7 @@ TEST(Races, FileReplacedWhileItIsOpenedIsNeverCut) {
 // A write by another program while the file is read: the load reads it
 // again, so the save keeps that write.
 TEST(Races, WriteDuringTheReadIsReadAgainAndKept) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Bytes target = sized_target(60000);
   sandbox.write_target(target);
@@ -137,7 +137,7 @@ TEST(Races, WriteDuringTheReadIsReadAgainAndKept) {
 // starts once the first holds its lock, so a slow start of the first cannot
 // push its save past the second's wait for the lock (40 tries, 50 ms apart).
 TEST(Races, OverlappingSavesNeverBothSucceed) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox first;
   Bytes target = sized_target(60000);
   first.write_target(target);
@@ -175,7 +175,7 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
 // shows what came out and is undone: the other program's work stays whole,
 // no sibling is left, and the save says why it stopped.
 TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   enum class Act { rename_over, hard_link, link_to_moved };
   RunOptions in_the_flush;
   in_the_flush.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",

@@ -82,8 +82,7 @@ TEST_P(SizeLimit, IsAWriteFailureAndTheSessionGoesOn) {
     EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
   } else {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_write + (c.hard_link ? "" : expect::reason::too_large) +
-                                        expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
+                                        expect::save_write + expect::reason::too_large + expect::cancelled + "\n" + expect::prompt + expect::quit + "y\n");
     EXPECT_EQ(sandbox.target(), old_bytes);
   }
   EXPECT_EQ(result.status, 0);
@@ -452,7 +451,7 @@ const FaultCase unnamed_naming_cases[] = {
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
 
 TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const auto& [strategy, c] = GetParam();
   if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
   if (injection_hits_the_sanitizer(c.injection)) GTEST_SKIP() << "the sanitizer's own writes come first";
@@ -462,7 +461,7 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
     fs::path lower = sandbox.work().parent_path() / "lower";
     fs::create_directory(lower);
     fuse.emplace(Mount::bindfs(lower, sandbox.work()));
-    if (!fuse->mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    if (!fuse->mounted()) GTEST_SKIP() << Mount::why_not("bindfs");
   }
   Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
@@ -478,7 +477,9 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   }
   if (c.reported != Report::none) {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        report_text(c.reported) + expect::cancelled + "\n" + ends_at_prompt());
+                                        report_text(c.reported) +
+                                        (c.reported == Report::unconfirmed_io_error ? "" : expect::cancelled) + "\n" +
+                                        ends_at_prompt());
   } else if (!killed && result.signal == 0) {
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");
   }
@@ -537,7 +538,7 @@ const RefusalCase refusal_cases[] = {
 class RefusedStep : public testing::TestWithParam<std::tuple<Strategy, RefusalCase>> {};
 
 TEST_P(RefusedStep, TakesTheNextWay) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const auto& [strategy, c] = GetParam();
   if (strategy == Strategy::unnamed) SKIP_IN_THE_PORTABLE_BUILD("has no unnamed files: the named rows are its own");
   Sandbox sandbox;
@@ -573,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStep,
 // left at the name; a mode already right is not set, so a file system that
 // refuses every mode change still gets its 0600 file back.
 TEST(RefusedStep, FileMadeAgainHasTheLoadedModeOrIsNotMade) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   struct Case {
     const char* injection;
     unsigned mode;
@@ -605,7 +606,7 @@ TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   SKIP_IN_THE_PORTABLE_BUILD("flushes every file system with sync, which has no error to inject");
   Sandbox sandbox;
   sandbox.write_target(large_target());
@@ -620,15 +621,15 @@ TEST(RefusedStep, UnreadableFolderIsFlushedThroughItsFileSystem) {
   fs::permissions(sandbox.work(), fs::perms(0755));
   EXPECT_TRUE(fault_fired(log, injection));
   EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                      expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
-                                      "\n" + expect::prompt + expect::quit + "y\n");
+                                      expect::save_unconfirmed + expect::reason::io_error + "\n" + expect::prompt +
+                                      expect::quit + "y\n");
   EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
 }
 
 // A save that changes nothing still flushes the file, and says when that
 // fails: the disk may not hold what an earlier save wrote.
 TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
   fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
@@ -710,7 +711,7 @@ TEST(RefusedStep, OnBindfsThatRefusesModes) {
     fs::permissions(lower / "kx.exe", fs::perms(c.mode));
     ino_t before = inode_of(lower / "kx.exe");
     Mount fuse = Mount::bindfs(lower, sandbox.work(), c.options);
-    if (!fuse.mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse)";
+    if (!fuse.mounted()) GTEST_SKIP() << Mount::why_not("bindfs");
     RunResult result = sandbox.run(delete_and_save);
     std::string row = std::string(c.options) + " " + std::to_string(c.mode);
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n") << row;
@@ -722,13 +723,42 @@ TEST(RefusedStep, OnBindfsThatRefusesModes) {
   }
 }
 
-// Without locks (NFS without its lock daemon), the save goes on and says so.
-TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+// Where a save of the large target makes `call` with `text` in its record,
+// counted among all of its `call`s from 1; 0 when it makes none.
+int call_number(const std::string& call, const std::string& text) {
   Sandbox sandbox;
   sandbox.write_target(large_target());
-  const char* injection = "flock:error=ENOLCK";
-  RunResult result = sandbox.run(delete_and_save, under_strace(injection, strace_log(sandbox)));
+  fs::path log = strace_log(sandbox);
+  RunOptions options;
+  options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                     "-e", "trace=" + call};
+  sandbox.run(delete_and_save, options);
+  std::ifstream record(log);
+  int number = 0;
+  for (std::string line; std::getline(record, line);) {
+    if (line.find(call + "(") == std::string::npos) continue;
+    ++number;
+    if (line.find(text) != std::string::npos) return number;
+  }
+  return 0;
+}
+
+// Without locks (NFS without its lock daemon), the save goes on and says so.
+TEST(RefusedStep, NoLocksIsSaidAndTheSaveGoesOn) {
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  // Both locks fail so: flock, and where the host has one, the record lock,
+  // whose fcntl call is found by its place among the run's fcntl calls.
+  std::string injection = "flock:error=ENOLCK";
+  RunOptions options = under_strace(injection, strace_log(sandbox));
+  if (linux_extensions) {
+    int record_lock = call_number("fcntl", "F_OFD_SETLK");
+    ASSERT_GT(record_lock, 0);
+    options.wrapper.insert(options.wrapper.end(),
+                           {"-e", "inject=fcntl:error=ENOLCK:when=" + std::to_string(record_lock)});
+  }
+  RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_TRUE(fault_fired(strace_log(sandbox), injection));
   EXPECT_EQ(after_banner(result),
             delete_dialogue() + expect::prompt + expect::write_back + "y\n" + expect::saved_without_lock);
@@ -801,10 +831,10 @@ TEST(Leftovers, LongRemovalCommandStandsOnALineOfItsOwn) {
 // load names.
 TEST(Leftovers, OnExfatTheListedNameIsKeptAndAKilledSaveIsNamed) {
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an exfat image";
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   Mount exfat = Mount::image("exfat", sandbox.work().parent_path() / "exfat.img", 64, sandbox.work());
-  if (!exfat.mounted()) GTEST_SKIP() << "cannot make and mount an exfat here (mkfs.exfat, a loop device)";
+  if (!exfat.mounted()) GTEST_SKIP() << Mount::why_not("exfat");
   Bytes old_bytes = large_target();
   write_file(sandbox.work() / "KX.EXE", std::string(old_bytes.begin(), old_bytes.end()));
   RunResult killed = sandbox.run(delete_and_save, under_strace("renameat,renameat2:signal=KILL", strace_log(sandbox)));
@@ -845,7 +875,7 @@ TEST(Leftovers, AreNamedByTheListModes) {
 // A save of ours that failed after it changed the file does not make the
 // file count as changed by someone else: 'e' again finishes the job.
 TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   for (bool hard_link : {false, true}) {
     Sandbox sandbox;
     sandbox.write_target(large_target());
@@ -855,8 +885,8 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
     RunResult result = sandbox.run("d0\nYe\nYe\nY", under_strace(injection, strace_log(sandbox)));
     EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << hard_link;
     EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
-                                        expect::save_unconfirmed + expect::reason::io_error + expect::cancelled +
-                                        "\n" + expect::prompt + expect::write_back + "y\n")
+                                        expect::save_unconfirmed + expect::reason::io_error + "\n" +
+                                        expect::prompt + expect::write_back + "y\n")
         << hard_link;
     EXPECT_EQ(result.status, 0) << hard_link;
     EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save)) << hard_link;
@@ -867,7 +897,7 @@ TEST(RetriedSave, GoesOverWhatTheFailedAttemptLeft) {
 // In place, an edit of two fields is one write, so that no failure or kill
 // can leave the new conference name beside the old file name.
 TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   const std::string overwrite = "o0\nNEW CONFERENCE\nNEW.TXT\nYe\nY";
   struct Case {
     const char* injection;
@@ -902,7 +932,7 @@ TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
 
 TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
   SKIP_WITHOUT_ATTRIBUTE_CALLS("copies no attributes");
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
   if (::setxattr(sandbox.target_path().c_str(), user_attribute("origin").c_str(), "test", 4, 0) != 0) {
@@ -970,7 +1000,7 @@ class FullDisk : public testing::TestWithParam<FullDiskCase> {};
 TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   const FullDiskCase& disk = GetParam();
   const std::string kill = disk.kill;
-  if (!kill.empty() && !strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!kill.empty() && !strace_available()) GTEST_SKIP() << strace_unavailable();
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
   if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
     SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check, and a kill can leave its hidden sibling");

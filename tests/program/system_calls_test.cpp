@@ -69,7 +69,7 @@ using Counts = std::vector<long>;
 class SystemCalls : public testing::Test {
  protected:
   void SetUp() override {
-    if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+    if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   }
   Sandbox sandbox;
 };
@@ -125,7 +125,7 @@ namespace {
 // uses Linux's facilities, a hidden one under a name of its own where it
 // takes the plain POSIX paths.
 TEST(SystemCallsOfTheBuild, SiblingIsUnnamedOnlyWithTheLinuxExtensions) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   std::filesystem::path log = sandbox.work().parent_path() / "calls.log";

@@ -125,7 +125,7 @@ TEST_P(TwiceEncoded, ComesBackByteExactThroughEveryConverter) {
 // "ANSI" writes it, then loaded by the Windows build too.
 TEST_P(TwiceEncoded, ComesBackByteExactThroughCodePage932UnderWine) {
   if (!wine_available() || !fs::exists(code_page_932_program())) {
-    GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
   fs::path text = converted_path("code_page_932");
   std::string command = "WINEDEBUG=-all DISPLAY= '" + std::string(TAMIRO_WINE) + "' '" +

@@ -29,6 +29,11 @@ Bytes small_target() { return build_target(small_spec()).bytes; }
 
 Bytes saved(const Bytes& target) { return saved_bytes(target, delete_and_save); }
 
+std::string delete_dialogue() {
+  return expect::prompt + expect::delete_heading + slot_line(0, "AAA", "A.TXT") + expect::delete_trailer + "y\n" +
+         "\n";
+}
+
 bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 bool has_attribute(const fs::path& path, const char* name) {
@@ -57,7 +62,7 @@ TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
   sandbox.write_target(small_target());
   fs::permissions(sandbox.target_path(), fs::perms(0640));
   if (!run_quietly("setfacl -d -m u:nobody:rwx '" + sandbox.work().string() + "'")) {
-    GTEST_SKIP() << "no setfacl, or no ACLs on this filesystem";
+    GTEST_SKIP() << "needs package acl (setfacl), and ACLs on this file system";
   }
   RunResult result = sandbox.run(delete_and_save);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -120,7 +125,7 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
     if (c.capability) {
       SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux capability");
       if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
-        GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+        GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
       }
     }
     RunResult result = sandbox.run(delete_and_save + "q\nY", as_nobody());
@@ -130,6 +135,31 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
     EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, c.mode) << c.name;
     EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << c.name;
   }
+}
+
+// Root without CAP_SETFCAP (as capsh --drop leaves it) cannot set a
+// capability again after a write: a hard-linked file that carries one,
+// which only a rewrite in place can save, is refused up front with the
+// reason, and nothing is written.
+TEST(Twin, CapabilityRootCannotSetAgainIsRefusedUpFront) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability and to drop CAP_SETFCAP";
+  if (!run_quietly("command -v setpriv >/dev/null")) GTEST_SKIP() << "needs package util-linux (setpriv)";
+  Sandbox sandbox;
+  Bytes target = sandbox.write_target(small_spec());
+  fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
+  if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
+    GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
+  }
+  RunOptions options;
+  options.wrapper = {"setpriv", "--bounding-set", "-setfcap", "--"};
+  RunResult result = sandbox.run(delete_and_save + "q\nY", options);
+  EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" +
+                                      expect::save_write + expect::reason::capability_held + expect::cancelled +
+                                      "\n" + expect::prompt + expect::quit + "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_TRUE(run_quietly("getcap '" + sandbox.target_path().string() + "' | grep -q cap_net_raw"));
 }
 
 // Root's save through a sibling, which root's own file starts as: the owner,
@@ -189,7 +219,7 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   for (bool list_mode : {false, true}) {
     Sandbox sandbox;
     make_setuid_target_of_nobody(sandbox);
@@ -201,9 +231,11 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
       options.environment = {"LC_ALL=C.UTF-8"};
       input = "nickname\tJIRO\n";
     }
+    if (!list_mode) input = delete_and_save + "e\nYq\nY";  // a second e tries again
     RunResult result = sandbox.run(input, options);
     Bytes record = read_file(log);
-    EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos) << list_mode;
+    std::string calls(record.begin(), record.end());
+    EXPECT_NE(calls.find("(INJECTED)"), std::string::npos) << list_mode;
     EXPECT_EQ(status_of(sandbox.target_path()).st_mode & 07777, 0755u) << list_mode << ": the write took the bit";
     if (list_mode) {
       EXPECT_EQ(result.status, 3);
@@ -211,11 +243,18 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
                 "tamiro: kx.exe is saved, but the write took what could not be set again:\nthe set-user-ID bit\n");
       EXPECT_NE(sandbox.target(), small_target());
     } else {
+      // Said after each e, and again at q before its own lines; no command
+      // was cancelled, since the file was written.
+      std::string lost = expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n");
       EXPECT_EQ(result.status, 0);
-      EXPECT_NE(result.err.find(expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n") +
-                                expect::cancelled),
-                std::string::npos)
-          << result.err;
+      EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" + lost + "\n" +
+                                          expect::prompt + expect::write_back + "y\n" + lost + "\n" +
+                                          expect::prompt + lost + expect::quit + "y\n");
+      std::size_t refused_modes = 0;
+      for (std::size_t at = calls.find("(INJECTED)"); at != std::string::npos; at = calls.find("(INJECTED)", at + 1)) {
+        ++refused_modes;
+      }
+      EXPECT_GE(refused_modes, 2u) << "the second e set the bit again";
       EXPECT_EQ(sandbox.target(), saved(small_target()));
     }
   }
@@ -228,7 +267,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "a sanitizer build's leak checker runs in nobody's traced program, where it cannot";
 #endif
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   make_setuid_target_of_nobody(sandbox);
   fs::path home = sandbox.work() / "home";
@@ -260,7 +299,7 @@ TEST(Twin, CapabilityIsKept) {
     Sandbox sandbox;
     sandbox.write_target(small_target());
     if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
-      GTEST_SKIP() << "no setcap, or no capabilities on this filesystem";
+      GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
     }
     if (hard_link) fs::create_hard_link(sandbox.target_path(), sandbox.work() / "second-name.exe");
     ino_t before = status_of(sandbox.target_path()).st_ino;
@@ -323,7 +362,7 @@ TEST(Twin, SetGroupIdBitThatCannotBeKeptIsRefused) {
 // A mode changed by someone else while the sibling is made: the sibling is
 // made the twin of the file as it is just before the rename.
 TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   RunOptions held;
@@ -353,7 +392,7 @@ TEST(Twin, InodeFlagIsKept) {
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {
-    GTEST_SKIP() << "no chattr, or no inode flags on this filesystem";
+    GTEST_SKIP() << "needs package e2fsprogs (chattr), and inode flags on this file system";
   }
   ino_t before = status_of(sandbox.target_path()).st_ino;
   RunResult result = sandbox.run(delete_and_save);
@@ -449,7 +488,7 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
   for (Flag flag : {Flag{"C", FS_NOCOW_FL, true}, Flag{"m", FS_NOCOMP_FL, false}}) {
     Sandbox sandbox;
     Mount btrfs = Mount::image("btrfs", sandbox.work().parent_path() / "btrfs.img", 128, sandbox.work());
-    if (!btrfs.mounted()) GTEST_SKIP() << "cannot make and mount a btrfs here (mkfs.btrfs, a loop device)";
+    if (!btrfs.mounted()) GTEST_SKIP() << Mount::why_not("btrfs");
     Bytes target = small_target();
     write_file(sandbox.target_path(), "");
     if (flag.while_empty) {
@@ -473,10 +512,10 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
 TEST(Twin, XfsExtentSizeAndProjectAreKept) {
   SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
-  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "no xfs_io here";
+  if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "needs package xfsprogs (xfs_io)";
   Sandbox sandbox;
   Mount xfs = Mount::image("xfs", sandbox.work().parent_path() / "xfs.img", 320, sandbox.work());
-  if (!xfs.mounted()) GTEST_SKIP() << "cannot make and mount an xfs here (mkfs.xfs, a loop device)";
+  if (!xfs.mounted()) GTEST_SKIP() << Mount::why_not("xfs");
   std::string path = "'" + sandbox.target_path().string() + "'";
   write_file(sandbox.target_path(), "");
   ASSERT_TRUE(run_quietly("xfs_io -c 'extsize 1m' -c 'chproj 42' " + path));
@@ -489,6 +528,62 @@ TEST(Twin, XfsExtentSizeAndProjectAreKept) {
   EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
   EXPECT_TRUE(run_quietly("xfs_io -c 'extsize' " + path + " | grep -q '^\\[1048576\\]'"));
   EXPECT_TRUE(run_quietly("xfs_io -c 'lsproj' " + path + " | grep -q 'projid = 42'"));
+}
+
+// DAX (chattr +x), which the owner may set on ext4 and xfs, stays with the
+// file saved through a sibling.
+TEST(Twin, DaxIsKeptOnExt4AndXfs) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an image";
+  for (const char* type : {"ext4", "xfs"}) {
+    Sandbox sandbox;
+    Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
+    if (!mount.mounted()) GTEST_SKIP() << Mount::why_not(type);
+    Bytes target = small_target();
+    sandbox.write_target(target);
+    ASSERT_TRUE(add_inode_flags(sandbox.target_path(), FS_DAX_FL)) << type;
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << type << result.err;
+    EXPECT_EQ(sandbox.target(), saved(target)) << type;
+    EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << type << ": through a sibling";
+    EXPECT_NE(inode_flags(sandbox.target_path()) & FS_DAX_FL, 0) << type;
+  }
+}
+
+// What a folder gives a new file that the target lacks is taken off the
+// sibling, and the save goes through it: on xfs, the access ACL of a
+// folder's default, whose attribute xfs lists but will not remove
+// (ENODATA); on btrfs, the folder's no copy-on-write, taken off while the
+// sibling is empty.
+TEST(Twin, WhatTheFolderGivesIsTakenOffTheSibling) {
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes and no inode flags");
+  if (!running_as_root()) GTEST_SKIP() << "needs root to mount an image";
+  for (const char* type : {"xfs", "btrfs"}) {
+    Sandbox sandbox;
+    Mount mount = Mount::image(type, sandbox.work().parent_path() / "fs.img", 320, sandbox.work());
+    if (!mount.mounted()) GTEST_SKIP() << Mount::why_not(type);
+    Bytes target = small_target();
+    sandbox.write_target(target);
+    std::string folder = "'" + sandbox.work().string() + "'";
+    std::string file = "'" + sandbox.target_path().string() + "'";
+    if (std::string(type) == "xfs") {
+      if (!run_quietly("command -v setfacl")) GTEST_SKIP() << "needs package acl";
+      ASSERT_TRUE(run_quietly("setfacl -d -m u::rwx,g::r-x,o::r-x,u:1234:rwx " + folder));
+    } else {
+      ASSERT_TRUE(run_quietly("chattr +C " + folder));
+    }
+    ino_t before = status_of(sandbox.target_path()).st_ino;
+    RunResult result = sandbox.run(delete_and_save);
+    EXPECT_EQ(result.status, 0) << type << result.err;
+    EXPECT_EQ(sandbox.target(), saved(target)) << type;
+    EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << type << ": through a sibling";
+    if (std::string(type) == "xfs") {
+      EXPECT_FALSE(run_quietly("getfacl -cp " + file + " | grep -q 1234")) << "no ACL the file did not have";
+    } else {
+      EXPECT_EQ(inode_flags(sandbox.target_path()) & FS_NOCOW_FL, 0) << "no C the file did not have";
+    }
+  }
 }
 
 // The small target in a file beside the work folder, bind-mounted on
@@ -521,7 +616,7 @@ TEST(Twin, BindMountedFileIsKnownBeforeASiblingIsMade) {
   GTEST_SKIP() << "the portable host cannot tell a mount point before the rename";
 #endif
   if (!running_as_root()) GTEST_SKIP() << "needs root to bind-mount (unshare -rm elsewhere)";
-  if (!strace_available()) GTEST_SKIP() << "strace cannot trace here";
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   fs::path source = bind_mounted_target(sandbox);
   Mount mounted = Mount::bind(source, sandbox.target_path());

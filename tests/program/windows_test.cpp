@@ -28,7 +28,7 @@ namespace {
 class OnWindows : public testing::Test {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 
@@ -64,7 +64,7 @@ const SameCase same_cases[] = {
 class SameAsLinux : public testing::TestWithParam<SameCase> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 
@@ -355,7 +355,7 @@ class OnWindowsConsole : public OnWindows {
  protected:
   void SetUp() override {
     OnWindows::SetUp();
-    if (!IsSkipped() && std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!IsSkipped() && std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs package tmux";
   }
 };
 
@@ -771,7 +771,7 @@ const ListedName listed_names[] = {
 class NameOnDisk : public testing::TestWithParam<ListedName> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
   }
 };
 
@@ -850,7 +850,7 @@ const TwinCase twin_cases[] = {
 class CaseTwinsOnWindows : public testing::TestWithParam<TwinCase> {
  protected:
   void SetUp() override {
-    if (!wine_available()) GTEST_SKIP() << "no Windows build or no Wine (configure with TAMIRO_WINDOWS_EXE)";
+    if (!wine_available()) GTEST_SKIP() << "another host: the Windows build under Wine (the wine-programs preset, scripts/windows-test.sh)";
     if (GetParam().held != TwinHeld::none && !fs::exists(hold_open_program())) GTEST_SKIP() << "no holder program";
   }
 };

@@ -27,15 +27,20 @@ struct MemoryFiles final : public FileSystem {
   std::optional<FileFault> refuse_opening;        // the save cannot open the file
   SiblingOutcome sibling_outcome = SiblingOutcome::made;
   CommitOutcome commit_outcome = CommitOutcome::done;  // what the sibling's commit gives
-  FileFault privileges_refusal = FileFault::none;  // why set-id bits or a capability could not be set again
-  LostPrivileges privileges_lost_after_write;      // and those that were not, after all
+  PrivilegeFacts privilege_facts = {{}, true, true, false, false, false};  // the file's and the user's
+  Privileges carried_after_restore;                // what the file carries once they were set again
+  std::vector<Privileges> restores;                // what each restore was asked to set again besides
   std::uint64_t size_limit = UINT64_MAX;           // the host's limit on a file's size
   bool on_disk_unreadable = false;                 // the file could be opened for writing only
+  bool held_descriptor_caches = false;             // the save's own descriptor reads what it read first (FUSE)
+  FileFault read_fault = FileFault::none;          // a read through the save's descriptor fails so
+  FileFault afresh_fault = FileFault::none;        // a read through a fresh one fails so
   std::vector<std::size_t> in_place_offsets;       // where each in-place write went
   FileFault flush_fault = FileFault::none;         // a flush of the file in place fails so
 
   // The lock: held by another session for so many tries, or failing.
   int lock_held_for = 0;
+  long lock_holder = 0;                            // the process the host names as its holder
   bool lock_fails = false;
   bool no_locks = false;                           // the file system has none
   int pauses = 0;
@@ -62,12 +67,21 @@ struct MemoryFiles final : public FileSystem {
 
   // Another program acting on the name at one moment of a save, as the
   // save's calls reach that moment.
-  enum class Moment { never, opening, locked, checked, sibling_made, prepared, before_swap };
+  // `written`: the sibling's data is written; `flushed`: and flushed, before
+  // the twin's last re-check; `prepared`: after that re-check, before the
+  // last look; `before_swap`: after the last look; `after_swap`: the names
+  // swapped, before what came out is checked (the act reaches the old file,
+  // as through a descriptor the other program holds).
+  enum class Moment { never, opening, locked, checked, sibling_made, written, flushed, prepared, before_swap, after_swap };
   enum class Act {
     rename_over,       // its own file renamed over kx.exe
     hard_link,         // a new name for kx.exe (copy.exe)
     link_to_moved,     // kx.exe moved to another folder, a symbolic link to it in its place
     mode_changed,      // chmod u-s kx.exe
+    same_size_write,   // a byte written in place, the write time put back (touch -r)
+    owner_changed,     // chown
+    attribute_set,     // setfattr -n user.tag
+    lock_taken,        // a record or open-file-description lock
   };
   Moment act_at = Moment::never;
   Act act = Act::rename_over;
@@ -75,6 +89,9 @@ struct MemoryFiles final : public FileSystem {
   std::optional<std::vector<std::uint8_t>> moved;  // where kx.exe went, its bytes
   bool name_is_link = false;                       // kx.exe is a symbolic link now
   bool swap_refused = false;                       // the file system has no swap of names (EINVAL)
+  bool swap_back_fails = false;                    // a second swap, to undo the first, fails
+  bool old_copy_stays = false;                     // the old file at the sibling's name cannot be removed
+  Leftover sibling_leftover{".kx.exe.tamiro-1-0", {"rm -- '.kx.exe.tamiro-1-0'"}, 1000, 0};  // as the folder lists it
   int swap_errno = 0;                              // the swap fails with this errno, as errno_table numbers it
   ErrnoTable errno_table = linux_errno_table;
   int renames_over = 0;                            // plain renames of the sibling over kx.exe
@@ -82,6 +99,38 @@ struct MemoryFiles final : public FileSystem {
   int live_siblings = 0;                           // siblings made and not yet dropped
   bool save_target_open = false;                   // the file opened for a save, not yet closed
   bool sibling_dropped_badly = false;              // after the target it borrows from, or with no signal held
+
+  // kx.exe's owner and extended attributes, which the stamp does not show.
+  std::uint32_t owner = 1000;
+  std::string attributes;
+  bool lock_ours = false;            // the save holds the lock
+  bool others_lock_refused = false;  // the other program's lock came while ours was held
+
+  // Another program's act on a file in the state given: what has kx.exe's
+  // name, or after a swap the old file.
+  void act_on(std::optional<std::vector<std::uint8_t>>& bytes, FileStamp& its_stamp, std::uint32_t& its_owner,
+              std::string& its_attributes) {
+    switch (act) {
+      case Act::mode_changed:
+        its_stamp.permissions &= ~04000u;
+        ++its_stamp.changed;
+        break;
+      case Act::same_size_write:
+        (*bytes)[500] ^= 0x55;
+        ++its_stamp.changed;
+        break;
+      case Act::owner_changed:
+        ++its_owner;
+        ++its_stamp.changed;
+        break;
+      case Act::attribute_set:
+        its_attributes += "user.tag=1;";
+        ++its_stamp.changed;
+        break;
+      default:
+        break;
+    }
+  }
 
   void reach(Moment moment) {
     if (moment != act_at) return;
@@ -100,9 +149,12 @@ struct MemoryFiles final : public FileSystem {
         name_is_link = true;
         named_elsewhere = true;
         break;
-      case Act::mode_changed:
-        stamp.permissions &= ~04000u;
-        ++stamp.changed;
+      case Act::lock_taken:
+        if (lock_ours) others_lock_refused = true;
+        else lock_held_for = 1000;
+        break;
+      default:
+        act_on(file, stamp, owner, attributes);
         break;
     }
   }
@@ -191,6 +243,13 @@ struct MemoryFiles final : public FileSystem {
     std::optional<std::vector<std::uint8_t>> own_file;
     FileStamp own_stamp;
     bool own_is_link = false;
+    bool swapped = false;
+    std::uint32_t own_owner = 0;
+    std::string own_attributes;
+    // What the twin was made of, at its last re-check.
+    std::uint32_t twin_permissions = 0;
+    std::uint32_t twin_owner = 0;
+    std::string twin_attributes;
     explicit Sibling(MemoryFiles& f) : files(f), own_stamp(f.current_stamp()) {
       files.written.clear();
       own_stamp.file_id += 100;  // the sibling's own identity
@@ -209,16 +268,25 @@ struct MemoryFiles final : public FileSystem {
     Committed prepare() override {
       own_file = files.written;
       own_stamp.size = static_cast<std::int64_t>(files.written.size());
+      files.reach(Moment::written);
       switch (files.commit_outcome) {
         case CommitOutcome::failed:
         case CommitOutcome::rewrite_in_place:
           return {files.commit_outcome, FileFault::io_error};
-        default:
+        default: {
+          files.reach(Moment::flushed);
+          // The twin made, or made again, of the status read last.
+          FileStamp status = files.current_stamp();
+          twin_permissions = own_stamp.permissions = status.permissions;
+          twin_owner = own_owner = files.owner;
+          twin_attributes = own_attributes = files.attributes;
           files.reach(Moment::prepared);
-          return {CommitOutcome::done};
+          return {CommitOutcome::done, FileFault::none, status};
+        }
       }
     }
     Exchange exchange() override {
+      if (swapped && files.swap_back_fails) return {Exchanged::failed, FileFault::io_error};
       files.reach(Moment::before_swap);
       if (files.swap_refused) return {Exchanged::unsupported};
       if (files.swap_errno != 0) {
@@ -227,17 +295,34 @@ struct MemoryFiles final : public FileSystem {
         return {refused, refused == Exchanged::failed ? errors.fault_of(files.swap_errno) : FileFault::none};
       }
       if (files.swap_reaches_no_mount) return {Exchanged::rewrite_in_place};
+      swapped = !swapped;
       FileStamp at_name = files.current_stamp();
       std::swap(files.file, own_file);
       std::swap(files.name_is_link, own_is_link);
+      std::swap(files.owner, own_owner);
+      std::swap(files.attributes, own_attributes);
       files.stamp = own_stamp;
       own_stamp = at_name;
       files.named_elsewhere = false;
+      if (files.act_at == Moment::after_swap && files.act == Act::lock_taken) {
+        files.reach(Moment::after_swap);
+      } else if (files.act_at == Moment::after_swap) {
+        files.act_at = Moment::never;
+        files.act_on(own_file, own_stamp, own_owner, own_attributes);  // the old file, through its descriptor
+      }
       return {Exchanged::swapped};
     }
     std::optional<FileStamp> stamp_at_own_name() const override {
       if (!own_file || own_is_link) return std::nullopt;
       return own_stamp;
+    }
+    FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
+      if (!own_file || own_file->size() < count) return FileFault::failed;
+      if (count > 0) std::memcpy(buffer, own_file->data(), count);
+      return FileFault::none;
+    }
+    bool own_name_has_twin_status() const override {
+      return own_stamp.permissions == twin_permissions && own_owner == twin_owner && own_attributes == twin_attributes;
     }
     Committed rename_over() override {
       ++files.renames_over;
@@ -249,10 +334,15 @@ struct MemoryFiles final : public FileSystem {
     }
     Committed settle() override {
       files.committed = true;
-      if (files.commit_outcome == CommitOutcome::unconfirmed) return {CommitOutcome::unconfirmed, FileFault::io_error};
-      return {CommitOutcome::done};
+      Committed settled{CommitOutcome::done};
+      if (files.commit_outcome == CommitOutcome::unconfirmed) settled = {CommitOutcome::unconfirmed, FileFault::io_error};
+      if (files.old_copy_stays) {
+        files.leftover_files.push_back(files.sibling_leftover);
+        settled.left_behind = true;
+      }
+      return settled;
     }
-    void leave_own_name() override {}
+    void leave_own_name() override { files.leftover_files.push_back(files.sibling_leftover); }
     std::optional<FileStamp> stamp_in_place() const override {
       if (!files.committed) return std::nullopt;
       return files.current_stamp();
@@ -261,8 +351,12 @@ struct MemoryFiles final : public FileSystem {
 
   struct SaveTarget final : ::SaveTarget {
     MemoryFiles& files;
+    std::optional<std::vector<std::uint8_t>> cached;  // what the held descriptor read first, where it caches
     explicit SaveTarget(MemoryFiles& f) : files(f) { files.save_target_open = true; }
-    ~SaveTarget() override { files.save_target_open = false; }
+    ~SaveTarget() override {
+      files.save_target_open = false;
+      files.lock_ours = false;
+    }
     LockTry try_lock() override {
       if (files.lock_fails) return LockTry::failed;
       if (files.no_locks) return LockTry::no_locks;
@@ -270,9 +364,11 @@ struct MemoryFiles final : public FileSystem {
         --files.lock_held_for;
         return LockTry::held_elsewhere;
       }
+      files.lock_ours = true;
       files.reach(Moment::locked);
       return LockTry::locked;
     }
+    long lock_holder() const override { return files.lock_holder; }
     std::optional<FileStamp> stamp() const override { return files.current_stamp(); }
     bool still_named() const override { return !files.named_elsewhere; }
     bool read_only() const override { return files.read_only; }
@@ -284,13 +380,29 @@ struct MemoryFiles final : public FileSystem {
       return true;
     }
     bool renamable() const override { return true; }
-    FileFault why_privileges_cannot_be_kept() const override { return files.privileges_refusal; }
-    LostPrivileges restore_privileges() override { return files.privileges_lost_after_write; }
+    PrivilegeFacts privilege_facts() const override { return files.privilege_facts; }
+    Privileges restore_privileges(const Privileges& also) override {
+      files.restores.push_back(also);
+      return files.carried_after_restore;
+    }
     bool fits_size_limit(std::uint64_t end) const override { return end <= files.size_limit; }
-    bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
-      if (files.on_disk_unreadable || offset + count > files.file->size()) return false;
-      if (count > 0) std::memcpy(buffer, files.file->data() + offset, count);
-      return true;
+    FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+      if (files.read_fault != FileFault::none) return files.read_fault;
+      if (files.held_descriptor_caches && !cached) cached = files.file;
+      const std::vector<std::uint8_t>& bytes = files.held_descriptor_caches ? *cached : *files.file;
+      return read_from(bytes, buffer, count, offset);
+    }
+    FileFault read_afresh(std::uint8_t* buffer, std::size_t count) override {
+      if (files.afresh_fault != FileFault::none) return files.afresh_fault;
+      if (files.named_elsewhere) return FileFault::taken;
+      return read_from(*files.file, buffer, count, 0);
+    }
+    FileFault read_from(const std::vector<std::uint8_t>& bytes, std::uint8_t* buffer, std::size_t count,
+                        std::uint64_t offset) const {
+      if (files.on_disk_unreadable) return FileFault::denied;
+      if (offset + count > bytes.size()) return FileFault::failed;
+      if (count > 0) std::memcpy(buffer, bytes.data() + offset, count);
+      return FileFault::none;
     }
     FileFault write_at(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) override {
       if (FileFault fault = files.write_fails(count); fault != FileFault::none) {

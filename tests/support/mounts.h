@@ -23,11 +23,18 @@ class Mount {
   static Mount overlay(const std::filesystem::path& lower, const std::filesystem::path& upper,
                        const std::filesystem::path& scratch, const std::filesystem::path& at);
 
-  // A file system of `type` (btrfs, xfs, exfat) made in a sparse image of
-  // `megabytes` at `image` and loop-mounted at `at`; not mounted where
-  // mkfs.TYPE or a loop device is missing.
+  // A file system of `type` (btrfs, xfs, exfat, vfat) made in a sparse
+  // image of `megabytes` at `image` and mounted at `at`: through a loop
+  // device, by the kernel's driver, or by exfat-fuse where the kernel has
+  // none; vfat through fusefat. Not mounted where the mkfs, the driver or a
+  // loop device is missing, or where statfs shows that the mount did not
+  // take.
   static Mount image(const std::string& type, const std::filesystem::path& image, int megabytes,
                      const std::filesystem::path& at);
+
+  // Why image(type, ...) or bindfs() may not mount here: "needs package
+  // NAME" for the first tool that is missing, else what else it needs.
+  static std::string why_not(const std::string& type);
 
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)) { other.at_.clear(); }
   Mount& operator=(Mount&&) = delete;

@@ -159,6 +159,11 @@ bool strace_available() {
   return available;
 }
 
+std::string strace_unavailable() {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) return "needs package strace";
+  return "strace cannot trace here";
+}
+
 Sandbox::Sandbox() : root_(make_temporary_root()), work_(root_ / "work"), io_(root_ / "io") {
   fs::create_directory(work_);
   fs::create_directory(io_);

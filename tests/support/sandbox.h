@@ -112,3 +112,5 @@ RunOptions under_wine();
 std::filesystem::path program_folder();
 // True where strace can trace and inject faults.
 bool strace_available();
+// Why strace cannot trace: "needs package strace" where it is missing.
+std::string strace_unavailable();

@@ -89,6 +89,12 @@ TEST(PosixFaults, BothNamesOfOneMeaningAreHeard) {
       EXPECT_EQ(errors.refused_lock(errors.number(name)), LockTry::held_elsewhere);
       EXPECT_EQ(errors.fault_of(errors.number(name)), FileFault::locked);
     }
+    // fcntl says EACCES where another holds a record lock; ENOLCK, no locks.
+    EXPECT_EQ(errors.refused_lock(errors.number(eacces)), LockTry::held_elsewhere);
+    EXPECT_EQ(errors.refused_lock(errors.number(enolck)), LockTry::no_locks);
+    EXPECT_EQ(errors.refused_lock(errors.number(einval)), LockTry::no_locks);
+    EXPECT_TRUE(errors.attribute_not_there(errors.number(enodata)));
+    EXPECT_FALSE(errors.attribute_not_there(errors.number(eperm)));
     EXPECT_FALSE(errors.unsupported(errors.number(einval)));
     EXPECT_FALSE(errors.no_unnamed_files(errors.number(eacces)));
     EXPECT_EQ(errors.refused_lock(errors.number(eio)), LockTry::failed);

@@ -161,9 +161,12 @@ TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
     for (Moment moment : {Moment::opening, Moment::locked, Moment::checked, Moment::sibling_made, Moment::prepared,
                           Moment::before_swap}) {
       for (bool swap_refused : {false, true}) {
-        // Where no swap is had, the rename right after the last look is the
-        // moment left open (the README says so).
-        if (swap_refused && moment == Moment::before_swap) continue;
+        // Where no swap is had, the moment from the last look (which begins
+        // with the twin's last re-check) to the rename is left open for a
+        // new link (the README says so); the name is looked up again.
+        if (swap_refused && (moment == Moment::before_swap || (moment == Moment::prepared && act == Act::hard_link))) {
+          continue;
+        }
         std::string row = std::to_string(static_cast<int>(act)) + "/" + std::to_string(static_cast<int>(moment)) +
                           (swap_refused ? " without a swap" : " with a swap");
         Loaded loaded;
@@ -188,7 +191,7 @@ TEST(SaveSequence, AnotherProgramActingDuringTheSaveKeepsItsWork) {
             EXPECT_TRUE(loaded.files.name_is_link) << row;
             EXPECT_EQ(loaded.files.moved, pattern(1000)) << row;
             break;
-          case Act::mode_changed:
+          default:
             break;  // not among this test's acts
         }
       }
@@ -208,6 +211,131 @@ TEST(SaveSequence, ModeChangedJustBeforeTheSwapIsKept) {
   EXPECT_EQ(loaded.files.stamp.permissions, 0755u);
   EXPECT_EQ(loaded.files.file, pattern(1000));
   EXPECT_EQ(loaded.files.live_siblings, 0);
+}
+
+// What another program may change besides the bytes.
+struct Status {
+  std::uint32_t permissions;
+  std::uint32_t owner;
+  std::string attributes;
+  friend bool operator==(const Status&, const Status&) = default;
+};
+Status status_of(const MemoryFiles& files) { return {files.stamp.permissions, files.owner, files.attributes}; }
+
+// Another program writes a byte and puts the time back, changes the mode,
+// the owner or an attribute, or takes a lock, at each step of a save
+// through a sibling, with a swap of names and without, and with a held
+// descriptor that reads from its cache (a FUSE mount's) or not: nothing it
+// did is undone or lost, whatever the save reports. Before the twin's last
+// re-check a change of status is carried into the twin; after it, the
+// save stops. Without a swap, the moment from the last look to the rename
+// stays open for a change of status (the README says so).
+TEST(SaveSequence, AnotherProgramsWriteStatusAndLockAreKeptAtEveryStep) {
+  for (Act act : {Act::same_size_write, Act::mode_changed, Act::owner_changed, Act::attribute_set, Act::lock_taken}) {
+    for (Moment moment : {Moment::written, Moment::flushed, Moment::prepared, Moment::before_swap, Moment::after_swap}) {
+      for (bool swap_refused : {false, true}) {
+        for (bool caches : {false, true}) {
+          bool status_act = act != Act::same_size_write && act != Act::lock_taken;
+          if (swap_refused && (moment == Moment::after_swap || moment == Moment::before_swap ||
+                               (status_act && moment == Moment::prepared))) {
+            continue;
+          }
+          std::string row = std::to_string(static_cast<int>(act)) + "/" + std::to_string(static_cast<int>(moment)) +
+                            (swap_refused ? " without a swap" : " with a swap") + (caches ? ", cached" : "");
+          Loaded loaded(1, 04755);
+          loaded.files.act = act;
+          loaded.files.act_at = moment;
+          loaded.files.swap_refused = swap_refused;
+          loaded.files.held_descriptor_caches = caches;
+          MemoryFiles theirs;
+          theirs.file = pattern(1000);
+          theirs.stamp = loaded.files.stamp;
+          theirs.act = act;
+          theirs.act_on(theirs.file, theirs.stamp, theirs.owner, theirs.attributes);
+          SaveError error = loaded.image.save(loaded.files);
+          EXPECT_EQ(loaded.files.act_at, Moment::never) << row << ": the act took place";
+          EXPECT_EQ(loaded.files.live_siblings, 0) << row;
+          EXPECT_EQ(status_of(loaded.files), status_of(theirs)) << row;
+          if (act == Act::lock_taken) {
+            EXPECT_EQ(error, SaveError::none) << row;
+            EXPECT_TRUE(loaded.files.others_lock_refused) << row;
+          } else if (status_act && (moment == Moment::written || moment == Moment::flushed)) {
+            EXPECT_EQ(error, SaveError::none) << row << ": the twin is made again";
+            EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << row;
+          } else {
+            EXPECT_EQ(error, SaveError::changed_during_save) << row;
+            EXPECT_EQ(loaded.files.file, theirs.file) << row;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A lock another program holds before the save keeps the save out.
+TEST(SaveSequence, LockAnotherProgramHoldsRefusesTheSave) {
+  Loaded loaded;
+  loaded.files.act = Act::lock_taken;
+  loaded.files.act_at = Moment::opening;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed);
+  EXPECT_EQ(loaded.image.last_save_fault(), FileFault::locked);
+  EXPECT_EQ(loaded.files.file, pattern(1000));
+  EXPECT_TRUE(loaded.files.write_calls.empty());
+}
+
+// A read that fails with an I/O error, at the check, at the last look or
+// after the swap, is said as one, not as a change; nothing is written.
+TEST(SaveSequence, IoErrorInAReadIsAnIoError) {
+  for (int where = 0; where < 2; ++where) {
+    Loaded loaded;
+    (where == 0 ? loaded.files.read_fault : loaded.files.afresh_fault) = FileFault::io_error;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::write_failed) << where;
+    EXPECT_EQ(loaded.image.last_save_fault(), FileFault::io_error) << where;
+    EXPECT_EQ(loaded.files.file, pattern(1000)) << where;
+    EXPECT_EQ(loaded.files.live_siblings, 0) << where;
+  }
+}
+
+// A swap back that fails after another program renamed its file over
+// kx.exe: kx.exe holds the new bytes, the save says so, and where the other
+// program's file is now.
+TEST(SaveSequence, SwapBackThatFailsSaysWhereTheOtherProgramsFileIs) {
+  Loaded loaded;
+  loaded.files.others_file = std::vector<std::uint8_t>(900, 'T');
+  loaded.files.act = Act::rename_over;
+  loaded.files.act_at = Moment::before_swap;
+  loaded.files.swap_back_fails = true;
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::others_file_moved);
+  EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+  ASSERT_EQ(loaded.image.last_save_left().size(), 1u);
+  EXPECT_EQ(loaded.image.last_save_left().front().path, ".kx.exe.tamiro-1-0");
+}
+
+// The old copy that the swap left and that cannot be removed is named by
+// the save itself; the save is done.
+TEST(SaveSequence, OldCopyThatCannotBeRemovedIsNamedAtOnce) {
+  for (bool stays : {false, true}) {
+    Loaded loaded;
+    loaded.files.old_copy_stays = stays;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none) << stays;
+    EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << stays;
+    EXPECT_EQ(loaded.image.last_save_left().size(), stays ? 1u : 0u) << stays;
+  }
+}
+
+// A change of status alone just before the swap stops the save, but the
+// next e may save, and is told so; a change of bytes may not.
+TEST(SaveSequence, ChangeOfStatusAloneAtTheSwapMayBeRetried) {
+  for (Act act : {Act::mode_changed, Act::owner_changed, Act::same_size_write}) {
+    Loaded loaded(1, 04755);
+    loaded.files.act = act;
+    loaded.files.act_at = Moment::before_swap;
+    EXPECT_EQ(loaded.image.save(loaded.files), SaveError::changed_during_save);
+    bool status_alone = act != Act::same_size_write;
+    EXPECT_EQ(loaded.image.last_save_retry_may_work(), status_alone) << static_cast<int>(act);
+    EXPECT_EQ(loaded.image.save(loaded.files), status_alone ? SaveError::none : SaveError::changed)
+        << static_cast<int>(act);
+  }
 }
 
 // A swap that reaches no mount (a file mounted on its own place) drops the
@@ -268,15 +396,75 @@ TEST(SaveSequence, SwapRefusedUnderEachHostsNameGoesOnWithARename) {
 // bytes are new, the save says which went, and the next save goes over them.
 TEST(SaveSequence, PrivilegeLostInPlaceIsSaidAndTheFileIsKnownNew) {
   Loaded loaded(2, 04755);
-  loaded.files.privileges_lost_after_write.set_user_id = true;
+  loaded.files.privilege_facts.carried = {true, false, true};
+  loaded.files.privilege_facts.capabilities = true;
+  loaded.files.carried_after_restore = {false, false, false};
   EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
-  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (LostPrivileges{true, false, false}));
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (Privileges{true, false, true}));
   EXPECT_EQ(loaded.files.file, image_of(loaded.image));
   EXPECT_TRUE(loaded.files.committed) << "flushed";
-  loaded.files.privileges_lost_after_write = {};
+  loaded.files.privilege_facts.carried = {};  // as the file is now
+  loaded.files.carried_after_restore = {true, false, true};
   loaded.image.bytes()[20] ^= 1;
   EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_EQ(loaded.files.restores.back(), (Privileges{true, false, true})) << "set again";
   EXPECT_EQ(loaded.files.file, image_of(loaded.image));
+}
+
+// A second save after a privilege was lost, with no byte to write, tries
+// to set it again: lost still, it is said again; set, the save is whole.
+TEST(SaveSequence, SecondSaveTriesALostPrivilegeAgain) {
+  Loaded loaded(2, 04755);
+  loaded.files.privilege_facts.carried = {true, false, false};
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost);
+  loaded.files.privilege_facts.carried = {};
+  EXPECT_EQ(loaded.image.lost_privileges(), (Privileges{true, false, false}));
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::privileges_lost) << "lost again";
+  EXPECT_EQ(loaded.image.last_save_lost_privileges(), (Privileges{true, false, false}));
+  EXPECT_EQ(loaded.files.restores.size(), 2u) << "tried again without a byte to write";
+  loaded.files.carried_after_restore = {true, false, false};
+  EXPECT_EQ(loaded.image.save(loaded.files), SaveError::none);
+  EXPECT_FALSE(loaded.image.lost_privileges().any());
+  EXPECT_EQ(loaded.files.in_place_offsets, (std::vector<std::size_t>{10})) << "the bytes written once";
+}
+
+// Who may set again what a write clears: the save's rule, from what the
+// host reports. Root without CAP_SETFCAP may not set a capability.
+TEST(SaveSequence, PrivilegesAreKeptOnlyByAUserWhoMaySetThem) {
+  struct Case {
+    const char* name;
+    PrivilegeFacts facts;
+    FileFault refusal;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"capability, root without CAP_SETFCAP", {{false, false, true}, true, true, true, true, false},
+            FileFault::capability_held},
+           {"capability, root", {{false, false, true}, true, true, true, true, true}, FileFault::none},
+           {"capability, its owner", {{false, false, true}, true, true, false, false, false},
+            FileFault::capability_held},
+           {"set-user-ID, another's", {{true, false, false}, false, false, false, false, false},
+            FileFault::owned_by_another},
+           {"set-user-ID, another's, CAP_FOWNER", {{true, false, false}, false, false, true, false, false},
+            FileFault::none},
+           {"set-group-ID, owner outside the group", {{false, true, false}, true, false, false, false, false},
+            FileFault::group_not_joined},
+           {"set-group-ID, owner outside the group, CAP_FSETID", {{false, true, false}, true, false, false, true, false},
+            FileFault::none},
+           {"set-group-ID, owner in the group", {{false, true, false}, true, true, false, false, false},
+            FileFault::none}}) {
+    Loaded loaded(2, 06755);
+    loaded.files.privilege_facts = c.facts;
+    loaded.files.carried_after_restore = c.facts.carried;
+    SaveError error = loaded.image.save(loaded.files);
+    if (c.refusal == FileFault::none) {
+      EXPECT_EQ(error, SaveError::none) << c.name;
+      EXPECT_EQ(loaded.files.file, image_of(loaded.image)) << c.name;
+    } else {
+      EXPECT_EQ(error, SaveError::write_failed) << c.name;
+      EXPECT_EQ(loaded.image.last_save_fault(), c.refusal) << c.name;
+      EXPECT_TRUE(loaded.files.write_calls.empty()) << c.name << ": refused up front";
+    }
+  }
 }
 
 // --- the file made again -------------------------------------------------------

@@ -187,10 +187,11 @@ TEST(TargetImage, RewriteInPlaceThatCannotKeepTheFileWritesNothing) {
   struct Case {
     const char* name;
     std::uint64_t size_limit;
-    FileFault privileges_refusal;
+    bool capability;
+    FileFault reason;
   };
-  for (const Case& c : {Case{"past_the_size_limit", 800, FileFault::none},
-                        Case{"privileges_stripped", UINT64_MAX, FileFault::capability_held}}) {
+  for (const Case& c : {Case{"past_the_size_limit", 800, false, FileFault::too_large},
+                        Case{"privileges_stripped", UINT64_MAX, true, FileFault::capability_held}}) {
     MemoryFiles files;
     files.file = pattern(1000);
     files.stamp.links = 2;
@@ -198,9 +199,9 @@ TEST(TargetImage, RewriteInPlaceThatCannotKeepTheFileWritesNothing) {
     ASSERT_EQ(image.load(files), LoadError::none) << c.name;
     image.bytes()[900] ^= 1;
     files.size_limit = c.size_limit;
-    files.privileges_refusal = c.privileges_refusal;
+    files.privilege_facts.carried.capability = c.capability;
     EXPECT_EQ(image.save(files), SaveError::write_failed) << c.name;
-    EXPECT_EQ(image.last_save_fault(), c.privileges_refusal) << c.name << ": the reason";
+    EXPECT_EQ(image.last_save_fault(), c.reason) << c.name << ": the reason";
     EXPECT_TRUE(files.write_calls.empty()) << c.name;
     EXPECT_EQ(*files.file, pattern(1000)) << c.name;
   }

@@ -119,6 +119,11 @@ void add_dialogue_texts(TextList& list) {
   list.add("target_changed", text::target_changed);
   list.add("target_changed_hint", text::target_changed_hint);
   list.add("save_unconfirmed", text::save_unconfirmed);
+  list.add("lock_holder_line", text::lock_holder_line(4194304));
+  list.add("retry_hint", text::retry_hint);
+  list.add("others_file_moved", text::others_file_moved);
+  list.add("others_file_line", text::others_file_line(".kx.exe.tamiro-4194304-99"));
+  list.add("old_copy_left", text::old_copy_left);
   for (auto [fault, name] : faults) list.add(named("save_reason.", name), text::save_reason(fault));
   list.add("no_signature", text::no_signature);
   list.add("no_end_marker", text::no_end_marker);

@@ -67,6 +67,30 @@ int flush_file_system(int fd);
 // rename's EBUSY or EXDEV then tells.
 bool is_mount_root(int folder, const char* name);
 
+// A write lock over the whole file that POSIX record locks (fcntl F_SETLK,
+// lockf) and other open-file-description locks see (F_OFD_SETLK), held
+// until the descriptor's last copy closes: 0, or -1 with errno. -1 with
+// ENOTSUP where the host has no such lock apart from flock, whose lock
+// fcntl users see there (macOS, FreeBSD). A classic F_SETLK is never taken: it drops when any
+// descriptor of the file closes, and on the BSDs it conflicts with our own
+// flock.
+int lock_open_file(int fd);
+// The process that holds a record lock in the way of lock_open_file(), where
+// the host names one (an open-file-description lock has no process); 0 when
+// none is named.
+long record_lock_holder(int fd);
+
+// The effective user's rights over files that are not its own: to set any
+// mode (CAP_FOWNER), to keep set-group-ID for any group (CAP_FSETID), and to
+// set a capability (CAP_SETFCAP). Linux asks its capabilities, which root
+// may lack (capsh --drop); elsewhere root has them all.
+struct FileRights {
+  bool any_mode = false;
+  bool any_group = false;
+  bool capabilities = false;
+};
+FileRights effective_file_rights();
+
 // The names in a folder but for . and .., read through a descriptor of its
 // own; empty when the folder cannot be listed.
 std::vector<std::string> entry_names(int folder);

@@ -11,7 +11,7 @@
 inline constexpr ErrnoTable posix_errno_table = {
     E2BIG,  EACCES,       EAGAIN, EBADF,  EBUSY,  EDQUOT,  EEXIST,  EFBIG,   EINTR, EINVAL, EIO,   EISDIR,
     ELOOP,  EMLINK,       ENAMETOOLONG, ENOENT, ENOLCK, ENOSPC, ENOSYS, ENOTDIR, ENOTSUP, ENOTTY, ENXIO, EOPNOTSUPP,
-    EPERM,  EROFS,        ETXTBSY, EWOULDBLOCK, EXDEV,  ERANGE,
+    EPERM,  EROFS,        ETXTBSY, EWOULDBLOCK, EXDEV,  ERANGE, ENODATA,
 };
 
 // The tables written out by hand are this host's where it is theirs (the

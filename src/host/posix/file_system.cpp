@@ -70,10 +70,12 @@ class PosixTargetFile final : public TargetFile {
 };
 
 // The regular files beside the target that bear a sibling's name, sorted,
-// among the entries the search listed.
+// among the entries the search listed, or, after that, the folder's now.
 std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
+  std::vector<std::string> names = place.listed_names ? std::move(*place.listed_names) : entry_names(place.folder.get());
+  place.listed_names.reset();
   std::vector<Leftover> found;
-  for (const std::string& name : place.listed_names) {
+  for (const std::string& name : names) {
     struct stat status;
     if (!bears_sibling_name(name, place.name) ||
         ::fstatat(place.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/posix/descriptor.h"
+#include "host/posix/file_fault.h"
 
 namespace {
 // A non-blocking stream that is full for now takes more once it drains.
@@ -32,6 +36,28 @@ bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t of
     offset += written;
   }
   return true;
+}
+
+FileFault read_exactly_at(int fd, std::uint8_t* buffer, std::size_t count, off_t offset) {
+  while (count > 0) {
+    ssize_t got = retry_interrupted([&] { return ::pread(fd, buffer, count, offset); });
+    if (got < 0) return last_fault();
+    if (got == 0) return FileFault::failed;
+    buffer += got;
+    count -= static_cast<std::size_t>(got);
+    offset += got;
+  }
+  return FileFault::none;
+}
+
+FileFault read_afresh(int folder, const char* name, int held, std::uint8_t* buffer, std::size_t count) {
+  Descriptor fresh(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fresh.valid()) return last_fault();
+  struct stat opened;
+  struct stat own;
+  if (::fstat(fresh.get(), &opened) != 0 || ::fstat(held, &own) != 0) return last_fault();
+  if (opened.st_dev != own.st_dev || opened.st_ino != own.st_ino) return FileFault::taken;
+  return read_exactly_at(fresh.get(), buffer, count, 0);
 }
 
 std::optional<std::string> read_all(int fd) {

@@ -28,6 +28,15 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t count);
 // As write_all, at a given offset of the file.
 bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset);
 
+// Exactly `count` bytes at `offset`: none, the fault of a read that
+// failed, or `failed` where the file ends before them.
+FileFault read_exactly_at(int fd, std::uint8_t* buffer, std::size_t count, off_t offset);
+// `count` bytes from the start of `name` in `folder`, through a descriptor
+// opened afresh, which must be the file `held` has open (else `taken`): a
+// FUSE mount drops its cache of a file at each open, so another program's
+// write shows that the held descriptor's cache would hide.
+FileFault read_afresh(int folder, const char* name, int held, std::uint8_t* buffer, std::size_t count);
+
 // All that `fd` reads until its end, up to one byte past most_text_bytes,
 // or empty on an error.
 std::optional<std::string> read_all(int fd);

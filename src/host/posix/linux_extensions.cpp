@@ -1,5 +1,6 @@
 // The Linux facilities behind the seams of extensions.h.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,6 +65,36 @@ int rename_if_free(int folder, const char* from, const char* to) {
 
 int exchange_names(int folder, const char* a, const char* b) {
   return rename_in_folder(folder, a, b, RENAME_EXCHANGE);
+}
+
+namespace {
+struct flock whole_file_write_lock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however far the file grows
+  return lock;
+}
+}  // namespace
+
+int lock_open_file(int fd) {
+  struct flock lock = whole_file_write_lock();
+  return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+long record_lock_holder(int fd) {
+  struct flock lock = whole_file_write_lock();
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0) return 0;
+  return lock.l_pid;
+}
+
+FileRights effective_file_rights() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return {};
+  auto held = [&](int capability) { return (data[capability / 32].effective & (1u << (capability % 32))) != 0; };
+  return {held(CAP_FOWNER), held(CAP_FSETID), held(CAP_SETFCAP)};
 }
 
 int flush_to_disk(int fd) { return ::fsync(fd); }
@@ -166,8 +197,10 @@ bool same_acl_and_creation_time(int, int) { return true; }
 bool no_sibling_keeps_flags(int) { return false; }
 
 namespace {
-constexpr unsigned long kept_flags =
-    (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL) & ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
+// DAX (chattr +x), which ext4 and xfs let a file's owner set, is no user
+// flag to the kernel, but the owner's all the same.
+constexpr unsigned long kept_flags = (FS_FL_USER_MODIFIABLE | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL) &
+                                     ~static_cast<unsigned long>(FS_APPEND_FL | FS_IMMUTABLE_FL);
 constexpr unsigned long before_data_flags = FS_NOCOW_FL | FS_COMPR_FL;
 // xfs's flags that FS_IOC_SETFLAGS has no word for; the others it shares.
 constexpr unsigned int xfs_only_flags =
@@ -219,9 +252,12 @@ InodeFlags copyable_flags(int fd) {
   return flags;
 }
 
+// Those the file has from its folder (btrfs's C of a folder) and the
+// target has not are taken off too, while the file is empty.
 bool set_flags_before_data(int fd, const InodeFlags& flags) {
-  unsigned long wanted = flags.flags & before_data_flags;
-  if (wanted != 0 && !set_flags(fd, flags_of(fd) | wanted)) return false;
+  unsigned long now = flags_of(fd);
+  unsigned long wanted = (now & ~before_data_flags) | (flags.flags & before_data_flags);
+  if (wanted != now && !set_flags(fd, wanted)) return false;
   if ((flags.xfs_flags & xfs_before_data_flags) == 0) return true;
   return set_xfs(fd, flags, xfs_before_data_flags, false);
 }

@@ -24,7 +24,11 @@ inline constexpr int search_only_open_flag = O_SEARCH;
 #undef FS_IOC_SETFLAGS
 #undef FS_IOC_FSGETXATTR
 #undef FS_IOC_FSSETXATTR
+#undef F_OFD_SETLK
+#undef F_OFD_SETLKW
+#undef F_OFD_GETLK
 #pragma GCC poison O_PATH O_TMPFILE RENAME_NOREPLACE RENAME_EXCHANGE FS_IOC_GETFLAGS FS_IOC_SETFLAGS FS_IOC_FSGETXATTR FS_IOC_FSSETXATTR
+#pragma GCC poison F_OFD_SETLK F_OFD_SETLKW F_OFD_GETLK
 #pragma GCC poison syncfs sync_file_range statx renameat2 copy_file_range sendfile splice tee vmsplice
 #pragma GCC poison pipe2 dup3 accept4 memfd_create getrandom fallocate preadv2 pwritev2 close_range execveat
 #pragma GCC poison mkostemp mkostemps mkstemps usleep gettid getdents64 name_to_handle_at open_by_handle_at

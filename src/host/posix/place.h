@@ -2,6 +2,7 @@
 // to the last save, and its name as the folder lists it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ struct PosixPlace final : TargetPlace {
   bool link;  // the name was a symbolic link when it was found
   std::string folder_as_given;  // the folder as the user named it, ending in a slash; empty for the current one
   // The folder's entries as the search listed them, once for the case of the
-  // name and the leftovers; empty when the folder could not be listed.
-  std::vector<std::string> listed_names;
+  // name and the load's leftovers; empty when the folder could not be
+  // listed. Taken by that first look for leftovers: a later one (after a
+  // save that left a file) lists the folder again.
+  mutable std::optional<std::vector<std::string>> listed_names;
 };
 
 inline const PosixPlace& posix_place(const TargetPlace& place) { return static_cast<const PosixPlace&>(place); }

@@ -59,6 +59,18 @@ int flush_file_system(int) {
 
 bool is_mount_root(int, const char*) { return false; }
 
+FileRights effective_file_rights() {
+  bool root = ::geteuid() == 0;
+  return {root, root, root};
+}
+
+int lock_open_file(int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+long record_lock_holder(int) { return 0; }
+
 // mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
 // one is free.
 int make_unique_file(std::string& pattern, int suffix_length) {

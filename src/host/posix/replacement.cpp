@@ -114,8 +114,9 @@ class PosixSibling final : public Sibling {
     if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return {twin, last_fault()};
     if (flush_file(file_.get()) != 0) return {CommitOutcome::failed, last_fault()};
     if (name_.empty() && !link_name()) return {CommitOutcome::failed, last_fault()};
-    if (CommitOutcome still = twin_still_holds(); still != CommitOutcome::done) return {still, last_fault()};
-    return {CommitOutcome::done};
+    struct stat status;
+    if (CommitOutcome still = twin_still_holds(status); still != CommitOutcome::done) return {still, last_fault()};
+    return {CommitOutcome::done, FileFault::none, stamp_of(status)};
   }
 
   Exchange exchange() override {
@@ -136,6 +137,18 @@ class PosixSibling final : public Sibling {
     return stamp_of(status);
   }
 
+  FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
+    return read_afresh(folder_, name_.c_str(), target_, buffer, count);
+  }
+
+  // After a swap that gave the target's file the sibling's name, so that
+  // `target_` is what came out.
+  bool own_name_has_twin_status() const override {
+    struct stat came_out;
+    return name_leads_to(folder_, name_.c_str(), target_, came_out) && is_twin(came_out, target_, file_.get()) &&
+           same_attribute_values(target_, file_.get()) && copyable_flags(target_) == flags_;
+  }
+
   Committed rename_over() override {
     if (::renameat(folder_, name_.c_str(), folder_, base_.c_str()) != 0) {
       // A file mounted on its own, or over a mount: no rename reaches it.
@@ -148,13 +161,18 @@ class PosixSibling final : public Sibling {
   }
 
   Committed settle() override {
+    bool left_behind = false;
     if (swapped_) {
-      ::unlinkat(folder_, name_.c_str(), 0);  // the old file, checked to be the one loaded
+      // The old file, checked to be the one loaded; kept at its name when
+      // it cannot be removed, and said.
+      left_behind = ::unlinkat(folder_, name_.c_str(), 0) != 0;
       name_.clear();
       renamed_ = true;
     }
-    if (flush_folder(folder_, file_.get()) != 0) return {CommitOutcome::unconfirmed, last_fault()};
-    return {CommitOutcome::done};
+    Committed settled{CommitOutcome::done};
+    if (flush_folder(folder_, file_.get()) != 0) settled = {CommitOutcome::unconfirmed, last_fault()};
+    settled.left_behind = left_behind;
+    return settled;
   }
 
   void leave_own_name() override { name_.clear(); }
@@ -194,9 +212,9 @@ class PosixSibling final : public Sibling {
 
   // Just before the rename: a target whose status changed since the twin
   // was made (a chmod, a new attribute) gets its twin made again, once.
-  CommitOutcome twin_still_holds() {
+  // `now` is the status read last, which the last look takes as its own.
+  CommitOutcome twin_still_holds(struct stat& now) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-      struct stat now;
       if (::fstat(target_, &now) != 0) return CommitOutcome::failed;
       if (same_change_time(now, old_)) return CommitOutcome::done;
       old_ = now;
@@ -241,10 +259,19 @@ class PosixSaveTarget final : public SaveTarget {
       : naming_(naming), folder_(std::move(at.folder)), base_(std::move(at.base)), target_(std::move(target)),
         readable_(readable) {}
 
+  // flock, which other sessions and flock(1) take, and where the host has
+  // one apart, the record lock that Wine, DOSBox, Samba and databases take.
   LockTry try_lock() override {
-    if (::flock(target_.get(), LOCK_EX | LOCK_NB) == 0) return LockTry::locked;
-    return posix_errors.refused_lock(errno);
+    auto tried = [](bool locked) { return locked ? LockTry::locked : posix_errors.refused_lock(errno); };
+    LockTry whole = tried(::flock(target_.get(), LOCK_EX | LOCK_NB) == 0);
+    LockTry record = tried(lock_open_file(target_.get()) == 0);
+    for (LockTry first : {LockTry::held_elsewhere, LockTry::failed, LockTry::locked}) {
+      if (whole == first || record == first) return first;
+    }
+    return LockTry::no_locks;
   }
+
+  long lock_holder() const override { return record_lock_holder(target_.get()); }
 
   std::optional<FileStamp> stamp() const override {
     struct stat status;
@@ -267,10 +294,12 @@ class PosixSaveTarget final : public SaveTarget {
 
   bool readable() const override { return readable_; }
 
-  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
-    ssize_t got = retry_interrupted(
-        [&] { return ::pread(target_.get(), buffer, count, static_cast<off_t>(offset)); });
-    return got == static_cast<ssize_t>(count);
+  FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+    return read_exactly_at(target_.get(), buffer, count, static_cast<off_t>(offset));
+  }
+
+  FileFault read_afresh(std::uint8_t* buffer, std::size_t count) override {
+    return ::read_afresh(folder_.get(), base_.c_str(), target_.get(), buffer, count);
   }
 
   bool read_twin_source() override {
@@ -298,8 +327,8 @@ class PosixSaveTarget final : public SaveTarget {
   FileFault flush() override { return flush_file(target_.get()) == 0 ? FileFault::none : last_fault(); }
 
   SiblingStart make_sibling() override;
-  FileFault why_privileges_cannot_be_kept() const override;
-  LostPrivileges restore_privileges() override;
+  PrivilegeFacts privilege_facts() const override;
+  Privileges restore_privileges(const Privileges& also) override;
 
  private:
   SiblingNaming naming_;
@@ -314,32 +343,28 @@ class PosixSaveTarget final : public SaveTarget {
 };
 
 // A write by anyone but a privileged process clears the set-id bits, and any
-// write clears a capability. Root sets both again; the owner sets the set-id
-// bits again, the group one only as a member of the group.
-FileFault PosixSaveTarget::why_privileges_cannot_be_kept() const {
-  bool set_id = (status_.st_mode & (S_ISUID | S_ISGID)) != 0;
-  if ((!set_id && !capability_) || ::geteuid() == 0) return FileFault::none;
-  if (capability_) return FileFault::capability_held;
-  if (::geteuid() != status_.st_uid) return FileFault::owned_by_another;
-  if ((status_.st_mode & S_ISGID) != 0 && !in_group(status_.st_gid)) return FileFault::group_not_joined;
-  return FileFault::none;
+// write clears a capability.
+PrivilegeFacts PosixSaveTarget::privilege_facts() const {
+  FileRights rights = effective_file_rights();
+  return {{(status_.st_mode & S_ISUID) != 0, (status_.st_mode & S_ISGID) != 0, capability_.has_value()},
+          ::geteuid() == status_.st_uid,
+          in_group(status_.st_gid),
+          rights.any_mode,
+          rights.any_group,
+          rights.capabilities};
 }
 
-// Each is set again, then read back: what the file lacks after that is lost.
-LostPrivileges PosixSaveTarget::restore_privileges() {
+// Each is set again, then read back.
+Privileges PosixSaveTarget::restore_privileges(const Privileges& also) {
+  mode_t wanted = (status_.st_mode & 07777) | (also.set_user_id ? S_ISUID : 0) | (also.set_group_id ? S_ISGID : 0);
   struct stat now;
-  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != (status_.st_mode & 07777)) {
-    ::fchmod(target_.get(), status_.st_mode & 07777);
-  }
+  if (::fstat(target_.get(), &now) == 0 && (now.st_mode & 07777) != wanted) ::fchmod(target_.get(), wanted);
   if (capability_ && attribute_value(target_.get(), capability_attribute()) != capability_) {
     set_attribute(target_.get(), capability_attribute(), *capability_);
   }
-  bool read = ::fstat(target_.get(), &now) == 0;
-  LostPrivileges lost;
-  lost.set_user_id = (status_.st_mode & S_ISUID) != 0 && (!read || (now.st_mode & S_ISUID) == 0);
-  lost.set_group_id = (status_.st_mode & S_ISGID) != 0 && (!read || (now.st_mode & S_ISGID) == 0);
-  lost.capability = capability_ && attribute_value(target_.get(), capability_attribute()) != capability_;
-  return lost;
+  if (::fstat(target_.get(), &now) != 0) return {};
+  return {(now.st_mode & S_ISUID) != 0, (now.st_mode & S_ISGID) != 0,
+          capability_ && attribute_value(target_.get(), capability_attribute()) == capability_};
 }
 
 SiblingStart PosixSaveTarget::make_sibling() {

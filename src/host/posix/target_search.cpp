@@ -13,6 +13,7 @@
 #include "host/posix/io.h"
 #include "target/case_candidates.h"
 #include "host/posix/place.h"
+#include "host/posix/stamp.h"
 #include "host/posix/no_linux.h"
 
 namespace {
@@ -31,6 +32,15 @@ std::vector<FolderEntry> entries_like(int folder, const std::vector<std::string>
   return entries;
 }
 
+// True when the listed entry is the file found: the same identity, or, as
+// the only entry that answers by case, the same size and write time, since a
+// FUSE file system (exfat-fuse) may number each spelling of a name apart.
+bool is_found_file(const struct stat& listed, const struct stat& found, bool only_one) {
+  if (listed.st_dev == found.st_dev && listed.st_ino == found.st_ino) return true;
+  return only_one && listed.st_size == found.st_size && modified_time(listed).tv_sec == modified_time(found).tv_sec &&
+         modified_time(listed).tv_nsec == modified_time(found).tv_nsec;
+}
+
 // The name as the folder lists it: on a file system that ignores case, the
 // exact name finds a file listed as KX.EXE, which keeps that name. The
 // listed entry must be the file found; where the folder cannot be listed,
@@ -38,10 +48,12 @@ std::vector<FolderEntry> entries_like(int folder, const std::vector<std::string>
 std::string listed_name(int folder, const std::vector<std::string>& names, const std::string& wanted,
                         const struct stat& found) {
   if (std::find(names.begin(), names.end(), wanted) != names.end()) return wanted;
+  std::size_t answering = std::count_if(names.begin(), names.end(),
+                                        [&](const std::string& name) { return same_but_for_ascii_case(name, wanted); });
   for (const std::string& name : names) {
     struct stat status;
     if (same_but_for_ascii_case(name, wanted) && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        status.st_dev == found.st_dev && status.st_ino == found.st_ino) {
+        is_found_file(status, found, answering == 1)) {
       return name;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
 // Gives `to` exactly the extended attributes of `from` (ACLs, capabilities,
@@ -20,7 +21,10 @@ bool copy_attributes(int from, int to) {
   std::vector<std::string> present;
   if (!attribute_names(from, wanted) || !attribute_names(to, present)) return false;
   for (const std::string& name : present) {
-    if (!std::binary_search(wanted.begin(), wanted.end(), name) && remove_attribute(to, name) != 0) return false;
+    if (!std::binary_search(wanted.begin(), wanted.end(), name) && remove_attribute(to, name) != 0 &&
+        !posix_errors.attribute_not_there(errno)) {
+      return false;
+    }
   }
   std::string capability = capability_attribute();
   std::stable_partition(wanted.begin(), wanted.end(), [&](const std::string& name) { return name != capability; });
@@ -40,4 +44,14 @@ bool is_twin(const struct stat& from, int from_fd, int to) {
   if (::fstat(to, &now) != 0 || !attribute_names(from_fd, wanted) || !attribute_names(to, present)) return false;
   return now.st_uid == from.st_uid && now.st_gid == from.st_gid && (now.st_mode & 07777) == (from.st_mode & 07777) &&
          wanted == present && same_acl_and_creation_time(from_fd, to);
+}
+
+bool same_attribute_values(int from, int to) {
+  std::vector<std::string> wanted;
+  std::vector<std::string> present;
+  if (!attribute_names(from, wanted) || !attribute_names(to, present) || wanted != present) return false;
+  return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& name) {
+    std::optional<std::string> value = attribute_value(from, name);
+    return value && value == attribute_value(to, name);
+  });
 }

@@ -47,12 +47,19 @@ FileFault write_at(HANDLE file, const std::uint8_t* bytes, std::size_t count, st
   return FileFault::none;
 }
 
-bool read_at(HANDLE file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD read = 0;
-  return ReadFile(file, bytes, static_cast<DWORD>(count), &read, &at) && read == count;
+FileFault read_at(HANDLE file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+  while (count > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file, bytes, static_cast<DWORD>(count), &read, &at)) return last_fault();
+    if (read == 0) return FileFault::failed;
+    bytes += read;
+    count -= read;
+    offset += read;
+  }
+  return FileFault::none;
 }
 
 FileFault flushed(HANDLE file) { return FlushFileBuffers(file) ? FileFault::none : last_fault(); }
@@ -188,12 +195,17 @@ class WindowsSibling final : public Sibling {
 
   Committed prepare() override {
     if (FileFault fault = flushed(file_.get()); fault != FileFault::none) return {CommitOutcome::failed, fault};
-    return {CommitOutcome::done};
+    FileStamp target;
+    if (!stamp_of(target_.get(), target)) return {CommitOutcome::failed, last_fault()};
+    return {CommitOutcome::done, FileFault::none, target};
   }
 
   // Windows swaps no two names in one step.
   Exchange exchange() override { return {Exchanged::unsupported}; }
   std::optional<FileStamp> stamp_at_own_name() const override { return std::nullopt; }
+  // Never called: no names are swapped here.
+  FileFault read_at_own_name(std::uint8_t*, std::size_t) const override { return FileFault::unsupported; }
+  bool own_name_has_twin_status() const override { return false; }
 
   // ReplaceFileW sets the old file aside under a backup name of ours, so
   // that what a kill leaves is ours to find, and the old file goes once the
@@ -264,6 +276,9 @@ class WindowsSaveTarget final : public SaveTarget {
     return refused_lock(GetLastError());
   }
 
+  // Windows names no process that holds a byte-range lock.
+  long lock_holder() const override { return 0; }
+
   std::optional<FileStamp> stamp() const override {
     FileStamp stamp;
     if (!stamp_of(target_.get(), stamp)) return std::nullopt;
@@ -278,8 +293,20 @@ class WindowsSaveTarget final : public SaveTarget {
     return GetFileInformationByHandle(target_.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
   }
   bool readable() const override { return true; }  // opened for reading and writing
-  bool read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
+  FileFault read_at(std::uint8_t* buffer, std::size_t count, std::uint64_t offset) override {
     return ::read_at(target_.get(), buffer, count, offset);
+  }
+  // A handle of its own, so that the bytes are the disk's, not a cache the
+  // held one keeps (a network redirector's).
+  FileFault read_afresh(std::uint8_t* buffer, std::size_t count) override {
+    Handle fresh(CreateFileW(path_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+    if (!fresh.valid()) return last_fault();
+    FileStamp theirs;
+    FileStamp own;
+    if (!stamp_of(fresh.get(), theirs) || !stamp_of(target_.get(), own)) return last_fault();
+    if (!theirs.same_file(own)) return FileFault::taken;
+    return ::read_at(fresh.get(), buffer, count, 0);
   }
 
   bool read_twin_source() override {
@@ -306,8 +333,8 @@ class WindowsSaveTarget final : public SaveTarget {
   }
   FileFault flush() override { return flushed(target_.get()); }
   // Windows keeps no set-id bits or capabilities that a write would clear.
-  FileFault why_privileges_cannot_be_kept() const override { return FileFault::none; }
-  LostPrivileges restore_privileges() override { return {}; }
+  PrivilegeFacts privilege_facts() const override { return {}; }
+  Privileges restore_privileges(const Privileges&) override { return {}; }
 
   SiblingStart make_sibling() override {
     std::wstring name;
