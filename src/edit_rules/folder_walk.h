@@ -3,6 +3,7 @@
 // is, without following it, and where a link leads).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ struct FolderSafety {
   bool others_may_write = true;
   bool sticky = false;  // others may write, but not rename or remove what is not theirs
   std::string folder;   // the folder (or link) on the way that these describe
-  bool path_too_long = false;  // the text's path in a private folder there would be too long for an editor
+  std::size_t path_limit = 0;  // the longest path the host's calls take, with its ending NUL; 0 for none
   std::string real_path;       // the folder with every link resolved: where every later open goes
 };
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/messages.h"
+#include "edit_rules/private_folder_path.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ std::optional<text::FolderRefusal> refusal_of(const std::optional<FolderSafety>&
   if (!safety) return text::FolderRefusal::missing;
   if (!safety->owned_by_user_or_administrator) return text::FolderRefusal::another_owner;
   if (!safe_for_a_private_folder(*safety)) return text::FolderRefusal::others_may_write;
-  if (safety->path_too_long) return text::FolderRefusal::path_too_long;
+  if (text_path_too_long(safety->real_path, safety->path_limit)) return text::FolderRefusal::path_too_long;
   return std::nullopt;
 }
 

@@ -90,6 +90,12 @@ class ErrorClassifier {
   bool name_taken(int error) const { return is(error, ErrorName::eexist); }
   bool not_found(int error) const { return is(error, ErrorName::enoent); }
   bool a_folder(int error) const { return is(error, ErrorName::eisdir); }
+  // Of an unlink: the entry is a folder, which takes a removal of its own.
+  // Linux says EISDIR; macOS and the BSDs say EPERM, which also says a file
+  // that may not be removed, so that the entry's own type tells them apart.
+  bool unlink_met_a_folder(int error, bool entry_is_folder) const {
+    return a_folder(error) || (is(error, ErrorName::eperm) && entry_is_folder);
+  }
   bool interrupted(int error) const { return is(error, ErrorName::eintr); }
   bool would_block(int error) const { return is(error, ErrorName::eagain) || is(error, ErrorName::ewouldblock); }
   bool not_open(int error) const { return is(error, ErrorName::ebadf); }

@@ -1,7 +1,8 @@
-# The portable build's guard, tried on every file of the POSIX host: each
-# posix/*.cpp (but linux_extensions.cpp, which the portable build leaves out)
-# must compile as it is, with the command the build used, and must fail to
-# compile with a Linux-only call added at its end. Run as
+# The portable build's guard, tried on every file of the POSIX host that the
+# build compiles: each posix/*.cpp (but linux_extensions.cpp, which a portable
+# build leaves out, and the files of the other branch, Darwin's or the plain
+# one) must compile as it is, with the command the build used, and must fail
+# to compile with a Linux-only call added at its end. Run as
 #   cmake -DCOMPILE_COMMANDS=compile_commands.json -DHOST_DIR=src/host/posix
 #         -DWORK=folder -P linux_call_fails_build.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -13,10 +14,11 @@ list(FILTER host_sources EXCLUDE REGEX "/linux_extensions\\.cpp$")
 set(linux_calls "::syncfs(0)" "::pipe2(nullptr, 0)" "::copy_file_range(0, nullptr, 1, nullptr, 0, 0)"
                 "::dup3(0, 1, 0)" "::renameat2(0, \"a\", 0, \"b\", 0)" "::memfd_create(\"a\", 0)"
                 "::getrandom(nullptr, 0, 0)" "::fallocate(0, 0, 0, 0)" "::mkostemp(nullptr, 0)"
-                "::fgetxattr(0, \"a\", nullptr, 0)" "::accept4(0, nullptr, nullptr, 0)" "::usleep(1)")
+                "::lgetxattr(\"a\", \"b\", nullptr, 0)" "::accept4(0, nullptr, nullptr, 0)" "::usleep(1)")
 list(LENGTH linux_calls call_count)
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
+set(left_out "")
 set(call_at 0)
 
 # Compiles `source` as the build compiled `original`; `result` gets the exit
@@ -60,6 +62,10 @@ foreach(source IN LISTS host_sources)
   file(READ ${source} text)
   file(WRITE ${WORK}/${name} "${text}")
   compile_like(${source} ${WORK}/${name} status said)
+  if(status STREQUAL "not compiled by the portable build")
+    list(APPEND left_out ${name})
+    continue()
+  endif()
   if(NOT status EQUAL 0)
     string(APPEND failures "${name} does not compile as it is (${status}):\n${said}\n")
     continue()
@@ -76,4 +82,10 @@ if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
 list(LENGTH host_sources checked)
-message(STATUS "A Linux-only call fails the build in each of the ${checked} files of the portable host")
+list(LENGTH left_out other_branch)
+math(EXPR checked "${checked} - ${other_branch}")
+if(checked LESS 10)
+  message(FATAL_ERROR "only ${checked} files of the host were compiled by this build")
+endif()
+message(STATUS "A Linux-only call fails the build in each of the ${checked} files of the portable host "
+               "(not compiled here: ${left_out})")

@@ -169,7 +169,9 @@ const StatusChange status_changes[] = {
     {"mode", [](const fs::path& target) { return ::chmod(target.c_str(), 0664) == 0; }, true},
     {"owner", [](const fs::path& target) { return running_as_root() && ::chown(target.c_str(), other_user, other_user) == 0; },
      true},
-    {"attribute", [](const fs::path& target) { return ::setxattr(target.c_str(), "user.note", "x", 1, 0) == 0; }, true},
+    {"attribute",
+     [](const fs::path& target) { return ::setxattr(target.c_str(), user_attribute("note").c_str(), "x", 1, 0) == 0; },
+     true},
     // A second name: a rewrite in place would write through it (a backup's snapshot).
     {"new_hard_link",
      [](const fs::path& target) {
@@ -183,7 +185,7 @@ class StatusChanged : public testing::TestWithParam<StatusChange> {};
 
 TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   const StatusChange& c = GetParam();
-  if (std::string(c.name) == "attribute") SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
+  if (std::string(c.name) == "attribute") SKIP_WITHOUT_ATTRIBUTE_CALLS("rewrites a file that may carry attributes in place");
   Sandbox sandbox;
   Bytes old_bytes = sandbox.write_target(small_spec());
   bool done = true;
@@ -203,7 +205,7 @@ TEST_P(StatusChanged, SavesWhereTheBytesAreTheSame) {
   } else if (name == "owner") {
     EXPECT_EQ(after.st_uid, other_user) << "the twin keeps the new owner";
   } else if (name == "attribute") {
-    EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.note", nullptr, 0), 1);
+    EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), user_attribute("note").c_str(), nullptr, 0), 1);
   }
 }
 
@@ -324,8 +326,17 @@ const Way portable_ways[] = {
     {"at_the_name", 2, {"linkat:error=EPERM"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
 };
 
+// Darwin has the rename that keeps a taken name (RENAME_EXCL), which the
+// stand-in makes through Linux's.
+const Way darwin_ways[] = {
+    {"hidden_then_linked", 1, {}, {"linkat(", "\".kx.exe.tamiro-", ") = 0"}},
+    {"hidden_then_renamed", 2, {"linkat:error=EPERM"}, {"renameat2(", "RENAME_NOREPLACE) = 0"}},
+    {"at_the_name", 3, {"linkat:error=EPERM", "renameat2:error=EINVAL"}, {"\"kx.exe\", O_WRONLY|O_CREAT|O_EXCL"}},
+};
+
 std::vector<Way> ways() {
   if (linux_extensions) return {std::begin(linux_ways), std::end(linux_ways)};
+  if (darwin_standin) return {std::begin(darwin_ways), std::end(darwin_ways)};
   return {std::begin(portable_ways), std::end(portable_ways)};
 }
 

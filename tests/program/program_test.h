@@ -6,6 +6,9 @@
 #include <string>
 
 #include "fixtures/target_builder.h"
+#ifdef TAMIRO_DARWIN_STANDIN
+#include "standin_calls.h"
+#endif
 #include "support/expected.h"
 #include "support/sandbox.h"
 
@@ -17,9 +20,45 @@ inline constexpr bool linux_extensions = true;
 #else
 inline constexpr bool linux_extensions = false;
 #endif
-#define SKIP_IN_THE_PORTABLE_BUILD(why)                                \
-  do {                                                                 \
-    if (!linux_extensions) GTEST_SKIP() << "the portable build " why; \
+// True when the program under test is the Darwin branch of the portable
+// host, run against the stand-in of Darwin's calls (tests/darwin_standin).
+#ifdef TAMIRO_DARWIN_STANDIN
+inline constexpr bool darwin_standin = true;
+#else
+inline constexpr bool darwin_standin = false;
+#endif
+// True where the program keeps extended attributes: Linux's, or Darwin's
+// through the stand-in, which keeps them in Linux attributes of its own.
+inline constexpr bool keeps_attributes = linux_extensions || darwin_standin;
+
+// The name under which a row gives a file an attribute of the user's: on
+// Linux one of the user namespace, under the stand-in one of Spotlight's.
+inline std::string user_attribute(const std::string& name) {
+#ifdef TAMIRO_DARWIN_STANDIN
+  return std::string(standin_attribute_prefix) + "com.apple.metadata:" + name;
+#else
+  return "user." + name;
+#endif
+}
+
+#define SKIP_WITHOUT_ATTRIBUTE_CALLS(why)                                                      \
+  do {                                                                                         \
+    if (!keeps_attributes) GTEST_SKIP() << "the portable build without Darwin's calls " why; \
+  } while (false)
+
+// True when the program under test has no attribute calls (the portable
+// host without Darwin's), so that it rewrites what may carry them in place.
+#ifdef TAMIRO_NO_ATTRIBUTE_CALLS
+inline constexpr bool no_attribute_calls = true;
+#else
+inline constexpr bool no_attribute_calls = false;
+#endif
+#define SKIP_IN_THE_PORTABLE_BUILD(why)                                                              \
+  do {                                                                                               \
+    if (!linux_extensions) {                                                                         \
+      GTEST_SKIP() << (darwin_standin ? "the portable build's Darwin branch " : "the portable build ") \
+                   << why;                                                                           \
+    }                                                                                                \
   } while (false)
 
 // Ten slots, three plain definitions and a nickname of the user's own, so no

@@ -145,11 +145,11 @@ TEST(SafeSave, PermissionBitsAreKept) {
 }
 
 TEST(SafeSave, ExtendedAttributesAreKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
+  SKIP_WITHOUT_ATTRIBUTE_CALLS("rewrites a file that may carry attributes in place");
   Sandbox sandbox;
   sandbox.write_target(large_target());
   ino_t before = inode_of(sandbox.target_path());
-  if (::setxattr(sandbox.target_path().c_str(), "user.origin", "test", 4, 0) != 0) {
+  if (::setxattr(sandbox.target_path().c_str(), user_attribute("origin").c_str(), "test", 4, 0) != 0) {
     GTEST_SKIP() << "this filesystem keeps no user attributes";
   }
   RunResult result = sandbox.run(delete_and_save);
@@ -157,7 +157,7 @@ TEST(SafeSave, ExtendedAttributesAreKept) {
   EXPECT_EQ(sandbox.target(), saved_bytes(large_target(), delete_and_save));
   EXPECT_NE(inode_of(sandbox.target_path()), before) << "replaced through a sibling";
   char value[16] = {};
-  EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), user_attribute("origin").c_str(), value, sizeof value), 4);
   EXPECT_EQ(std::string(value), "test");
 }
 
@@ -647,7 +647,8 @@ TEST(RefusedStep, UnchangedFileWhoseFlushFailsIsNoSuccess) {
 // in place. Its folder removed, a removed file cannot be made again there.
 TEST(RefusedStep, ImmutableFileOrFolderAndRemovedFolder) {
   if (!running_as_root()) GTEST_SKIP() << "needs root for chattr +i";
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  // The stand-in reads Linux's immutable flag as Darwin's.
+  if (!linux_extensions && !darwin_standin) GTEST_SKIP() << "the portable build without Darwin's calls keeps no flags";
   {
     Sandbox sandbox;
     sandbox.write_target(large_target());
@@ -930,11 +931,11 @@ TEST(InjectedFaultInPlace, AnEditIsOneWriteThatLandsWholeOrNotAtAll) {
 }
 
 TEST(InjectedFaultAttributes, UncopiableAttributeRewritesInPlace) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes");
+  SKIP_WITHOUT_ATTRIBUTE_CALLS("copies no attributes");
   if (!strace_available()) GTEST_SKIP() << strace_unavailable();
   Sandbox sandbox;
   sandbox.write_target(large_target());
-  if (::setxattr(sandbox.target_path().c_str(), "user.origin", "test", 4, 0) != 0) {
+  if (::setxattr(sandbox.target_path().c_str(), user_attribute("origin").c_str(), "test", 4, 0) != 0) {
     GTEST_SKIP() << "this filesystem keeps no user attributes";
   }
   ino_t before = inode_of(sandbox.target_path());
@@ -1002,7 +1003,7 @@ TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   if (!kill.empty() && !strace_available()) GTEST_SKIP() << strace_unavailable();
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
   if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
-    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check nor attribute call, and a kill can leave its hidden sibling");
+    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check, and a kill can leave its hidden sibling");
   }
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);

@@ -101,6 +101,8 @@ const TerminalCase terminal_cases[] = {
      0},
     {"keys_typed_ahead_answer_in_order", utf8_terminal,
      {type("q\nNq\nY"), see(confirm_utf8 + "n\nコマンドを取りやめました。\n")}, 0},
+    // Alone, Esc is a key of its own, not the start of one with the next.
+    {"lone_escape_is_no", utf8_terminal, key_answers_no("\x1b"), 0},
     {"cursor_up_is_no", utf8_terminal, key_answers_no("\x1b[A"), 0},
     {"function_key_f1_is_no", utf8_terminal, key_answers_no("\x1bOP"), 0},
     {"function_key_f5_is_no", utf8_terminal, key_answers_no("\x1b[15~"), 0},

@@ -40,6 +40,13 @@ bool has_attribute(const fs::path& path, const char* name) {
   return ::getxattr(path.c_str(), name, nullptr, 0) >= 0;
 }
 
+// The file's ACL as getfacl prints it, without the heading that names it.
+std::string acl_of(const fs::path& path) {
+  fs::path out = path.parent_path().parent_path() / "acl.txt";
+  std::system(("getfacl --omit-header '" + path.string() + "' > '" + out.string() + "' 2>/dev/null").c_str());
+  return read_text(out);
+}
+
 struct stat status_of(const fs::path& path) {
   struct stat status {};
   ::stat(path.c_str(), &status);
@@ -49,7 +56,7 @@ struct stat status_of(const fs::path& path) {
 // A default ACL on the folder would give the new file an access ACL that
 // the old one lacked, and with it rights the old file gave nobody.
 TEST(Twin, FolderDefaultAclDoesNotReachTheSavedFile) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, so it cannot take away an inherited ACL");
+  SKIP_IN_THE_PORTABLE_BUILD("sees no Linux ACL, so it cannot take away an inherited one");
   if (!running_as_root()) GTEST_SKIP() << "needs root to give the folder an ACL for nobody";
   Sandbox sandbox;
   sandbox.write_target(small_target());
@@ -116,7 +123,7 @@ TEST(Twin, PrivilegeThatCannotBeSetAgainIsRefusedWithItsReason) {
     fs::permissions(sandbox.work(), fs::perms::all);
     ASSERT_EQ(::chmod(sandbox.target_path().c_str(), c.mode), 0);
     if (c.capability) {
-      SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+      SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux capability");
       if (!run_quietly("setcap cap_net_raw+ep '" + sandbox.target_path().string() + "'")) {
         GTEST_SKIP() << "needs package libcap2-bin (setcap), and capabilities on this file system";
       }
@@ -286,7 +293,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
 }
 
 TEST(Twin, CapabilityIsKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no extended attributes, capabilities among them");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux capability");
   if (!running_as_root()) GTEST_SKIP() << "needs root to set a capability";
   for (bool hard_link : {false, true}) {
     Sandbox sandbox;
@@ -381,7 +388,7 @@ TEST(Twin, ModeChangedDuringTheSaveIsTheOneKept) {
 // The inode flags a user sets with chattr (here: no dump) stay with the
 // file saved through a sibling.
 TEST(Twin, InodeFlagIsKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   Sandbox sandbox;
   sandbox.write_target(small_spec());
   if (!run_quietly("chattr +d '" + sandbox.target_path().string() + "'")) {
@@ -393,6 +400,57 @@ TEST(Twin, InodeFlagIsKept) {
   EXPECT_EQ(sandbox.target(), saved(small_target()));
   EXPECT_NE(status_of(sandbox.target_path()).st_ino, before) << "through a sibling";
   EXPECT_TRUE(run_quietly("lsattr -d '" + sandbox.target_path().string() + "' | grep -q '^[^ ]*d'"));
+}
+
+// The same save of a file that carries nothing, whose streams a row's must
+// match.
+RunResult plain_save() {
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  return sandbox.run(delete_and_save);
+}
+
+// What a user's file may carry beyond its bytes and mode: a user attribute,
+// an ACL entry and an inode flag (no dump). Each is kept, and the group's
+// access stays what the mode gave it, not the ACL's mask: through a sibling
+// where the host sees them, in place where it has no attribute calls.
+TEST(Twin, AttributeAclAndInodeFlagAreKeptWithTheGroupsAccess) {
+  if (darwin_standin) GTEST_SKIP() << "Linux's own attributes are not Darwin's: the stand-in's rows carry Darwin's";
+  Sandbox sandbox;
+  sandbox.write_target(small_spec());
+  std::string path = "'" + sandbox.target_path().string() + "'";
+  fs::permissions(sandbox.target_path(), fs::perms(0640));
+  ASSERT_EQ(::setxattr(sandbox.target_path().c_str(), "user.comment", "kept", 4, 0), 0);
+  if (!run_quietly("setfacl -m u:nobody:rw " + path)) GTEST_SKIP() << "no setfacl, or no ACLs on this filesystem";
+  if (!run_quietly("chattr +d " + path)) GTEST_SKIP() << "no chattr, or no inode flags on this filesystem";
+  std::string acl_before = acl_of(sandbox.target_path());
+  struct stat before = status_of(sandbox.target_path());
+  RunOptions options;
+  options.program = Program::unseen_attributes;
+  fs::path log = sandbox.work().parent_path() / "strace.log";
+  if (no_attribute_calls && strace_available()) {
+    options.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+  }
+  RunResult result = sandbox.run(delete_and_save, options);
+  RunResult plain = plain_save();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_EQ(result.err, plain.err);
+  EXPECT_EQ(sandbox.target(), saved(small_target()));
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+  char comment[16] = {};
+  EXPECT_EQ(::getxattr(sandbox.target_path().c_str(), "user.comment", comment, sizeof comment), 4);
+  EXPECT_STREQ(comment, "kept");
+  EXPECT_EQ(acl_of(sandbox.target_path()), acl_before);
+  EXPECT_NE(acl_before.find("group::r--"), std::string::npos) << acl_before;
+  EXPECT_EQ(status_of(sandbox.target_path()).st_mode, before.st_mode) << "the ACL's mask in the group's bits";
+  EXPECT_TRUE(run_quietly("lsattr -d " + path + " | grep -q '^[^ ]*d'"));
+  if (no_attribute_calls) {
+    EXPECT_EQ(status_of(sandbox.target_path()).st_ino, before.st_ino) << "in place";
+    if (strace_available()) {
+      EXPECT_EQ(read_text(log).find(".kx.exe.tamiro-"), std::string::npos) << "no sibling made first";
+    }
+  }
 }
 
 // The file's inode flags (FS_IOC_GETFLAGS), or -1. Read and set here rather
@@ -420,7 +478,7 @@ bool add_inode_flags(const fs::path& path, int added) {
 // systems change, and each kept by a save through a sibling. Each has a file
 // of its own, since btrfs refuses the two together.
 TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount a btrfs image";
   struct Flag {
     const char* name;
@@ -452,7 +510,7 @@ TEST(Twin, BtrfsNoCopyOnWriteAndNoCompressionAreKept) {
 // xfs's extent size hint, which a file takes only while it is empty, and
 // its project id: kept by a save through a sibling.
 TEST(Twin, XfsExtentSizeAndProjectAreKept) {
-  SKIP_IN_THE_PORTABLE_BUILD("keeps no inode flags");
+  SKIP_IN_THE_PORTABLE_BUILD("keeps no Linux inode flags");
   if (!running_as_root()) GTEST_SKIP() << "needs root to mount an xfs image and set a project";
   if (!run_quietly("command -v xfs_io")) GTEST_SKIP() << "needs package xfsprogs (xfs_io)";
   Sandbox sandbox;

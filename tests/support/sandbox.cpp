@@ -16,8 +16,8 @@
 #include <vector>
 
 #if !defined(TAMIRO_BINARY) || !defined(TAMIRO_NAMED_SIBLING_BINARY) || !defined(TAMIRO_NO_BRIDGE_BINARY) || \
-    !defined(TAMIRO_WINDOWS_EXE) || !defined(TAMIRO_WINE)
-#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY, TAMIRO_NO_BRIDGE_BINARY, TAMIRO_WINDOWS_EXE, TAMIRO_WINE: the programs"
+    !defined(TAMIRO_UNSEEN_ATTRIBUTES_BINARY) || !defined(TAMIRO_WINDOWS_EXE) || !defined(TAMIRO_WINE)
+#error "TAMIRO_BINARY, TAMIRO_NAMED_SIBLING_BINARY, TAMIRO_NO_BRIDGE_BINARY, TAMIRO_UNSEEN_ATTRIBUTES_BINARY, TAMIRO_WINDOWS_EXE, TAMIRO_WINE: the programs"
 #endif
 
 namespace fs = std::filesystem;
@@ -250,6 +250,7 @@ fs::path Sandbox::binary_for(const RunOptions& options) {
                     : options.program == Program::named_sibling_only ? fs::path(TAMIRO_NAMED_SIBLING_BINARY)
                     : options.program == Program::no_bridge          ? fs::path(TAMIRO_NO_BRIDGE_BINARY)
                     : options.program == Program::sample_maker       ? fs::path(TAMIRO_SAMPLE_MAKER)
+                    : options.program == Program::unseen_attributes  ? fs::path(TAMIRO_UNSEEN_ATTRIBUTES_BINARY)
                                                                       : windows_program();
   if (options.unprivileged && running_as_root()) {
     // The build folder may not be open to nobody; a copy beside the work folder is.

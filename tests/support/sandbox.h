@@ -22,6 +22,7 @@ enum class Program {
   usual,
   named_sibling_only,  // saves through a named sibling, as on hosts without unnamed files
   no_bridge,           // has no converter to a terminal of another character set
+  unseen_attributes,   // as a host without attribute calls builds it, where the test build's differs
   windows,             // tamiro.exe, run under Wine
   sample_maker,        // make-sample, the tool that writes a synthetic kx.exe
 };

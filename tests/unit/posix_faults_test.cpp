@@ -120,6 +120,27 @@ TEST(PosixFaults, FaultsOfTheSave) {
   }
 }
 
+// A folder's unlink is refused with EISDIR on Linux and EPERM on macOS and
+// the BSDs; EPERM for a file says only that it may not be removed.
+TEST(PosixFaults, UnlinkThatMetAFolderIsSaidEitherWay) {
+  struct Case {
+    ErrorName name;
+    bool entry_is_folder;
+    bool met_a_folder;
+  };
+  for (const Table& table : tables()) {
+    ErrorClassifier errors(table.numbers);
+    for (const Case& c : std::vector<Case>{{eisdir, true, true},
+                                           {eperm, true, true},
+                                           {eperm, false, false},
+                                           {eacces, true, false},
+                                           {ebusy, true, false}}) {
+      EXPECT_EQ(errors.unlink_met_a_folder(errors.number(c.name), c.entry_is_folder), c.met_a_folder)
+          << table.name << " errno " << errors.number(c.name) << (c.entry_is_folder ? " of a folder" : " of a file");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

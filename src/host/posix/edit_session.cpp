@@ -577,10 +577,7 @@ std::string posix_absolute_path(std::string_view path) {
 
 std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
   std::optional<FolderSafety> safety = walk_to_folder(posix_absolute_path(folder), PosixPathLooks());
-  // The private folder's name and the text's, which editors take whole.
-  if (safety && !safety->real_path.empty()) {
-    safety->path_too_long = safety->real_path.size() + std::string_view("/tamiro-XXXXXX/kx.txt").size() >= PATH_MAX;
-  }
+  if (safety) safety->path_limit = PATH_MAX;  // what an editor's open takes whole
   return safety;
 }
 

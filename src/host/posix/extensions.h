@@ -95,8 +95,9 @@ FileRights effective_file_rights();
 // own; empty when the folder cannot be listed.
 std::vector<std::string> entry_names(int folder);
 
-// Extended attributes. Where the host keeps none, a file has none and there
-// is nothing to copy.
+// Extended attributes. Where the file system keeps none, a file has none and
+// there is nothing to copy; where the host has no calls for them, they
+// cannot be listed.
 bool attribute_names(int fd, std::vector<std::string>& names);  // sorted; false when they cannot be listed
 std::optional<std::string> attribute_value(int fd, const std::string& name);
 int set_attribute(int fd, const std::string& name, const std::string& value);
@@ -105,10 +106,23 @@ int remove_attribute(int fd, const std::string& name);
 // or a new owner clears; empty where the host has none.
 const char* capability_attribute();
 
+// What a host keeps of a file apart from its attributes and its flags:
+// Darwin's extended ACL and creation date. Given to `to` exactly, and
+// compared; true where the host keeps none of them apart.
+bool copy_acl_and_creation_time(int from, int to);
+bool same_acl_and_creation_time(int a, int b);
+
 // True when the file at `name` in `folder` takes no change at all: the
 // immutable or append-only flag (chattr +i, +a); false where the host keeps
 // no such flags.
 bool takes_no_change(int folder, const char* name);
+
+// True when the file carries a flag that no new file in its place may take
+// or keep: one that stops the rename over it or the removal of a name
+// (no unlink, append-only, immutable), or the system's own, which a program
+// cannot set. Such a file is rewritten in place. False where the host keeps
+// no such flags.
+bool no_sibling_keeps_flags(int fd);
 
 // What a new file must carry of the old one's inode flags: those a user may
 // change with chattr (chflags on macOS), btrfs's no copy-on-write (C) and no compression (m)

@@ -14,10 +14,11 @@ inline constexpr ErrnoTable posix_errno_table = {
     EPERM,  EROFS,        ETXTBSY, EWOULDBLOCK, EXDEV,  ERANGE, ENODATA,
 };
 
-// The tables written out by hand are this host's where it is theirs.
+// The tables written out by hand are this host's where it is theirs (the
+// stand-in of Darwin's calls gives ENOTSUP a number of its own).
 #if defined(__APPLE__)
 static_assert(posix_errno_table == darwin_errno_table);
-#elif defined(__linux__) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__))
+#elif defined(__linux__) && !defined(TAMIRO_DARWIN_STANDIN) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__))
 static_assert(posix_errno_table == linux_errno_table);
 #endif
 

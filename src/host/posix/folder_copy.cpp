@@ -10,6 +10,7 @@
 
 #include "host/posix/descriptor.h"
 #include "host/posix/extensions.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 #include "host/posix/no_linux.h"
 
@@ -37,6 +38,11 @@ bool copy_subfolder(int from_folder, int to_folder, const std::string& name) {
   if (!from.valid() || ::mkdirat(to_folder, name.c_str(), 0700) != 0) return false;
   Descriptor to(::openat(to_folder, name.c_str(), folder_flags));
   return to.valid() && copy_folder(from.get(), to.get());
+}
+
+bool is_folder(int folder, const std::string& name) {
+  struct stat status;
+  return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -69,7 +75,9 @@ bool copy_folder(int from, int to) {
 
 void empty_folder(int folder) {
   for (const std::string& name : entry_names(folder)) {
-    if (::unlinkat(folder, name.c_str(), 0) == 0 || !posix_errors.a_folder(errno)) continue;
+    if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
+    int error = errno;
+    if (!posix_errors.unlink_met_a_folder(error, is_folder(folder, name))) continue;
     Descriptor inner(::openat(folder, name.c_str(), folder_flags));
     if (inner.valid()) empty_folder(inner.get());
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);

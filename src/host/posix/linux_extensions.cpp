@@ -187,6 +187,15 @@ int remove_attribute(int fd, const std::string& name) { return ::fremovexattr(fd
 
 const char* capability_attribute() { return "security.capability"; }
 
+// The access lists are attributes here, and no call sets a creation date.
+bool copy_acl_and_creation_time(int, int) { return true; }
+
+bool same_acl_and_creation_time(int, int) { return true; }
+
+// A user may give a new file every flag chattr changes, and one that takes
+// no change cannot be opened for the save at all.
+bool no_sibling_keeps_flags(int) { return false; }
+
 namespace {
 // DAX (chattr +x), which ext4 and xfs let a file's owner set, is no user
 // flag to the kernel, but the owner's all the same.

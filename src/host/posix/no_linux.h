@@ -32,7 +32,12 @@ inline constexpr int search_only_open_flag = O_SEARCH;
 #pragma GCC poison syncfs sync_file_range statx renameat2 copy_file_range sendfile splice tee vmsplice
 #pragma GCC poison pipe2 dup3 accept4 memfd_create getrandom fallocate preadv2 pwritev2 close_range execveat
 #pragma GCC poison mkostemp mkostemps mkstemps usleep gettid getdents64 name_to_handle_at open_by_handle_at
-#pragma GCC poison flistxattr fgetxattr fsetxattr fremovexattr listxattr getxattr setxattr removexattr
+// Darwin has the f* attribute calls too, with arguments of its own: its
+// branch (TAMIRO_DARWIN_CALLS) may name them.
+#if !TAMIRO_DARWIN_CALLS
+#pragma GCC poison flistxattr fgetxattr fsetxattr fremovexattr
+#endif
+#pragma GCC poison listxattr getxattr setxattr removexattr
 #pragma GCC poison llistxattr lgetxattr lsetxattr lremovexattr
 #pragma GCC poison inotify_init inotify_init1 inotify_add_watch inotify_rm_watch fanotify_init fanotify_mark
 #pragma GCC poison epoll_create epoll_create1 epoll_ctl epoll_wait epoll_pwait eventfd signalfd

@@ -1,16 +1,15 @@
-// The plain POSIX.1-2008 paths behind the seams of extensions.h, for a host
-// without Linux's own facilities (a BSD, macOS), and Darwin's own calls where
-// its headers define them (F_FULLFSYNC, RENAME_EXCL, UF_SETTABLE). Included
-// after the system headers, no_linux.h makes any Linux-only name an error here.
+// The plain POSIX.1-2008 paths behind the seams of extensions.h that every
+// host without Linux's own facilities takes (a BSD, macOS). The renames, the
+// flush, the attributes and the flags are Darwin's own calls on Darwin
+// (darwin_extensions.cpp), and elsewhere plain_extensions.cpp's and
+// no_attribute_calls.cpp's. Included after the system headers, no_linux.h
+// makes any Linux-only name an error here.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__APPLE__)
-#include <stdio.h>  // renameatx_np
-#endif
 
 #include <cerrno>
 #include <ctime>
@@ -45,52 +44,12 @@ int link_unnamed_file(int, int, const char*) {
   return -1;
 }
 
-#ifdef RENAME_EXCL
-// A file system without the exclusive rename says ENOTSUP.
-int rename_if_free(int folder, const char* from, const char* to) {
-  int result = ::renameatx_np(folder, from, folder, to, RENAME_EXCL);
-  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
-  return result;
-}
-#else
-int rename_if_free(int, const char*, const char*) {
-  errno = EINVAL;
-  return -1;
-}
-#endif
-
-#ifdef F_FULLFSYNC
-// Some file systems (network ones, and often a folder) refuse F_FULLFSYNC:
-// fsync is then the most there is.
-int flush_to_disk(int fd) {
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
-  if (!posix_errors.no_full_flush(errno)) return -1;
-  return ::fsync(fd);
-}
-#else
-int flush_to_disk(int fd) { return ::fsync(fd); }
-#endif
-
-int exchange_names(int folder, const char* a, const char* b) {
-#if defined(__APPLE__) && defined(RENAME_SWAP)
-  // HFS+, exFAT, FAT, SMB and NFS say ENOTSUP: no swap there.
-  int result = ::renameatx_np(folder, a, folder, b, RENAME_SWAP);
-  if (result != 0 && posix_errors.unsupported(errno)) errno = EINVAL;
-  return result;
-#else
-  (void)folder;
-  (void)a;
-  (void)b;
-  errno = EINVAL;
-  return -1;
-#endif
-}
-
 // sync() schedules every file system's writes; it is the most POSIX gives.
-// Linux's returns once they are done; elsewhere it confirms nothing.
+// Linux's returns once they are done; elsewhere, Darwin's branch among them,
+// it confirms nothing.
 int flush_file_system(int) {
   ::sync();
-#ifdef __linux__
+#if defined(__linux__) && !TAMIRO_DARWIN_CALLS
   return 0;
 #else
   errno = ENOTSUP;
@@ -111,85 +70,6 @@ int lock_open_file(int) {
 }
 
 long record_lock_holder(int) { return 0; }
-
-bool attribute_names(int, std::vector<std::string>& names) {
-  names.clear();
-  return true;
-}
-
-std::optional<std::string> attribute_value(int, const std::string&) { return std::nullopt; }
-
-int set_attribute(int, const std::string&, const std::string&) {
-  errno = ENOTSUP;
-  return -1;
-}
-
-int remove_attribute(int, const std::string&) {
-  errno = ENOTSUP;
-  return -1;
-}
-
-const char* capability_attribute() { return ""; }
-
-#ifdef UF_SETTABLE
-namespace {
-// The owner's flags (chflags), less append-only and immutable, and less
-// Darwin's compressed flag, which says how the old file's data is stored:
-// the sibling's is written plain.
-#ifdef UF_COMPRESSED
-constexpr unsigned long not_kept = UF_APPEND | UF_IMMUTABLE | UF_COMPRESSED;
-#else
-constexpr unsigned long not_kept = UF_APPEND | UF_IMMUTABLE;
-#endif
-constexpr unsigned long kept_flags = UF_SETTABLE & ~not_kept;
-#ifdef SF_IMMUTABLE
-constexpr unsigned long no_change_flags = UF_APPEND | UF_IMMUTABLE | SF_APPEND | SF_IMMUTABLE;
-#else
-constexpr unsigned long no_change_flags = UF_APPEND | UF_IMMUTABLE;
-#endif
-
-std::optional<unsigned long> flags_of(int fd) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return std::nullopt;
-  return static_cast<unsigned long>(status.st_flags);
-}
-}  // namespace
-
-bool takes_no_change(int folder, const char* name) {
-  struct stat status;
-  if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return (static_cast<unsigned long>(status.st_flags) & no_change_flags) != 0;
-}
-
-InodeFlags copyable_flags(int fd) {
-  InodeFlags flags;
-  flags.flags = flags_of(fd).value_or(0) & kept_flags;
-  return flags;
-}
-
-// No flag of these needs an empty file.
-bool set_flags_before_data(int, const InodeFlags&) { return true; }
-
-bool set_flags_after_data(int fd, const InodeFlags& wanted) {
-  if (wanted.flags == 0) return true;
-  std::optional<unsigned long> now = flags_of(fd);
-  if (!now) return false;
-  if ((*now & kept_flags) != wanted.flags &&
-      ::fchflags(fd, static_cast<unsigned int>((*now & ~kept_flags) | wanted.flags)) != 0) {
-    return false;
-  }
-  now = flags_of(fd);
-  return now && (*now & kept_flags) == wanted.flags;
-}
-#else
-bool takes_no_change(int, const char*) { return false; }
-
-InodeFlags copyable_flags(int) { return {}; }
-
-bool set_flags_before_data(int, const InodeFlags&) { return true; }
-
-bool set_flags_after_data(int, const InodeFlags&) { return true; }
-#endif
 
 // mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
 // one is free.

@@ -24,6 +24,15 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __APPLE__
+#include <sys/acl.h>
+#if __has_include(<sys/attr.h>)
+#include <sys/attr.h>
+#endif
+#if __has_include(<sys/xattr.h>)
+#include <sys/xattr.h>
+#endif
+#endif
 
 #include <algorithm>
 #include <array>

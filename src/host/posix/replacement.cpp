@@ -189,6 +189,8 @@ class PosixSibling final : public Sibling {
   // inode flags, then the mode with its set-id bits, and a check that all of
   // it held. What we may not give the sibling calls for a rewrite in place.
   CommitOutcome become_twin() {
+    // A flag that no sibling may take, given since the first look.
+    if (no_sibling_keeps_flags(target_)) return CommitOutcome::rewrite_in_place;
     struct stat now;
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
     if ((now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
@@ -304,10 +306,14 @@ class PosixSaveTarget final : public SaveTarget {
     if (::fstat(target_.get(), &status_) != 0) return false;
     mount_root_ = is_mount_root(folder_.get(), base_.c_str());
     capability_ = attribute_value(target_.get(), capability_attribute());
+    std::vector<std::string> names;
+    sibling_keeps_all_ = attribute_names(target_.get(), names) && !no_sibling_keeps_flags(target_.get());
     return true;
   }
 
-  bool renamable() const override { return S_ISREG(status_.st_mode) && !mount_root_; }
+  // A file that carries what the host cannot see, or a flag that no sibling
+  // may take, is rewritten in place, which keeps all of it.
+  bool renamable() const override { return S_ISREG(status_.st_mode) && !mount_root_ && sibling_keeps_all_; }
 
   bool fits_size_limit(std::uint64_t end) const override {
     struct rlimit limit;
@@ -331,6 +337,7 @@ class PosixSaveTarget final : public SaveTarget {
   Descriptor target_;
   bool readable_;
   bool mount_root_ = false;  // a file mounted on its own place (a bind mount)
+  bool sibling_keeps_all_ = true;  // a new file can carry all that the target carries
   std::optional<std::string> capability_;
   struct stat status_ {};
 };

@@ -1,7 +1,7 @@
 #include "host/posix/streams.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,9 +22,17 @@ long FdStream::read(std::uint8_t* buffer, std::size_t capacity) {
   }
 }
 
+// select, not poll: Apple's poll does not take devices, and gives POLLNVAL
+// at once for a terminal reopened as /dev/tty, so that a lone Esc would
+// wait for the next key and merge with it.
 bool FdStream::ready_within(int milliseconds) {
-  pollfd request{fd_, POLLIN, 0};
-  int ready = retry_interrupted([&] { return ::poll(&request, 1, milliseconds); });
+  int ready = retry_interrupted([&] {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd_, &readable);
+    struct timeval limit {milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::select(fd_ + 1, &readable, nullptr, nullptr, milliseconds < 0 ? nullptr : &limit);
+  });
   return ready != 0;  // on an error, let the read report it
 }
 

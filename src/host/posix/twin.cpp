@@ -10,10 +10,12 @@
 #include "host/posix/no_linux.h"
 
 // Gives `to` exactly the extended attributes of `from` (ACLs, capabilities,
-// user and security attributes): those `to` has of its own, such as an
+// user and security attributes; on Darwin the resource fork, Finder's and
+// the quarantine's among them): those `to` has of its own, such as an
 // access ACL inherited from the folder's default, go first; the capability,
-// which any later change would clear, comes last. False when one cannot be
-// removed, read or set.
+// which any later change would clear, comes last; then what the host keeps
+// apart, Darwin's ACL and creation date. False when one cannot be removed,
+// read or set.
 bool copy_attributes(int from, int to) {
   std::vector<std::string> wanted;
   std::vector<std::string> present;
@@ -30,18 +32,18 @@ bool copy_attributes(int from, int to) {
     std::optional<std::string> value = attribute_value(from, name);
     if (!value || set_attribute(to, name, *value) != 0) return false;
   }
-  return true;
+  return copy_acl_and_creation_time(from, to);
 }
 
-// True when `to` has the owner, the mode and the attribute names of `from`:
-// fchmod may drop S_ISGID without an error.
+// True when `to` has the owner, the mode, the attribute names, and what the
+// host keeps apart of `from`: fchmod may drop S_ISGID without an error.
 bool is_twin(const struct stat& from, int from_fd, int to) {
   struct stat now;
   std::vector<std::string> wanted;
   std::vector<std::string> present;
   if (::fstat(to, &now) != 0 || !attribute_names(from_fd, wanted) || !attribute_names(to, present)) return false;
   return now.st_uid == from.st_uid && now.st_gid == from.st_gid && (now.st_mode & 07777) == (from.st_mode & 07777) &&
-         wanted == present;
+         wanted == present && same_acl_and_creation_time(from_fd, to);
 }
 
 bool same_attribute_values(int from, int to) {
