@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "console/messages.h"
@@ -140,38 +142,114 @@ TEST(FittedLines, EveryOwnTextFits79ColumnsWithALongName) {
   }
 }
 
-// A name of 20 columns, the common case, is never put on a line of its own
-// away from what comes before it: a line that it widens past 79 columns
-// breaks after the name (and its colon or particle) only, in both
-// languages and both encodings; a diagnostic keeps such a FILE with its
-// line number.
-TEST(FittedLines, ATwentyColumnNameStaysBesideWhatPrecedesIt) {
-  const std::string name = "kx-backup-2026-1.exe";
-  ASSERT_EQ(name.size(), 20u);
+// The widest line of a text, in columns.
+std::size_t widest_line(const std::string& text, bool shift_jis) {
+  std::size_t widest = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, columns_of(text.substr(at, end - at), shift_jis));
+    at = end + 1;
+  }
+  return widest;
+}
+
+// Own texts still worded too long for one line beside a name of 20 columns:
+// each breaks after the name (and its colon or particle) only, and a text
+// reworded to fit leaves this list.
+const std::set<std::string> texts_that_may_break = {
+    "every_own_text.10",
+    "every_own_text.12",
+    "every_own_text.13",
+    "every_own_text.15",
+    "every_own_text.17",
+    "every_own_text.19",
+    "every_own_text.20",
+    "every_own_text.21",
+    "every_own_text.23",
+    "every_own_text.32",
+    "every_own_text.33",
+    "every_own_text.41",
+    "every_own_text.42",
+    "every_own_text.43",
+    "every_own_text.46",
+    "every_own_text.47",
+    "every_own_text.49",
+    "every_own_text.51",
+    "every_own_text.52",
+    "every_own_text.53",
+    "every_own_text.54",
+    "every_own_text.55",
+    "every_own_text.105",
+    "every_own_text.125",
+    "every_own_text.130",
+    "every_own_text.140",
+    "every_own_text.145",
+    "every_own_text.150",
+    "every_own_text.153",
+    "every_own_text.155",
+    "every_own_text.156",
+    "every_own_text.157",
+    "every_own_text.158",
+    "every_own_text.159",
+    "every_own_text.160",
+    "every_own_text.161",
+    "every_own_text.162",
+    "every_own_text.163",
+    "every_own_text.164",
+    "every_own_text.165",
+    "every_own_text.168",
+    "every_own_text.170",
+    "every_own_text.175",
+    "every_own_text.176",
+    "every_own_text.177",
+    "every_own_text.178",
+    "every_own_text.179",
+    "every_own_text.185",
+    "every_own_text.186",
+    "every_own_text.187",
+    "every_own_text.188",
+    "every_own_text.189"};
+
+// A name of 20 columns, the common case, as a file name and as a path: every
+// own text fits its lines within 79 columns with it, breaking none, in both
+// languages and both encodings; the few above may break after the name only.
+// A diagnostic keeps such a FILE with its line number.
+TEST(FittedLines, ATwentyColumnNameFitsEveryOwnText) {
   std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
   MemoryConsole memory("");
-  for (bool japanese : {false, true}) {
-    for (const Transcoder* encoding : std::initializer_list<const Transcoder*>{to_utf8.get(), nullptr}) {
-      OwnVoice voice(memory.console, japanese, encoding);
-      std::vector<OwnText> texts = text::every_own_text();
-      for (std::size_t index = 0; index < texts.size(); ++index) {
-        OwnText named = texts[index];
-        for (std::string* said : {&named.english, &named.japanese}) {
-          std::size_t mark = said->find('\x01');
-          if (mark != std::string::npos) said->replace(mark, 1, name);
+  for (const std::string name : {"kx-backup-2026-b.exe", "old/kx-backup-26.exe"}) {
+    ASSERT_EQ(name.size(), 20u);
+    for (bool japanese : {false, true}) {
+      for (const Transcoder* encoding : std::initializer_list<const Transcoder*>{to_utf8.get(), nullptr}) {
+        OwnVoice voice(memory.console, japanese, encoding);
+        bool shift_jis = encoding == nullptr;
+        std::vector<OwnText> texts = text::every_own_text();
+        for (std::size_t index = 0; index < texts.size(); ++index) {
+          OwnText named = texts[index];
+          for (std::string* said : {&named.english, &named.japanese}) {
+            std::size_t mark = said->find('\x01');
+            if (mark != std::string::npos) said->replace(mark, 1, name);
+          }
+          std::string unbroken = voice.said(named);
+          std::string fitted = voice.said(texts[index], name);
+          std::string row = "every_own_text." + std::to_string(index);
+          std::string where = row + " " + name + " japanese " + std::to_string(japanese) + " shift_jis " +
+                              std::to_string(shift_jis);
+          std::size_t at = unbroken.find(name);
+          if (texts_that_may_break.contains(row) && at != std::string::npos) {
+            EXPECT_EQ(fitted.substr(0, at + name.size()), unbroken.substr(0, at + name.size())) << where;
+            std::string wide;
+            EXPECT_TRUE(lines_fit(fitted, shift_jis, wide)) << where << ": " << wide;
+            continue;
+          }
+          EXPECT_EQ(fitted, unbroken) << where;
+          EXPECT_LE(widest_line(fitted, shift_jis), own_line_columns) << where << ": " << fitted;
         }
-        std::string unbroken = voice.said(named);
-        std::string fitted = voice.said(texts[index], name);
-        std::size_t at = unbroken.find(name);
-        if (at == std::string::npos) continue;
-        EXPECT_EQ(fitted.substr(0, at + name.size()), unbroken.substr(0, at + name.size()))
-            << index << " japanese " << japanese << " shift_jis " << (encoding == nullptr);
-        std::string wide;
-        EXPECT_TRUE(lines_fit(fitted, encoding == nullptr, wide)) << index << ": " << wide;
-      }
-      for (std::size_t index = 0; index < text::list_problem_count; ++index) {
-        std::string said = voice.diagnostic(name + ":99999:", text::list_problem(index, 2000, "Shift_JIS"));
-        EXPECT_TRUE(said.starts_with(name + ":99999:")) << "problem " << index << " japanese " << japanese;
+        for (std::size_t index = 0; index < text::list_problem_count; ++index) {
+          std::string said = voice.diagnostic(name + ":99999:", text::list_problem(index, 2000, "Shift_JIS"));
+          EXPECT_TRUE(said.starts_with(name + ":99999:")) << "problem " << index << " japanese " << japanese;
+        }
       }
     }
   }
