@@ -16,8 +16,11 @@ status=0
 ctest --preset darwin-standin -j "$(nproc)" || status=$?
 "$here/scripts/skipped-rows.sh" build-darwin-standin || status=1
 [[ $status -eq 0 ]] || exit "$status"
+# The symbols are read once: grep -q on a pipe ends nm early, which
+# pipefail would take for a failure.
+symbols=$(nm build-darwin-standin/tamiro)
 for call in renameatx_np fgetxattr acl_get_fd_np fgetattrlist fchflags; do
-  nm build-darwin-standin/tamiro | grep -q " T tamiro_standin_$call\$" ||
+  grep -q " T tamiro_standin_$call\$" <<<"$symbols" ||
     { echo "the stand-in build does not take $call from the stand-in" >&2; exit 1; }
 done
 echo "The Darwin branch ran the suite against the stand-in of Darwin's calls."

@@ -108,8 +108,11 @@ for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja
   grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
 done
 # The package documents the program for its users, not the source tree.
-dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamiro/README | grep -q '^The list as text' &&
-  ! dpkg-deb -c "$deb" | grep -q 'README.md' || { echo "the package's README is not the users' one" >&2; exit 1; }
+# Each text is read whole first: grep -q on a pipe ends the writer early,
+# which pipefail would take for a failure.
+readme=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamiro/README)
+grep -q '^The list as text' <<<"$readme" && ! grep -q 'README.md' <<<"$contents" ||
+  { echo "the package's README is not the users' one" >&2; exit 1; }
 # lintian refuses to run as root unless told; any error fails the check.
 lintian_log="$scratch/lintian.log"
 lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lintian found errors" >&2; exit 1; }
