@@ -663,15 +663,15 @@ OwnText file_reason(FileFault fault) {
     case FileFault::owned_by_another:
       return {"a set-id file of another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
     case FileFault::group_not_joined:
-      return {"set-group-ID to a group you are not in", "ファイルの setgid グループに所属していません"_sjis};
+      return {"its set-group-ID group is not yours", "ファイルの setgid グループに所属していません"_sjis};
     case FileFault::capability_held:
-      return {"it has a capability only root can set again", "ケーパビリティは root しか設定し直せません"_sjis};
+      return {"only root can restore its capability", "ケーパビリティは root しか設定し直せません"_sjis};
     case FileFault::path_not_found:
       return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
     case FileFault::a_folder:
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     case FileFault::mode_not_kept:
-      return {"the file system does not keep the mode", "ファイルシステムがパーミッションを保持しません"_sjis};
+      return {"the file system keeps no permissions", "ファイルシステムがパーミッションを保持しません"_sjis};
     case FileFault::a_device:
       return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
     case FileFault::percent_in_path:
