@@ -47,20 +47,41 @@ readme_block() {
     on && /^```sh/ { n++; code = (n == block); next } on && /^```/ { code = 0; next }
     code' "$here/README.md"
 }
+# Each block runs as one shell script, as a user pastes it, so that its first
+# line's SUDO holds for the rest. sudo is a function here: as root it is
+# missing, as on a Debian machine run as root; as a user it runs the command
+# as the user, since everything goes into the scratch root.
 run_readme_block() {
-  local line
+  local line script=""
   while IFS= read -r line; do
-    line=${line%%#*}
-    [[ -z ${line// } || $line == *dpkg* || $line == man\ * || $line == *make-sample* ]] && continue
+    [[ $line == *dpkg* || $line == man\ * || $line == *make-sample* ]] && continue
     # The manifest lists the paths without DESTDIR: the uninstall reads a
     # copy that has the root in front of them.
-    line=${line//sudo /}
     line=${line//\/usr\/local/$root/usr/local}
     line=${line//build-release\/install_manifest.txt/$scratch/manifest}
     [[ $line == *"cmake --install"* ]] && line="DESTDIR=$root $line"
-    echo "+ $line"
-    (cd "$build" && eval "$line") >/dev/null
+    script+="$line"$'\n'
   done < <(readme_block "$1")
+  grep -q '^SUDO=' <<<"$script" || { echo "README block $1 does not set SUDO" >&2; exit 1; }
+  grep -qE '(^|[|;&] *)sudo ' <<<"$script" && { echo "README block $1 runs sudo unconditionally" >&2; exit 1; }
+  # The line itself gives sudo to a user and nothing to root.
+  local sets_sudo
+  sets_sudo=$(grep '^SUDO=' <<<"$script")
+  sets_sudo=${sets_sudo%%#*}
+  [[ $(bash -c "$sets_sudo"'; echo "[$SUDO]"') == "[$([[ $(id -u) -eq 0 ]] || echo sudo)]" ]] ||
+    { echo "README block $1: SUDO is wrong for $(id -un)" >&2; exit 1; }
+  if [[ $(id -u) -eq 0 ]]; then
+    [[ $(setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c "$sets_sudo"'; echo "[$SUDO]"') == "[sudo]" ]] ||
+      { echo "README block $1: SUDO is not sudo for a user" >&2; exit 1; }
+  fi
+  printf '+ %s\n' "$script"
+  (cd "$build" && bash -euo pipefail -c '
+    sudo() {
+      if [[ $(id -u) -eq 0 ]]; then echo "bash: sudo: command not found" >&2; return 127; fi
+      echo "+ sudo $*" >&2
+      "$@"
+    }
+    '"$script") >/dev/null
 }
 root="$scratch/root"
 mkdir -p "$root"
@@ -82,9 +103,13 @@ deb=$(ls "$build"/build-package/tamiro_*.deb) || { echo "cpack made no .deb" >&2
 echo "Built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/tamiro ./usr/share/man/man1/tamiro.1.gz ./usr/share/man/ja/man1/tamiro.1.gz \
-            ./usr/share/doc/tamiro/copyright ./usr/share/doc/tamiro/changelog.gz ./usr/share/doc/tamiro/LICENSE; do
+            ./usr/share/doc/tamiro/copyright ./usr/share/doc/tamiro/changelog.gz ./usr/share/doc/tamiro/LICENSE \
+            ./usr/share/doc/tamiro/README; do
   grep -q " $path\$" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
 done
+# The package documents the program for its users, not the source tree.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tamiro/README | grep -q '^The list as text' &&
+  ! dpkg-deb -c "$deb" | grep -q 'README.md' || { echo "the package's README is not the users' one" >&2; exit 1; }
 # lintian refuses to run as root unless told; any error fails the check.
 lintian_log="$scratch/lintian.log"
 lintian --allow-root --fail-on error "$deb" | tee "$lintian_log" || { echo "lintian found errors" >&2; exit 1; }
@@ -106,6 +131,10 @@ if [[ -f /usr/share/man/man1/tamiro.1.gz ]]; then
   man -w tamiro >/dev/null || { echo "man finds no page for tamiro" >&2; exit 1; }
   page=$(man /usr/share/man/man1/tamiro.1.gz 2>/dev/null)
   grep -q 'edit the configuration block inside kx.exe' <<<"$page" || { echo "the installed man page is not tamiro's" >&2; exit 1; }
+  # The README's way to the Japanese page: man -L ja under a UTF-8 locale,
+  # which needs no ja_JP locale generated.
+  japanese=$(LC_ALL=C.UTF-8 man -L ja tamiro 2>/dev/null)
+  grep -q '設定ブロックを編集する' <<<"$japanese" || { echo "man -L ja tamiro shows no Japanese page" >&2; exit 1; }
 else
   echo "note: this system excludes man pages from packages; checked the package's list instead"
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 # through a loop device, by the kernel or by FUSE (exfat-fuse, fusefat); the
 # shells the printed commands are run in; and the editors, shells and
 # terminal that the --edit rows run as a user would.
-packages=(g++ cmake make libgtest-dev strace bindfs groff-base acl libcap2-bin locales dash zsh nkf vim python3
+packages=(g++ cmake make libgtest-dev strace bindfs groff-base mandoc acl libcap2-bin locales dash zsh nkf vim python3
           neovim nano emacs-nox tmux
           util-linux e2fsprogs btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi

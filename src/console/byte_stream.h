@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "target/file_system.h"
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -19,4 +21,6 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all bytes; false when the host refused part of them.
   virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Why the last refused write was refused, where the host says.
+  virtual FileFault fault() const { return FileFault::failed; }
 };

@@ -52,6 +52,10 @@ class Console {
   bool errors_at_terminal() const { return errors_.at_terminal(); }
   // True once some output could not be written, to either stream.
   bool lost_output() const { return output_.lost_output() || errors_.lost_output(); }
+  // Why, as standard output's refusal says, else standard error's.
+  FileFault lost_output_fault() const {
+    return output_.lost_output() ? output_.lost_fault() : errors_.lost_fault();
+  }
 
  private:
   ByteSource& source_;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "console/messages.h"
+#include "console/shown_name.h"
 #include "console/transcoder.h"
 #include "shift_jis/codec.h"
 
@@ -98,6 +99,14 @@ void Dialogue::remember_prompt(std::string_view text) {
 void Dialogue::to_errors(std::string_view text) {
   remember_prompt(text);
   errors_.print(text);
+}
+
+void Dialogue::to_errors_ending_in(std::string_view line, const ShownName& name) {
+  std::size_t tail = name.shift_jis.size() + 1;
+  if (line.size() < tail || line.substr(line.size() - tail) != name.shift_jis + "\n") return to_errors(line);
+  to_errors(line.substr(0, line.size() - tail));
+  errors_.print_name(name.shift_jis, name_in_its_encoding(name.name, false));
+  to_errors("\n");
 }
 
 void Dialogue::to_output(std::string_view text) { output_.print(text); }

@@ -32,6 +32,14 @@ struct TerminalInput {
   const Transcoder* typed_to_sjis = nullptr;  // null: typed lines are kept as they are
 };
 
+// A name as the dialogue shows it: its Shift_JIS form, which the streams
+// carry, and the name itself in the user's encoding, which a console that
+// takes Unicode shows instead.
+struct ShownName {
+  std::string shift_jis;
+  std::string name;
+};
+
 class Dialogue {
  public:
   static constexpr std::size_t line_text_max = 80;  // a line buffer holds 80 bytes and a NUL
@@ -49,6 +57,9 @@ class Dialogue {
 
   // Prompts, messages and echoes: the error stream.
   void to_errors(std::string_view text);
+  // A line that ends in a name: `line` holds the name's Shift_JIS form just
+  // before its newline.
+  void to_errors_ending_in(std::string_view line, const ShownName& name);
   // Listing lines and the layout diagnostic: the output stream.
   void to_output(std::string_view text);
   // What writes out both output streams before the program stops on a

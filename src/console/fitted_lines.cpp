@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "shift_jis/codec.h"
+#include "shift_jis/columns.h"
 #include "shift_jis/utf8.h"
 
 namespace {
@@ -13,15 +14,6 @@ constexpr std::string_view diagnostic_indent = "    ";
 std::size_t character_at(std::string_view text, bool shift_jis) {
   std::size_t length = shift_jis ? shift_jis::character_length(text) : utf8::character_length(text);
   return length == 0 ? 1 : length;
-}
-
-// A character's columns: ASCII and half-width katakana one, any other two.
-std::size_t columns_of_character(std::string_view character, bool shift_jis) {
-  if (character.size() == 1) return 1;
-  if (shift_jis) return character.size();
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(character[at]); };
-  bool half_width_kana = character.size() == 3 && byte(0) == 0xEF && (byte(1) == 0xBD || byte(1) == 0xBE);
-  return half_width_kana ? 1 : 2;
 }
 
 // The particles that a name keeps at the end of its line, in both encodings.
@@ -90,7 +82,7 @@ std::size_t columns_of(std::string_view line, bool shift_jis) {
   std::size_t columns = 0;
   while (!line.empty()) {
     std::size_t length = character_at(line, shift_jis);
-    columns = line[0] == '\t' ? (columns / 8 + 1) * 8 : columns + columns_of_character(line.substr(0, length), shift_jis);
+    columns = line[0] == '\t' ? (columns / 8 + 1) * 8 : columns + character_columns(line.substr(0, length), shift_jis);
     line.remove_prefix(length);
   }
   return columns;
@@ -111,8 +103,9 @@ std::string with_name_fitted(std::string_view message, std::size_t at, std::stri
   std::size_t opening = opening_before(before, shift_jis);
   std::string_view rest = trimmed_start(after.substr(held));
   std::string_view head = trimmed_end(before.substr(0, before.size() - opening));
-  if (head.empty()) {
-    // The name starts its line already (a command under its heading): it
+  if (head.empty() || columns_of(concatenated({before, name, after.substr(0, held)}), shift_jis) <= width) {
+    // The line breaks after the name where the name fits beside what comes
+    // before it; a name that starts its line (a command under its heading)
     // stays there, indent and all, rather than leave a line of spaces.
     return concatenated({message.substr(0, at), name, after.substr(0, held), rest.empty() ? "" : "\n",
                          rest.empty() ? "" : name_indent, rest, message.substr(line_end)});

@@ -1,7 +1,7 @@
 // Lines of tamiro's own texts within a terminal's 79 columns, whatever name
-// goes into them: a line that a long name would widen past them breaks
-// before the name and after it, so that the name, with the punctuation and
-// the particle that hold to it, stands on a line of its own; and a
+// goes into them: a line that a name would widen past them breaks after the
+// name, with the punctuation and the particle that hold to it, and also
+// before it only where the name does not fit beside what precedes it; and a
 // diagnostic's text goes under its FILE:LINE: prefix where the two do not
 // fit on one line. Texts in the user's encoding: UTF-8, or Shift_JIS.
 #pragma once

@@ -96,7 +96,7 @@ const char* const others_file_moved =
 const char* const old_copy_left = "保存前のＫＸ．ＥＸＥを削除できませんでした。\n"_sjis;
 const char* const saved_without_lock = "ロックを使えないファイルシステムのため、ロックせずに保存しました。\n"_sjis;
 const char* const saved_privileges_lost =
-    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n"_sjis;
+    "ＫＸ．ＥＸＥを書き換えましたが、書き込みで解除された権限を戻せませんでした。\n"_sjis;
 
 namespace {
 // A file's time as the user's clock shows it, to the minute.
@@ -110,7 +110,7 @@ std::string local_minute(std::int64_t seconds) {
 }  // namespace
 
 std::string leftover_line(const Leftover& leftover) {
-  return joined({"中断された保存のファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
+  return joined({"保存途中の一時ファイルがあります（"_sjis, format("%lld", static_cast<long long>(leftover.size)),
                  " バイト、"_sjis, local_minute(leftover.modified), "）。\n"_sjis});
 }
 std::string leftover_removal(std::string_view shown_command) {
@@ -136,11 +136,11 @@ std::string leftover_restore(std::string_view shown_command) {
 std::string leftover_restore_more(std::string_view shown_command) { return leftover_removal_more(shown_command); }
 
 std::string others_file_line(std::string_view shown_path) {
-  return dialogue_line("\t\tそのファイルの今の名前："_sjis, shown_path);
+  return dialogue_line("\t\tそのファイルの現在の名前："_sjis, shown_path);
 }
 
 std::string lost_privileges_line(const LostPrivileges& lost) {
-  std::string line = "\t\t失われた特権："_sjis;
+  std::string line = "\t\t戻せなかった権限："_sjis;
   const char* separator = "";
   for (auto [gone, name] : {std::pair{lost.set_user_id, "setuid ビット"_sjis},
                             std::pair{lost.set_group_id, "setgid ビット"_sjis},
@@ -152,8 +152,8 @@ std::string lost_privileges_line(const LostPrivileges& lost) {
   return line + "\n";
 }
 const char* const script_has_bom =
-    "標準入力の先頭に UTF-8 の BOM があります。\n"
-    "\t\tスクリプトはシフトＪＩＳで保存してください。\n"_sjis;
+    "標準入力の先頭に UTF-8 の BOM があるため、入力を読み込みません。\n"
+    "\t\tスクリプトは Shift_JIS で保存してください。\n"_sjis;
 const char* const save_unconfirmed =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n"_sjis;
@@ -181,7 +181,7 @@ const char* save_reason(FileFault fault) {
     case FileFault::owned_by_another:
       return "\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n"_sjis;
     case FileFault::group_not_joined:
-      return "\t\t理由：setgid 先のグループに所属していません。\n"_sjis;
+      return "\t\t理由：ファイルの setgid グループに所属していません。\n"_sjis;
     case FileFault::capability_held:
       return "\t\t理由：ケーパビリティは root しか設定し直せません。\n"_sjis;
     case FileFault::path_not_found:
@@ -189,7 +189,7 @@ const char* save_reason(FileFault fault) {
     case FileFault::a_folder:
       return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
     case FileFault::mode_not_kept:
-      return "\t\t理由：ファイルシステムがモードを保持しません。\n"_sjis;
+      return "\t\t理由：ファイルシステムがパーミッションを保持しません。\n"_sjis;
     case FileFault::a_device:
       return "\t\t理由：ファイルではなくデバイスです。\n"_sjis;
     default:
@@ -278,16 +278,26 @@ constexpr const char* usage_english_commands[] = {
     "\n",
     "",
 };
+constexpr const char* usage_english_options[] = {
+    "Options:\n",
+    "  -h, --help   print this usage and exit\n",
+    "  --version    print the version, the copyright and the licence, and exit\n",
+    "  --           end the options, for a path that starts with -\n",
+    "A long option may be cut to a prefix that no other option starts with, and\n",
+    "--load FILE may be written --load=FILE.\n",
+    "\n",
+    "",
+};
 constexpr const char* usage_english_text_posix[] = {
     "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n",
-    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --dump       print the nickname and the definitions, one per line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n",
     "",
 };
 constexpr const char* usage_english_text_windows[] = {
     "The list as text, in UTF-8:\n",
-    "  --dump       print the nickname and the definitions, one a line\n",
+    "  --dump       print the nickname and the definitions, one per line\n",
     "  --load FILE  check a text as a whole and save it (- for standard input)\n",
     "  --edit       edit the text in %VISUAL%, %EDITOR% or Notepad, then save it\n",
     "",
@@ -301,7 +311,7 @@ constexpr const char* usage_english_status[] = {
     "  2  a command line or a text tamiro does not take; nothing is written\n",
     "  3  done, but some output was lost or the disk did not confirm the save,\n",
     "     or a set-id bit or a capability was lost in a rewrite in place\n",
-    "  A --edit that a signal ended ends by that signal.\n",
+    "  If a signal ends --edit, tamiro ends by the same signal.\n",
     "\n",
     "",
 };
@@ -344,6 +354,16 @@ constexpr const char* usage_japanese_commands[] = {
     "\n",
     "",
 };
+constexpr const char* usage_japanese_options[] = {
+    "オプション:\n"_sjis,
+    "  -h, --help      この使い方を表示して終了します。\n"_sjis,
+    "  --version       バージョン、著作権、ライセンスを表示して終了します。\n"_sjis,
+    "  --              これ以降の引数をパスとして扱います。\n"_sjis,
+    "長いオプションは、ほかのオプションと区別できる範囲で後ろを省略できます。\n"_sjis,
+    "--load ファイル は --load=ファイル とも指定できます。\n"_sjis,
+    "\n",
+    "",
+};
 constexpr const char* usage_japanese_text_posix[] = {
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n"_sjis,
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"_sjis,
@@ -362,11 +382,11 @@ constexpr const char* usage_japanese_status[] = {
     "\n",
     "終了ステータス:\n"_sjis,
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"_sjis,
-    "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了、\n"_sjis,
-    "     端末の文字コードを変換できない\n"_sjis,
+    "  1  kx.exe を読み込めない、入力が終わった、保存に失敗した、\n"_sjis,
+    "     エディターが異常終了した、端末の文字コードを変換できない\n"_sjis,
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"_sjis,
     "  3  完了。ただし出力の一部を書き込めなかった、ディスクへの保存を確認できない、\n"_sjis,
-    "     または上書き保存で set-id ビットかケーパビリティを設定し直せなかった\n"_sjis,
+    "     または、その場での書き換えで setuid/setgid ビットなどを戻せなかった\n"_sjis,
     "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"_sjis,
     "\n",
     "",
@@ -382,6 +402,7 @@ struct UsageParts {
   const char* const* place_posix;
   const char* const* place_windows;
   const char* const* commands;
+  const char* const* options;
   const char* const* text_posix;
   const char* const* text_windows;
   const char* const* status;
@@ -391,11 +412,11 @@ struct UsageParts {
 
 constexpr UsageParts usage_english = {
     usage_english_synopsis,   usage_english_head,       usage_english_place_posix, usage_english_place_windows,
-    usage_english_commands,   usage_english_text_posix,  usage_english_text_windows,
+    usage_english_commands,   usage_english_options,    usage_english_text_posix,  usage_english_text_windows,
     usage_english_status,     usage_english_manual,      usage_english_readme};
 constexpr UsageParts usage_japanese = {
     usage_japanese_synopsis,  usage_japanese_head,      usage_japanese_place_posix, usage_japanese_place_windows,
-    usage_japanese_commands,  usage_japanese_text_posix,  usage_japanese_text_windows,
+    usage_japanese_commands,  usage_japanese_options,   usage_japanese_text_posix,  usage_japanese_text_windows,
     usage_japanese_status,    usage_japanese_manual,      usage_japanese_readme};
 
 // A part's lines up to its empty one.
@@ -409,7 +430,7 @@ std::string lines_of(const char* const* part) {
 std::string usage_for(const UsageParts& parts, bool windows) {
   std::string whole;
   for (const char* const* part : {parts.synopsis, parts.head, windows ? parts.place_windows : parts.place_posix, parts.commands,
-                                  windows ? parts.text_windows : parts.text_posix, parts.status}) {
+                                  parts.options, windows ? parts.text_windows : parts.text_posix, parts.status}) {
     whole += lines_of(part);
   }
   return whole + (windows ? parts.readme : parts.manual);
@@ -422,7 +443,25 @@ OwnText usage_synopsis() {
           lines_of(usage_japanese_synopsis) + "詳しくは tamiro --help を参照してください。\n"_sjis};
 }
 
+// As the GNU coding standards give it: the name and version, the copyright,
+// the licence and that there is no warranty. In English everywhere, as the
+// licence itself is.
+std::string version_lines(std::string_view version) {
+  return joined({"tamiro ", version,
+                 "\n"
+                 "Copyright (C) 2026 the tamiro authors\n"
+                 "License MIT: <https://opensource.org/license/mit>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n"});
+}
+
 OwnText unknown_option() { return {"tamiro: unknown option: \x01\n", "tamiro: 不明なオプションです: \x01\n"_sjis}; }
+OwnText ambiguous_option() {
+  return {"tamiro: ambiguous option: \x01\n", "tamiro: 複数のオプションに当てはまります: \x01\n"_sjis};
+}
+OwnText value_not_taken() {
+  return {"tamiro: \x01 takes no value\n", "tamiro: \x01 には値を指定できません。\n"_sjis};
+}
 OwnText option_after_path() {
   return {"tamiro: options come before the path\n", "tamiro: オプションはパスより前に指定してください。\n"_sjis};
 }
@@ -441,10 +480,6 @@ OwnText dash_path() {
           "「-」という名前のファイルは ./- と指定してください。\n"_sjis};
 }
 
-OwnText output_lost() {
-  return {"tamiro: done, but some output could not be written\n",
-          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"_sjis};
-}
 
 // The list modes.
 namespace {
@@ -452,7 +487,7 @@ constexpr std::size_t invalid_encoding = 0;
 constexpr std::size_t too_many_definitions = 11;
 constexpr const char* list_problems_english[list_problem_count] = {
     nullptr,  // invalid_encoding
-    "unknown keyword: a line is nickname or definition",
+    "unknown keyword: a line starts with nickname or definition",
     "a field is missing",
     "one field too many",
     "fields are separated by spaces: use one tab",
@@ -546,17 +581,18 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "BOM のない UTF-16 のテキストのようです。UTF-8 か、BOM 付きの UTF-16 で\n"
     "  保存してください。"_sjis,
     "UTF-32 のテキストのようです。UTF-8 で保存してください。"_sjis,
-    "確認行の \\ が U+00A5（円記号）に変わっています。コードページ 932 では\n"
-    "  ない Shift_JIS の表で変換されたため、エスケープがすべて文字になって\n"
-    "  います。Shift_JIS のファイルをそのまま読み込むか（tamiro はそのまま\n"
-    "  読めます）、そのファイルを iconv -f CP932（または nkf -x --ic=CP932）で\n"
+    "確認行の \\ が U+00A5（円記号）に変わっています。コードページ 932 と\n"
+    "  異なる Shift_JIS の表で変換されたため、エスケープがすべて文字に\n"
+    "  なっています。Shift_JIS のファイルをそのまま読み込むか（tamiro は\n"
+    "  そのまま読めます）、そのファイルを iconv -f CP932（または\n"
+    "  nkf -x --ic=CP932）で変換し直してください。"_sjis,
+    "確認行の ~ が U+203E（オーバーライン）に変わっています。\n"
+    "  コードページ 932 と異なる Shift_JIS の表で変換されています。\n"
+    "  Shift_JIS のファイルをそのまま読み込むか（tamiro はそのまま読めます）、\n"
+    "  そのファイルを iconv -f CP932（または nkf -x --ic=CP932）で\n"
     "  変換し直してください。"_sjis,
-    "確認行の ~ が U+203E（オーバーライン）に変わっています。コードページ 932\n"
-    "  ではない Shift_JIS の表で変換されています。Shift_JIS のファイルをその\n"
-    "  まま読み込むか（tamiro はそのまま読めます）、そのファイルを\n"
-    "  iconv -f CP932（または nkf -x --ic=CP932）で変換し直してください。"_sjis,
     "確認行の \\ が U+00A5（円記号）に、~ が U+203E（オーバーライン）に\n"
-    "  変わっています。コードページ 932 ではない Shift_JIS の表で変換された\n"
+    "  変わっています。コードページ 932 と異なる Shift_JIS の表で変換された\n"
     "  ため、エスケープがすべて文字になっています。Shift_JIS のファイルを\n"
     "  そのまま読み込むか（tamiro はそのまま読めます）、そのファイルを\n"
     "  iconv -f CP932（または nkf -x --ic=CP932）で変換し直してください。"_sjis,
@@ -564,12 +600,13 @@ constexpr const char* list_problems_japanese[list_problem_count] = {
     "  全角にされています。Shift_JIS のファイルをそのまま読み込むか（tamiro は\n"
     "  そのまま読めます）、そのファイルを iconv -f CP932（または\n"
     "  nkf -x --ic=CP932）で変換し直してください。"_sjis,
-    "U+00A5（円記号）があります。ダンプには書かれない文字で、コードページ 932\n"
-    "  ではない Shift_JIS の表がバックスラッシュを変換したか、Mac の円記号キー\n"
-    "  で入力されたものです。バックスラッシュは \\\\ と書いてください（Mac では\n"
-    "  Option キーを押しながら円記号キーを押すと \\ を入力できます）。"_sjis,
-    "U+203E（オーバーライン）があります。ダンプには書かれない文字で、\n"
-    "  コードページ 932 ではない Shift_JIS の表がチルダを変換したものです。\n"
+    "U+00A5（円記号）があります。ダンプには書かれない文字です。\n"
+    "  コードページ 932 と異なる Shift_JIS の表がバックスラッシュを変換したか、\n"
+    "  Mac の円記号キーで入力したものです。\n"
+    "  バックスラッシュは \\\\ と書いてください（Mac では Option キーを押しながら\n"
+    "  円記号キーを押すと \\ を入力できます）。"_sjis,
+    "U+203E（オーバーライン）があります。ダンプには書かれない文字です。\n"
+    "  コードページ 932 と異なる Shift_JIS の表がチルダを変換したものです。\n"
     "  チルダは ~ と書いてください。"_sjis,
 };
 }  // namespace
@@ -585,14 +622,15 @@ OwnText list_problem(std::size_t index, int capacity, std::string_view encoding)
   }
   return {list_problems_english[index], list_problems_japanese[index]};
 }
-OwnText read_by_check_line(std::string_view encoding) {
-  return {format("tamiro: \x01 is read as %.*s, in which its check line reads right\n", length_of(encoding),
-                 encoding.data()),
-          joined({"tamiro: \x01 を "_sjis, format("%.*s", length_of(encoding), encoding.data()),
-                  " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
+OwnText read_by_check_line(std::string_view encoding, bool from_standard_input) {
+  std::string english = format("tamiro: reading %s as %.*s, where its check line reads right\n",
+                               from_standard_input ? "standard input" : "\x01", length_of(encoding), encoding.data());
+  return {english, joined({from_standard_input ? "tamiro: 標準入力を "_sjis : "tamiro: \x01 を "_sjis,
+                           format("%.*s", length_of(encoding), encoding.data()),
+                           " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
 }
 OwnText more_problems(int count) {
-  return {format("and %d more\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
+  return {format("and %d more problems\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
 }
 
 namespace {
@@ -621,19 +659,19 @@ OwnText file_reason(FileFault fault) {
     case FileFault::immutable:
       return {"the file is immutable", "ファイルに変更不可の属性が設定されています"_sjis};
     case FileFault::folder_gone:
-      return {"its folder is gone", "ファイルのあったディレクトリが削除されています"_sjis};
+      return {"its directory was removed", "ファイルのあったディレクトリが削除されています"_sjis};
     case FileFault::owned_by_another:
-      return {"set-user-ID or set-group-ID for another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
+      return {"a set-id file of another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
     case FileFault::group_not_joined:
-      return {"set-group-ID to a group you are not in", "setgid 先のグループに所属していません"_sjis};
+      return {"set-group-ID to a group you are not in", "ファイルの setgid グループに所属していません"_sjis};
     case FileFault::capability_held:
-      return {"a capability, which only root sets again", "ケーパビリティは root しか設定し直せません"_sjis};
+      return {"it has a capability only root can set again", "ケーパビリティは root しか設定し直せません"_sjis};
     case FileFault::path_not_found:
       return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
     case FileFault::a_folder:
       return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
     case FileFault::mode_not_kept:
-      return {"the file system does not keep the mode", "ファイルシステムがモードを保持しません"_sjis};
+      return {"the file system does not keep the mode", "ファイルシステムがパーミッションを保持しません"_sjis};
     case FileFault::a_device:
       return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
     case FileFault::percent_in_path:
@@ -658,6 +696,14 @@ std::string english_with_reason(const char* message, FileFault fault) {
   return reason.english.empty() ? std::string(message) + "\n" : std::string(message) + ": " + reason.english + "\n";
 }
 }  // namespace
+
+OwnText output_lost(FileFault fault) {
+  std::string reason = file_reason(fault).japanese;
+  // The reason as a sentence of its own: both would not fit one line.
+  return {english_with_reason("tamiro: done, but some output could not be written", fault),
+          "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"_sjis +
+              (reason.empty() ? std::string() : "tamiro: "_sjis + reason + "。\n"_sjis)};
+}
 
 std::string dialogue_line(std::string_view heading, std::string_view shown_name) {
   std::string line(heading);
@@ -722,17 +768,20 @@ OwnText block_without_signature() {
 OwnText block_without_end_marker() {
   return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", with_path(no_end_marker)};
 }
-OwnText block_misplaced() {
-  return {"tamiro: \x01 is damaged: its block ends at the first offset, not the second\n"
-          "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
-          with_path(std::string(layout_internal) + layout_exepack)};
+// In English the two offsets are said in the sentence, labelled; in
+// Japanese the dialogue's line of the two comes first, as the dialogue has it.
+OwnText block_misplaced(const LocatedBlock& located) {
+  return {format("tamiro: \x01 is damaged: its block ends at offset 0x%X, not 0x%X\n"
+                 "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
+                 static_cast<unsigned>(located.marker_found_at), static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu),
+          layout_offsets(located) + with_path(std::string(layout_internal) + layout_exepack)};
 }
 OwnText block_of_another_version() {
   return {"tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n",
           with_path(std::string(version_wrong) + version_hint)};
 }
 OwnText block_count_wrong() {
-  return {"tamiro: \x01 is damaged: its count of definitions is impossible (Error:Count)\n",
+  return {"tamiro: \x01 is damaged: impossible count of definitions (Error:Count)\n",
           with_path(count_abnormal)};
 }
 OwnText save_unopened(FileFault fault) {
@@ -744,14 +793,14 @@ OwnText save_refused_as_changed() {
           with_path(target_changed)};
 }
 OwnText save_refused_as_changed_during_save() {
-  return {"tamiro: \x01 was changed by another program during the save; nothing is written\n",
+  return {"tamiro: another program changed \x01 during the save; nothing is written\n",
           with_path(target_changed_during_save)};
 }
 OwnText save_went_on_without_lock() {
   return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
 }
 OwnText save_lost_privileges(const LostPrivileges& lost) {
-  std::string english = "tamiro: \x01 is saved, but the write took what could not be set again:\n";
+  std::string english = "tamiro: \x01 is saved, but these were cleared and could not be restored:\n";
   const char* separator = "";
   for (auto [gone, name] : {std::pair{lost.set_user_id, "the set-user-ID bit"},
                             std::pair{lost.set_group_id, "the set-group-ID bit"},
@@ -769,7 +818,7 @@ OwnText leftover_found(const Leftover& leftover) {
                  "if it is of no use, remove it with\n"
                  "  \x01\n",
                  size, size == 1 ? "byte" : "bytes", time.c_str()),
-          joined({"tamiro: 中断された保存のファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
+          joined({"tamiro: 保存途中の一時ファイルがあります（"_sjis, format("%lld", size), " バイト、"_sjis, time,
                   "）。\n不要なら、次のコマンドで削除してください。\n  \x01\n"_sjis})};
 }
 OwnText leftover_holding(const Leftover& leftover) {
@@ -780,10 +829,10 @@ OwnText leftover_holding(const Leftover& leftover) {
   switch (leftover.holds) {
     case LeftoverHolds::new_image:
       return {"tamiro: a save that was cut short left " + english + "it holds the new contents:\n  \x01\n",
-              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存しようとした新しい内容です。\n  \x01\n"_sjis})};
+              joined({"tamiro: 保存途中の一時"_sjis, japanese, "保存しようとした新しい内容です。\n  \x01\n"_sjis})};
     case LeftoverHolds::old_image:
       return {"tamiro: a save that was cut short left " + english + "it holds the contents from before it:\n  \x01\n",
-              joined({"tamiro: 中断された保存の"_sjis, japanese, "保存前の内容です。\n  \x01\n"_sjis})};
+              joined({"tamiro: 保存途中の一時"_sjis, japanese, "保存前の内容です。\n  \x01\n"_sjis})};
     case LeftoverHolds::replace_own:
     case LeftoverHolds::unknown:
       break;
@@ -850,7 +899,7 @@ OwnText text_gone() {
           "tamiro: エディターが \x01 を削除したため、kx.exe には書き込みません。\n"_sjis};
 }
 OwnText text_not_kept() {
-  return {"tamiro: your text could not be kept elsewhere; it is still in \x01\n",
+  return {"tamiro: could not keep your text elsewhere; it is still in \x01\n",
           "tamiro: 編集したテキストを別の場所に残せませんでした。\n"
           "テキストは \x01 にあります。\n"_sjis};
 }
@@ -867,7 +916,7 @@ OwnText no_editor() {
 OwnText text_not_a_file() {
   return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",
           "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
-          "kx.exe は変更しません。\n"_sjis};
+          "kx.exe には書き込みません。\n"_sjis};
 }
 OwnText list_saved(int changed) {
   return {joined({"tamiro: saved; ", number(changed), changed == 1 ? " entry changed\n" : " entries changed\n"}),
@@ -877,12 +926,13 @@ OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
           "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
 }
-OwnText save_the_text_with() {
-  return {"tamiro: to save the text, run\n"
-          "  \x01\n",
-          "テキストを保存するには、次のコマンドを実行してください。\n"
-          "  \x01\n"_sjis};
+// The text is saved already (in a file of its own): what the command does
+// is write it into the target, whose name stands at the mark.
+OwnText write_it_with() {
+  return {"tamiro: to write it into \x01, run\n", "tamiro: \x01 に書き込むには、次のコマンドを実行してください。\n"_sjis};
 }
+// A command to copy, on a line of its own, at the mark.
+OwnText command_to_run() { return {"  \x01\n", "  \x01\n"}; }
 OwnText unsaved_text_in() {
   return {"tamiro: what you typed and did not save is in \x01\n",
           "tamiro: 保存していない入力内容が \x01 に残っています。\n"_sjis};
@@ -890,7 +940,7 @@ OwnText unsaved_text_in() {
 OwnText recover_it_with() {
   return {"tamiro: to get it back, run\n"
           "  \x01\n",
-          "復元するには、次のコマンドを実行してください。\n"
+          "tamiro: 復元するには、次のコマンドを実行してください。\n"
           "  \x01\n"_sjis};
 }
 OwnText then_save_it_with() {
@@ -907,14 +957,16 @@ OwnText no_private_folder() {
 #endif
 }
 OwnText folder_passed_over(FolderRefusal refusal) {
+  // The Japanese reason is a clause of the same sentence ("…ため"), on a
+  // line of its own, since the two do not fit one.
   OwnText reason = refusal == FolderRefusal::another_owner
-                       ? OwnText{"another user owns it", "ほかのユーザーが所有しています"_sjis}
+                       ? OwnText{"another user owns it", "ほかのユーザーが所有しているため"_sjis}
                    : refusal == FolderRefusal::others_may_write
-                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めます"_sjis}
-                   : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎます"_sjis}
-                                                              : OwnText{"not found", "見つかりません"_sjis};
-  return {"tamiro: the text does not go under \x01: " + reason.english + "\n",
-          "tamiro: \x01 の下には一時ディレクトリを作成しません。\n"_sjis + reason.japanese + "。\n"_sjis};
+                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めるため"_sjis}
+                   : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎるため"_sjis}
+                                                              : OwnText{"not found", "見つからないため"_sjis};
+  return {"tamiro: not making the private directory under \x01: " + reason.english + "\n",
+          "tamiro: \x01 の下には一時ディレクトリを作成しません\n（"_sjis + reason.japanese + "）。\n"_sjis};
 }
 OwnText private_folder_failed(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
@@ -940,22 +992,27 @@ OwnText edit_again() { return {"tamiro: edit the text again? (Y/N):", "tamiro: �
 OwnText text_kept() {
   return {"tamiro: your text is kept in \x01\n", "tamiro: 編集したテキストを \x01 に残しました。\n"_sjis};
 }
-OwnText save_it_with() {
-  return {"tamiro: to save it, run\n"
-          "  \x01\n",
-          "保存するには、次のコマンドを実行してください。\n"
-          "  \x01\n"_sjis};
+
+namespace {
+// Offsets of the most digits a misplaced block's text can hold.
+LocatedBlock widest_offsets() {
+  LocatedBlock located;
+  located.error = LocateError::layout_mismatch;
+  located.marker_found_at = 0xEA5F;
+  located.marker_expected_at = 0xFFFF;
+  return located;
 }
+}  // namespace
 
 std::vector<OwnText> every_own_text() {
   std::vector<OwnText> texts = {
       usage(false), usage(true), unknown_option(), option_after_path(), second_path(), two_requests(),
-      no_file(), dash_path(), output_lost(), more_problems(100), text_too_large(), list_unchanged(),
+      no_file(), dash_path(), output_lost(FileFault::failed), more_problems(100), text_too_large(), list_unchanged(),
       several_candidates(), target_too_large(), no_memory(), block_without_signature(),
-      block_without_end_marker(), block_misplaced(), block_of_another_version(), block_count_wrong(),
+      block_without_end_marker(), block_misplaced(widest_offsets()), block_of_another_version(), block_count_wrong(),
       save_refused_as_changed(), save_not_confirmed(), editor_waiting(), editor_failed(255),
       editor_not_started(FileFault::none), no_editor(), no_private_folder(), text_emptied(), quick_return(),
-      edit_again(), text_kept(), save_it_with(), text_not_a_file(), folder_kept(), save_the_text_with(),
+      edit_again(), text_kept(), write_it_with(), text_not_a_file(), folder_kept(), read_by_check_line("Shift_JIS", true),
       list_saved(1), list_saved(41), candidate(), candidates_way_out(), usage_synopsis(), input_too_large()};
   texts.push_back(save_refused_as_changed_during_save());
   texts.push_back(save_went_on_without_lock());
@@ -966,7 +1023,7 @@ std::vector<OwnText> every_own_text() {
                        folder_passed_over(FolderRefusal::another_owner),
                        folder_passed_over(FolderRefusal::others_may_write),
                        folder_passed_over(FolderRefusal::path_too_long), private_folder_failed(FileFault::read_only),
-                       read_by_check_line("Shift_JIS"), text_for_the_editor_is_utf8()}) {
+                       read_by_check_line("Shift_JIS", false), text_for_the_editor_is_utf8()}) {
     texts.push_back(std::move(text));
   }
   for (std::size_t index = 0; index < list_problem_count; ++index) {
@@ -979,6 +1036,9 @@ std::vector<OwnText> every_own_text() {
       texts.push_back(std::move(text));
     }
   }
+  texts.push_back(output_lost(FileFault::no_space));
+  texts.push_back(ambiguous_option());
+  texts.push_back(value_not_taken());
   texts.push_back(candidates_renamed_way_out());
   for (LeftoverHolds holds : {LeftoverHolds::new_image, LeftoverHolds::old_image, LeftoverHolds::replace_own}) {
     texts.push_back(leftover_holding({".kx.exe.tamiro-4194304-99.old", {}, 60000, 0, holds}));
@@ -1001,11 +1061,16 @@ const char* const several_candidates_renamed_way_out =
 std::string candidate_line(std::string_view shown_name) { return "\t\t" + std::string(shown_name) + "\n"; }
 const char* const key_to_close = "何かキーを押すとウィンドウを閉じます。\n"_sjis;
 
-const char* const not_in_shift_jis = "シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n"_sjis;
+const char* const not_in_shift_jis = "Shift_JIS で表せない文字が含まれています。入力し直してください。\n"_sjis;
+
+std::string terminal_without_japanese(std::string_view charset) {
+  return format("tamiro: %.*s cannot show Japanese; set a UTF-8 locale (LANG=C.UTF-8)\n", length_of(charset),
+                charset.data());
+}
 
 std::string terminal_unconverted(std::string_view charset) {
   return format("tamiro: no converter between the terminal's character set (%.*s) and\n"
-                "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n",
+                "UTF-8 on this system; use a UTF-8 or Shift_JIS locale\n",
                 length_of(charset), charset.data());
 }
 

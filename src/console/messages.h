@@ -121,7 +121,13 @@ OwnText usage(bool windows);
 // After a usage error: the synopsis, and where to read more.
 OwnText usage_synopsis();
 // A command line that asks for nothing tamiro does; the option at the mark.
+// --version's lines, with the version filled in.
+std::string version_lines(std::string_view version);
 OwnText unknown_option();
+// A prefix of several long options, at the mark with what it may stand for.
+OwnText ambiguous_option();
+// "=value" on an option that takes none; the option at the mark.
+OwnText value_not_taken();
 OwnText option_after_path();
 OwnText second_path();
 OwnText two_requests();
@@ -129,7 +135,7 @@ OwnText no_file();
 OwnText dash_path();
 
 // The run did its work, but some of its output was lost (status 3).
-OwnText output_lost();
+OwnText output_lost(FileFault fault);
 
 // The list modes: each problem of a list text, in the order of ListError,
 // the block's capacity or the text's encoding filled in where the problem is
@@ -139,8 +145,8 @@ inline constexpr std::size_t list_problem_count = 28;
 OwnText list_problem(std::size_t index, int capacity, std::string_view encoding);
 OwnText more_problems(int count);
 // A text read in another encoding than it named, as its check line reads
-// right in that one; the text's name at the mark.
-OwnText read_by_check_line(std::string_view encoding);
+// right in that one; the text's name at the mark, or "standard input".
+OwnText read_by_check_line(std::string_view encoding, bool from_standard_input);
 // With the reason, where the host gave one that a user can act on.
 OwnText unreadable_file(FileFault fault);
 OwnText text_too_large();
@@ -162,7 +168,8 @@ OwnText no_memory();
 OwnText target_unread(FileFault fault);
 OwnText block_without_signature();
 OwnText block_without_end_marker();
-OwnText block_misplaced();  // after the line of the two offsets
+// The block ends where its layout says it must not; the two offsets in it.
+OwnText block_misplaced(const LocatedBlock& located);
 OwnText block_of_another_version();
 OwnText block_count_wrong();
 OwnText save_unopened(FileFault fault);
@@ -213,12 +220,13 @@ OwnText text_for_the_editor_is_utf8();
 OwnText quick_return();
 OwnText edit_again();
 // Where the user's text, or its folder with the editor's files, is kept;
-// then the command that saves it, at the mark.
+// then the target's name, and on a line of its own the command that writes
+// the text into it.
 OwnText text_kept();
-OwnText save_it_with();
+OwnText write_it_with();
+OwnText command_to_run();
 OwnText text_not_a_file();
 OwnText folder_kept();
-OwnText save_the_text_with();
 // A file the editor left that holds what was typed and never saved, at the
 // mark; the command that reads back an editor's swap file, then the load
 // of the file the user writes it to (FILE).
@@ -259,5 +267,8 @@ extern const char* const not_in_shift_jis;
 // A terminal whose character set no converter of the host takes, before the
 // dialogue begins; in ASCII alone, the one part every such set shares.
 std::string terminal_unconverted(std::string_view charset);
+// Before the dialogue, at a terminal whose character set holds no Japanese:
+// one line in English, which any such set shows.
+std::string terminal_without_japanese(std::string_view charset);
 
 }  // namespace text

@@ -61,6 +61,11 @@ void OutputStream::print_as_is(std::string_view text) {
   }
 }
 
+void OutputStream::print_name(std::string_view shift_jis_form, std::string_view user_form) {
+  if (terminal_ && utf8_to_terminal_ != nullptr) return print_as_is(user_form);
+  print(shift_jis_form);
+}
+
 void OutputStream::flush() {
   if (used_ == 0) return;
   write_text(std::string_view(reinterpret_cast<const char*>(block_.data()), used_));
@@ -69,5 +74,7 @@ void OutputStream::flush() {
 
 // What the host does not take is remembered, and the session goes on.
 void OutputStream::write_text(std::string_view text) {
-  if (!sink_.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) lost_ = true;
+  if (sink_.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) return;
+  if (!lost_) lost_fault_ = sink_.fault();
+  lost_ = true;
 }

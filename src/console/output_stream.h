@@ -31,9 +31,15 @@ class OutputStream {
   // Text in the user's own encoding already (UTF-8, or Shift_JIS under a
   // Shift_JIS locale), never converted but to reach a console.
   void print_as_is(std::string_view bytes);
+  // A name in the dialogue: its Shift_JIS form, or, at a console that takes
+  // Unicode, the name in the user's encoding (UTF-8), so that what Shift_JIS
+  // cannot hold still shows as itself there.
+  void print_name(std::string_view shift_jis_form, std::string_view user_form);
   void flush();
   // True once the host refused to take some of the output.
   bool lost_output() const { return lost_; }
+  // Why the first refused write was refused.
+  FileFault lost_fault() const { return lost_fault_; }
   bool at_terminal() const { return terminal_; }
 
  private:
@@ -48,4 +54,5 @@ class OutputStream {
   std::array<std::uint8_t, block_size> block_{};
   std::size_t used_ = 0;
   bool lost_ = false;
+  FileFault lost_fault_ = FileFault::none;
 };

@@ -1,47 +1,24 @@
 #include "console/session_commands.h"
 
 #include "console/messages.h"
+#include "console/save_words.h"
 
 namespace {
-void print_save_error(Dialogue& dialogue, SaveError error, const TargetImage& image, const ShownPath& shown_path) {
-  switch (error) {
-    case SaveError::none:
-      break;
-    case SaveError::cannot_open:
-      dialogue.to_errors(text::save_open_failed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::changed:
-      dialogue.to_errors(text::target_changed);
-      dialogue.to_errors(text::target_changed_hint);
-      break;
-    case SaveError::changed_during_save:
-      dialogue.to_errors(text::target_changed_during_save);
-      dialogue.to_errors(image.last_save_retry_may_work() ? text::retry_hint : text::target_changed_hint);
-      break;
-    case SaveError::others_file_moved:
-      dialogue.to_errors(text::others_file_moved);
-      for (const Leftover& left : image.last_save_left()) dialogue.to_errors(text::others_file_line(left.path));
-      break;
-    case SaveError::write_failed:
-      dialogue.to_errors(text::save_write_failed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::unconfirmed:
-      dialogue.to_errors(text::save_unconfirmed);
-      dialogue.to_errors(text::file_line(shown_path()));
-      break;
-    case SaveError::privileges_lost:
-      dialogue.to_errors(text::saved_privileges_lost);
-      dialogue.to_errors(text::lost_privileges_line(image.last_save_lost_privileges()));
-      break;
-  }
+SaveFacts facts_of(const TargetImage& image) {
+  SaveFacts facts{image.last_save_fault(), image.last_save_lost_privileges(), 0, image.last_save_retry_may_work(), {}};
+  for (const Leftover& left : image.last_save_left()) facts.others_files.push_back(left.path);
+  return facts;
 }
 }  // namespace
 
 SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image, const ShownPath& shown_path) {
   SaveError error = image.save(files);
-  print_save_error(dialogue, error, image, shown_path);
+  DialogueSaveWords words = dialogue_save_words(error, facts_of(image));
+  if (!words.lines.empty()) dialogue.to_errors(words.lines);
+  if (words.file_line_follows) {
+    ShownName name = shown_path();
+    dialogue.to_errors_ending_in(text::file_line(name.shift_jis), name);
+  }
   if (error != SaveError::others_file_moved) {
     // The old copy, which could not be removed: said now, not at the next load.
     for (const Leftover& left : image.last_save_left()) {
@@ -52,8 +29,7 @@ SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image,
       }
     }
   }
-  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
-  if (written && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
+  if (save_wrote(error) && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
     if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
     if (image.last_save_lock_holder() > 0) dialogue.to_errors(text::lock_holder_line(image.last_save_lock_holder()));

@@ -10,7 +10,7 @@
 #include "target/target_image.h"
 
 // The target's path as the dialogue shows it, made when a message needs it.
-using ShownPath = std::function<std::string()>;
+using ShownPath = std::function<ShownName()>;
 
 // Says first what a save took from the file and no save has set again.
 CommandResult cmd_quit(Dialogue& dialogue, const TargetImage& image);

@@ -218,10 +218,13 @@ class Utf8ToShiftJis final : public Transcoder {
   }
 };
 
-// Shift_JIS characters as they are, up to the first bytes that are none.
+// Shift_JIS characters as they are, up to the first bytes that are none; or,
+// for a terminal of ASCII alone, each byte of a character beyond ASCII a "?".
 class ShiftJisAsShown final : public Transcoder {
  public:
-  ShiftJisAsShown() : Transcoder("?", geta_in_shift_jis) {}
+  enum class Characters { as_they_are, masked };
+  explicit ShiftJisAsShown(Characters characters)
+      : Transcoder("?", characters == Characters::masked ? "??" : geta_in_shift_jis), characters_(characters) {}
 
  private:
   Stop convert_run(std::string_view& text, std::string& out) const override {
@@ -233,40 +236,28 @@ class ShiftJisAsShown final : public Transcoder {
       shift_jis::Character character = shift_jis::first_character(text);
       if (character.cut_off) return Stop::cut_off;
       if (character.length == 0 || !shift_jis::decode(character.code)) return Stop::invalid;
-      out.append(text.data(), character.length);
+      if (characters_ == Characters::masked) {
+        out.append(character.length, '?');
+      } else {
+        out.append(text.data(), character.length);
+      }
       text.remove_prefix(character.length);
     }
     return Stop::done;
   }
-};
 
-// Shift_JIS as ASCII: each byte of a character beyond ASCII a "?".
-class ShiftJisAsAscii final : public Transcoder {
- public:
-  ShiftJisAsAscii() : Transcoder("?", "??") {}
-
- private:
-  Stop convert_run(std::string_view& text, std::string& out) const override {
-    while (!text.empty()) {
-      std::size_t ascii = ascii_run(text);
-      out.append(text.data(), ascii);
-      text.remove_prefix(ascii);
-      if (text.empty()) break;
-      shift_jis::Character character = shift_jis::first_character(text);
-      if (character.cut_off) return Stop::cut_off;
-      if (character.length == 0 || !shift_jis::decode(character.code)) return Stop::invalid;
-      out.append(character.length, '?');
-      text.remove_prefix(character.length);
-    }
-    return Stop::done;
-  }
+  Characters characters_;
 };
 
 }  // namespace
 
-std::unique_ptr<Transcoder> open_shift_jis_to_ascii() { return std::make_unique<ShiftJisAsAscii>(); }
+std::unique_ptr<Transcoder> open_shift_jis_to_ascii() {
+  return std::make_unique<ShiftJisAsShown>(ShiftJisAsShown::Characters::masked);
+}
 
-std::unique_ptr<Transcoder> open_shift_jis_as_shown() { return std::make_unique<ShiftJisAsShown>(); }
+std::unique_ptr<Transcoder> open_shift_jis_as_shown() {
+  return std::make_unique<ShiftJisAsShown>(ShiftJisAsShown::Characters::as_they_are);
+}
 
 std::unique_ptr<Transcoder> open_shift_jis_to_utf8() {
   return std::make_unique<FromShiftJis>("?", geta_in_utf8, append_utf8, true);

@@ -1,7 +1,8 @@
 // The command line:
-//   tamiro [--help | --version | --dump | --load FILE | --edit] [--] [PATH]
-// Options come before the path, and -- ends them; on Windows /? asks for
-// help too. What the line asks for, --help's usage and --version.
+//   tamiro [-h | --help | --version | --dump | --load FILE | --edit] [--] [PATH]
+// Options come before the path, and -- ends them; a long option may be cut
+// to a prefix that no other starts with, and --load takes its file as
+// --load=FILE too. On Windows /? asks for help too. What the line asks for, --help's usage and --version.
 #pragma once
 
 #include <string>
@@ -13,14 +14,24 @@
 // block as text.
 enum class Request { dialogue, help, version, dump, load, edit, usage_error };
 
-enum class UsageError { none, unknown_option, option_after_path, second_path, two_requests, dash_path, no_file };
+enum class UsageError {
+  none,
+  unknown_option,
+  ambiguous_option,  // a prefix of more than one long option
+  value_not_taken,   // "=value" on an option that takes none
+  option_after_path,
+  second_path,
+  two_requests,
+  dash_path,
+  no_file,
+};
 
 struct CommandLine {
   Request request = Request::dialogue;
   std::string path;       // empty: kx.exe in the current directory
   std::string load_file;  // with --load: the text to load, "-" for standard input
   UsageError error = UsageError::none;
-  std::string offending;  // the unknown option
+  std::string offending;  // the unknown or ambiguous option, or the one given a value
 };
 
 // The conventions of the host the program runs on.

@@ -99,7 +99,7 @@ class Edit {
       if (std::optional<std::string> folder = session_.keep_folder(folders)) {
         user_.tell(text::folder_kept(), *folder);
         if (changed || beside.empty()) {
-          user_.tell_commands(text::save_the_text_with(), load_commands(*folder + "/kx.txt"));
+          tell_how_to_write(*folder + "/kx.txt");
         }
         for (UnsavedText& unsaved : beside) {
           unsaved.path = *folder + "/" + unsaved.path;
@@ -112,7 +112,7 @@ class Edit {
     if (!changed) return;
     if (std::optional<std::string> kept = session_.keep(folders)) {
       user_.tell(text::text_kept(), *kept);
-      user_.tell_commands(text::save_it_with(), load_commands(*kept));
+      tell_how_to_write(*kept);
       return;
     }
     leave_in_place();
@@ -156,7 +156,7 @@ class Edit {
   void tell_how_to_recover(const UnsavedText& unsaved) {
     user_.tell(text::unsaved_text_in(), unsaved.path);
     if (unsaved.kind == LeftoverKind::plain_text) {
-      user_.tell_commands(text::save_it_with(), load_commands(unsaved.path));
+      tell_how_to_write(unsaved.path);
       return;
     }
     user_.tell_commands(text::recover_it_with(), swap_recovery(unsaved.path));
@@ -193,10 +193,16 @@ class Edit {
     return {posix_line(words, shown_bytes())};
   }
 
+  // The target the text is for, and the command to copy that writes it there.
+  void tell_how_to_write(std::string_view text_path) {
+    user_.tell(text::write_it_with(), target_.path);
+    user_.tell_commands(text::command_to_run(), load_commands(text_path));
+  }
+
   void leave_in_place() {
     session_.leave_in_place();
     user_.tell(text::text_not_kept(), session_.text_path());
-    user_.tell_commands(text::save_it_with(), load_commands(session_.text_path()));
+    tell_how_to_write(session_.text_path());
   }
 
   // Runs the editor once: the text it left, or empty with status_ set.
@@ -251,7 +257,7 @@ class Edit {
     session_.leave_in_place();
     kept_ = true;
     user_.tell(text::folder_left(), folder_of(session_.text_path()));
-    user_.tell_commands(text::save_the_text_with(), load_commands(session_.text_path()));
+    tell_how_to_write(session_.text_path());
     return end(1);
   }
 

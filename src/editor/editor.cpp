@@ -21,7 +21,7 @@ int run_dialogue(Dialogue& dialogue, FileSystem& files, std::string_view path, c
   // Made only for a failed save's message: showing a name may open a converter.
   auto shown_path = [&] {
     std::string_view name = target_shown_path(image, path);
-    return shown ? shown(name) : std::string(name);
+    return ShownName{shown ? shown(name) : std::string(name), std::string(name)};
   };
   const Command command_table[] = {
       {'L', [&](std::string_view argument) { return cmd_list(dialogue, block, argument); }},

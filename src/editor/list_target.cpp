@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/load_words.h"
+#include "console/save_words.h"
 #include "console/startup.h"
 #include "editing/list_changes.h"
 
@@ -41,78 +43,28 @@ void tell_leftovers(OwnVoice& voice, const TargetImage& image) {
   }
 }
 
-OwnText load_failure(const TargetImage& image, LoadError error) {
-  switch (error) {
-    case LoadError::cannot_open:
-      return text::target_unopened(image.last_load_fault());
-    case LoadError::several_candidates:
-      return text::several_candidates();
-    case LoadError::size_abnormal:
-      return text::target_too_large();
-    case LoadError::out_of_memory:
-      return text::no_memory();
-    case LoadError::read_failed:
-    case LoadError::none:
-      break;
-  }
-  return text::target_unread(image.last_load_fault());
-}
-
-OwnText block_failure(LocateError error) {
-  switch (error) {
-    case LocateError::no_signature:
-      return text::block_without_signature();
-    case LocateError::no_end_marker:
-      return text::block_without_end_marker();
-    case LocateError::layout_mismatch:
-      return text::block_misplaced();
-    case LocateError::wrong_version:
-      return text::block_of_another_version();
-    case LocateError::count_abnormal:
-    case LocateError::none:
-      break;
-  }
-  return text::block_count_wrong();
-}
-
-// What the save did, said to the user, and its exit status: 0 saved, 1 not
-// saved (after the save's message), 3 saved but not confirmed by the disk or
-// without a privilege.
+// What the save did, said to the user, and its exit status (the table's):
+// 0 saved, 1 not saved (after the save's message), 3 saved but not
+// confirmed by the disk or without a privilege.
 int said_of_save(UserText& user, LoadedTarget& target, SaveError error, int changed) {
-  FileFault fault = target.image.last_save_fault();
-  bool written = error == SaveError::none || error == SaveError::unconfirmed || error == SaveError::privileges_lost;
-  if (written && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
-  switch (error) {
-    case SaveError::none:
-      for (const Leftover& left : target.image.last_save_left()) {
-        user.tell(text::save_left_old_copy(), left.remove_commands.empty() ? std::string() : left.remove_commands.front());
-      }
-      user.tell(text::list_saved(changed));
-      return 0;
-    case SaveError::unconfirmed:
-      user.tell(text::save_not_confirmed(), target.path);
-      return 3;
-    case SaveError::privileges_lost:
-      user.tell(text::save_lost_privileges(target.image.last_save_lost_privileges()), target.path);
-      return 3;
-    case SaveError::cannot_open:
-      user.tell(text::save_unopened(fault), target.path);
-      return 1;
-    case SaveError::changed:
-      user.tell(text::save_refused_as_changed(), target.path);
-      return 1;
-    case SaveError::changed_during_save:
-      user.tell(text::save_refused_as_changed_during_save(), target.path);
-      return 1;
-    case SaveError::others_file_moved:
-      for (const Leftover& left : target.image.last_save_left()) user.tell(text::save_moved_others_file(), left.path);
-      return 1;
-    case SaveError::write_failed:
-      break;
+  if (save_wrote(error) && target.image.last_save_without_lock()) user.tell(text::save_went_on_without_lock(), target.path);
+  const TargetImage& image = target.image;
+  SaveFacts facts{image.last_save_fault(), image.last_save_lost_privileges(), changed, image.last_save_retry_may_work(), {}};
+  if (error == SaveError::others_file_moved) {
+    // One text for each other program's file, its place at the mark.
+    for (const Leftover& left : image.last_save_left()) user.tell(own_save_text(error, facts), left.path);
+    return save_status(error);
   }
-  user.tell(text::save_failed(fault), target.path);
-  if (target.image.last_save_lock_holder() > 0) user.tell(text::save_lock_holder(target.image.last_save_lock_holder()));
-  return 1;
+  if (error == SaveError::none) {
+    for (const Leftover& left : image.last_save_left()) {
+      user.tell(text::save_left_old_copy(), left.remove_commands.empty() ? std::string() : left.remove_commands.front());
+    }
+  }
+  user.tell(own_save_text(error, facts), target.path);
+  if (error == SaveError::write_failed && image.last_save_lock_holder() > 0) {
+    user.tell(text::save_lock_holder(image.last_save_lock_holder()));
+  }
+  return save_status(error);
 }
 
 }  // namespace
@@ -124,17 +76,14 @@ std::unique_ptr<LoadedTarget> load_target(Host& host, OwnVoice& voice, std::stri
   loaded->given_path = path;
   tell_leftovers(voice, loaded->image);
   if (error != LoadError::none) {
-    std::string said = voice.said(load_failure(loaded->image, error), loaded->path);
+    std::string said = voice.said(own_load_text(error, loaded->image.last_load_fault()), loaded->path);
     if (error == LoadError::several_candidates) said += candidate_names(voice, loaded->image);
     voice.errors_as_is(said);
     return nullptr;
   }
   LocatedBlock located = loaded->image.locate(host.dialogue().flush_before_fault());
   if (located.error != LocateError::none) {
-    if (located.error == LocateError::layout_mismatch) {
-      voice.errors_as_is(text::layout_offsets(located));
-    }
-    voice.to_errors(block_failure(located.error), loaded->path);
+    voice.to_errors(own_block_text(located), loaded->path);
     return nullptr;
   }
   loaded->block = located.block;

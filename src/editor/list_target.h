@@ -68,7 +68,7 @@ class UserText {
   // another encoding than it named, a line says so.
   ParsedList parse(const LoadedTarget& target, std::string_view text, std::string_view name) {
     ParsedList parsed = parse_list(text, list_of(target.block), target.block.capacity(), codec_);
-    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as), name);
+    if (parsed.read_by_check_line) tell(text::read_by_check_line(parsed.read_as, name == "-"), name);
     return parsed;
   }
 
@@ -91,15 +91,16 @@ class UserText {
   }
 
  private:
-  // The line, indented, within the columns a line of standard error takes.
+  // The line, marked as the input's own as compilers mark it, within the
+  // columns a line of standard error takes.
   void show_line(const ParsedList& parsed, int number) {
-    constexpr std::size_t indent = 4;
-    std::size_t columns = std::max(host_.error_columns(), indent + 8) - indent;
+    constexpr std::string_view mark = "  | ";
+    std::size_t columns = std::max(host_.error_columns(), mark.size() + 8) - mark.size();
     // Through the bridge, the line is made Shift_JIS first, as the messages are.
     TextEncoding shown_in = voice_.bridged() ? TextEncoding::shift_jis : encoding_;
     std::string line = shown_line(line_of(parsed.body, number), parsed.encoding, shown_in, codec_, columns);
     if (voice_.bridged()) line = voice_.converted(line);
-    voice_.errors_as_is(std::string(indent, ' ') + line + "\n");
+    voice_.errors_as_is(std::string(mark) + line + "\n");
   }
 
   Host& host_;

@@ -42,10 +42,11 @@ int run_outside_the_dialogue(Host& host, const CommandLine& line, OwnVoice& voic
 int after_lost_output(Host& host, int status, OwnVoice* voice) {
   host.console().flush();
   if (status != 0 || !host.console().lost_output()) return status;
+  OwnText lost = text::output_lost(host.console().lost_output_fault());
   if (voice != nullptr) {
-    voice->to_errors(text::output_lost());
+    voice->to_errors(lost);
   } else {
-    host.dialogue().to_errors(text::output_lost().in(host.japanese_messages()));
+    host.dialogue().to_errors(lost.in(host.japanese_messages()));
   }
   host.console().flush();
   return 3;
@@ -65,6 +66,10 @@ int run_program(Host& host, int argc, char** argv) {
     host.dialogue().to_errors(text::terminal_unconverted(host.unconverted_terminal_charset()));
     status = 1;
   } else if (line.request == Request::dialogue) {
+    // Only where the user reads it: a redirected stream keeps its bytes.
+    if (host.console().errors_at_terminal() && !host.terminal_charset_without_japanese().empty()) {
+      host.console().errors_as_is(text::terminal_without_japanese(host.terminal_charset_without_japanese()));
+    }
     // A name the dialogue shows is in the user's encoding; the converter is
     // opened only once a name is shown, which is rare.
     std::unique_ptr<Transcoder> from_utf8;

@@ -136,6 +136,9 @@ class Host {
   // The terminal's character set where the host has no converter between it
   // and UTF-8, so that the dialogue cannot show or read it; else empty.
   virtual std::string unconverted_terminal_charset() const = 0;
+  // The terminal's character set where it holds no Japanese at all (Latin-1,
+  // say), so that the dialogue would show only question marks; else empty.
+  virtual std::string terminal_charset_without_japanese() const { return {}; }
   // For tamiro's own texts outside the dialogue, where the user's character
   // set is neither Shift_JIS nor UTF-8 (which our codec serves): the
   // converter from Shift_JIS to it, or null where the host has none. No

@@ -66,7 +66,7 @@ std::string dump_list(const DefinitionList& list, int capacity, TextEncoding enc
          std::string(utf8 ? check_kana_utf8 : check_kana_shift_jis) + std::string(check_ascii) + "\n";
   out +=
       "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
-      "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
+      "# One entry per line, fields separated by one tab: one nickname line, and the\n"
       "# definition lines in order (conference name, then file name), at most " +
       std::to_string(capacity) +
       ".\n"

@@ -1,4 +1,4 @@
-// The list as text, one entry a line and its fields separated by one tab:
+// The list as text, one entry per line and its fields separated by one tab:
 //
 //   # tamiro: encoding UTF-8
 //   # (what this is, the capacity, the limits, the escapes)

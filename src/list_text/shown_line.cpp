@@ -3,20 +3,11 @@
 #include <optional>
 
 #include "shift_jis/codec.h"
+#include "shift_jis/columns.h"
 #include "shift_jis/hex_escape.h"
 #include "shift_jis/utf8.h"
 
 namespace {
-
-// How a character of the shown encoding is shown, and its columns: ASCII
-// and half-width katakana take one, every other character two.
-std::size_t columns_of(std::string_view shown, TextEncoding to) {
-  if (shown.size() == 1) return 1;
-  if (to == TextEncoding::shift_jis) return shown.size();
-  bool half_width_kana = shown.size() == 3 && static_cast<unsigned char>(shown[0]) == 0xEF &&
-                         (static_cast<unsigned char>(shown[1]) == 0xBD || static_cast<unsigned char>(shown[1]) == 0xBE);
-  return half_width_kana ? 1 : 2;
-}
 
 char32_t code_point_of(std::string_view character) { return utf8::first_character(character).code_point; }
 
@@ -67,7 +58,7 @@ std::string shown_line(std::string_view line, TextEncoding from, TextEncoding to
     std::string_view character = line.substr(0, length == 0 ? 1 : length);
     std::string shown = length == 0 ? hex_escape(character) : shown_character(character, from, to, codec);
     // An escape is ASCII, one column a byte; a character, its own width.
-    std::size_t columns = shown.starts_with('\\') ? shown.size() : columns_of(shown, to);
+    std::size_t columns = shown.starts_with('\\') ? shown.size() : character_columns(shown, to == TextEncoding::shift_jis);
     if (used + columns > width) break;
     out += shown;
     used += columns;

@@ -178,7 +178,9 @@ TEST(CopiedCommands, KeptTextsLoadRunsAsPrintedInEveryShell) {
                            "HOME=" + base.string(), "TMPDIR=" + base.string()};
     RunResult result = sandbox.run("", options);
     ASSERT_EQ(result.status, 1) << result.err;
-    std::string line = line_after(result.err, "to save it, run");
+    // The command stands on a line of its own under "to write it into ..., run".
+    ASSERT_NE(result.err.find("to write it into "), std::string::npos) << result.err;
+    std::string line = line_after(result.err, ", run");
     ASSERT_NE(line.find("tamiro --load "), std::string::npos) << result.err;
     EXPECT_EQ(line.find("\\x"), std::string::npos) << line;
     for (const Shell& shell : shells) {

@@ -243,12 +243,12 @@ TEST_P(EditEndings, KeepTheChangedTextWholeAndSayWhere) {
   if (row.kept == Kept::folder) {
     EXPECT_EQ(read_text(kept.front() / ".kx.txt.swp"), "unsaved\n");
     EXPECT_NE(said.find("tamiro: your text and the editor's own files are kept in " + kept.front().string() +
-                        "\ntamiro: to save the text, run tamiro --load '" + text.string() + "' '" +
+                        "\ntamiro: to write it into kx.exe, run tamiro --load '" + text.string() + "' '" +
                         sandbox.work().string() + "'\n"),
               std::string::npos)
         << result.err;
   } else {
-    EXPECT_NE(said.find("tamiro: your text is kept in " + text.string() + "\ntamiro: to save it, run tamiro --load '" +
+    EXPECT_NE(said.find("tamiro: your text is kept in " + text.string() + "\ntamiro: to write it into kx.exe, run tamiro --load '" +
                         text.string() + "' '" + sandbox.work().string() + "'\n"),
               std::string::npos)
         << result.err;
@@ -297,8 +297,8 @@ TEST(EditEndingsNowhere, SaysTheTextCouldNotBeKeptAndWhereItIs) {
   EXPECT_EQ(read_file(left.front() / "kx.txt"), read_file(base / "witness"));
   std::string still_in = (seen_base / "tmp" / left.front().filename() / "kx.txt").string();
   EXPECT_NE(expect::with_names_joined(result.err)
-                .find("tamiro: your text could not be kept elsewhere; it is still in " + still_in +
-                      "\ntamiro: to save it, run tamiro --load '" + still_in + "' '" +
+                .find("tamiro: could not keep your text elsewhere; it is still in " + still_in +
+                      "\ntamiro: to write it into kx.exe, run tamiro --load '" + still_in + "' '" +
                       sandbox.work().string() + "'\n"),
             std::string::npos)
       << result.err;

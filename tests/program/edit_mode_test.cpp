@@ -426,11 +426,11 @@ TEST_F(EditMode, TemporaryFolderUnsafeOnTheWayUpIsPassedOver) {
     std::string path = read_text(seen);
     if (c.refused.empty()) {
       EXPECT_TRUE(path.starts_with(tmpdir.string() + "/tamiro-")) << c.name << ": " << path;
-      EXPECT_EQ(expect::with_names_joined(result.err).find("does not go under"), std::string::npos) << c.name << "\n" << result.err;
+      EXPECT_EQ(expect::with_names_joined(result.err).find("not making the private directory under"), std::string::npos) << c.name << "\n" << result.err;
       continue;
     }
     EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
-    EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: the text does not go under " + (base / c.refused).string() + ": " +
+    EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: not making the private directory under " + (base / c.refused).string() + ": " +
                               c.reason + "\n"),
               std::string::npos)
         << c.name << "\n" << result.err;
@@ -460,7 +460,7 @@ TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
   RunResult result = sandbox.run("", options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
-  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: the text does not go under " + deep.string() + ": its path is too long\n"),
+  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: not making the private directory under " + deep.string() + ": its path is too long\n"),
             std::string::npos)
       << result.err;
 }
@@ -781,7 +781,7 @@ TEST_F(EditMode, EditorStillRunningAfterTheGracePeriodIsNamed) {
                             "/tamiro-"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("tamiro: to save the text, run\n  tamiro --load '" + temporary().string() + "/tamiro-"),
+  EXPECT_NE(result.err.find("tamiro: to write it into kx.exe, run\n  tamiro --load '" + temporary().string() + "/tamiro-"),
             std::string::npos)
       << result.err;
 }

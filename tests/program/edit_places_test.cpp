@@ -19,12 +19,14 @@ namespace {
 constexpr uid_t user = 40001;   // the one who runs tamiro
 constexpr uid_t other = 40002;  // another user of the machine
 
-// The command the run printed to save the text, from the line that offers it.
+// The command the run printed to write the text into the target, from the
+// line that offers it ("to write it into TARGET, run", the command under it).
 std::string printed_command(const std::string& err) {
   std::string said = expect::with_names_joined(err);
-  std::size_t at = said.find("to save it, run ");
+  std::size_t at = said.find("to write it into ");
+  if (at != std::string::npos) at = said.find(", run ", at);
   if (at == std::string::npos) return {};
-  at += std::string_view("to save it, run ").size();
+  at += std::string_view(", run ").size();
   return said.substr(at, said.find('\n', at) - at);
 }
 
@@ -193,7 +195,7 @@ TEST_F(OtherUsersLinks, AnotherUsersLinkAtTheSecondLevelOfTmpdirIsPassedOver) {
   RunResult result = edit((base() / "u" / "t").string(), (base() / "u" / "home").string(), 3);
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(expect::with_names_joined(result.err)
-                .find("tamiro: the text does not go under " + (base() / "vl").string() + ": another user owns it\n"),
+                .find("tamiro: not making the private directory under " + (base() / "vl").string() + ": another user owns it\n"),
             std::string::npos)
       << result.err;
   EXPECT_TRUE(read_text(base() / "marks" / "editing").starts_with("/tmp/tamiro-")) << read_text(base() / "marks" / "editing");

@@ -77,7 +77,7 @@ Table readme_table(const std::string& readme) {
     erase_all(line, "`");
     if (line.starts_with("| ") && std::isdigit(line[2])) {
       table[line[2] - '0'] = line.substr(6, line.size() - 8);
-    } else if (line.starts_with("A --edit")) {
+    } else if (line.starts_with("If a signal ends --edit")) {
       table[-1] = line + " ";
     } else if (table.contains(-1) && table[-1].find(". ") == std::string::npos && !line.empty()) {
       table[-1] += line + " ";
@@ -117,16 +117,29 @@ std::string help_in(const char* locale) {
   return sandbox.run("", options).out;
 }
 
+// README.txt leaves out what cannot happen on Windows: a terminal without
+// a converter, and a set-id bit or a capability lost in a rewrite in place.
+Table on_windows(Table table, const std::vector<std::pair<int, std::string>>& posix_only) {
+  for (const auto& [status, clause] : posix_only) erase_all(table[status], clause);
+  return table;
+}
+const std::vector<std::pair<int, std::string>> posix_only_english = {
+    {1, ", or when the terminal's character set has no converter on this system"},
+    {3, ", or when the file was rewritten in place but a set-id bit or a capability could not be set again"}};
+const std::vector<std::pair<int, std::string>> posix_only_japanese = {
+    {1, "、または端末の文字コードを変換する機能がシステムにないとき"},
+    {3, "や、その場で書き換えたファイルの setuid/setgid ビットやケーパビリティを戻せなかったとき"}};
+
 TEST(ExitStatus, TheWrittenOutTablesAreTheSame) {
   std::string english_page = read_text(std::string(TAMIRO_DOC) + "/tamiro.1.in");
   std::string japanese_page = read_text(std::string(TAMIRO_DOC) + "/ja/tamiro.1.in");
   Table english = man_table(english_page, ".SH EXIT STATUS", " ");
   ASSERT_EQ(english.size(), 5u) << "0 to 3 and the signal";
   EXPECT_EQ(readme_table(read_text(TAMIRO_README)), english);
-  EXPECT_EQ(plain_table(windows_readme(), "Exit status:", " "), english);
+  EXPECT_EQ(plain_table(windows_readme(), "Exit status:", " "), on_windows(english, posix_only_english));
   Table japanese = man_table(japanese_page, ".SH 終了ステータス", "");
   ASSERT_EQ(japanese.size(), 5u) << "0 to 3 and the signal";
-  EXPECT_EQ(plain_table(windows_readme(), "終了ステータス\n---", ""), japanese);
+  EXPECT_EQ(plain_table(windows_readme(), "終了ステータス\n---", ""), on_windows(japanese, posix_only_japanese));
 }
 
 // Words of each case that every table, the help's lines too, names under
@@ -140,7 +153,7 @@ const Case cases[] = {
     {0, "done", "完了"},           {0, "cancelled", "取りやめ"},   {1, "kx.exe", "kx.exe"},
     {1, "input", "入力"},      {1, "save", "保存"},            {1, "editor", "エディター"},
     {2, "command line", "コマンドライン"}, {2, "text", "テキスト"}, {2, "nothing", "何も"},
-    {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "ケーパビリティ"},
+    {3, "output", "出力"},         {3, "confirm", "確認"},         {3, "capability", "setuid/setgid"},
     {1, "converter", "変換"},          {-1, "signal", "シグナル"},
 };
 

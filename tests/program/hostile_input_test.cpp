@@ -100,7 +100,7 @@ TEST_P(FullOutput, EndsWithStatus3) {
     options.environment.push_back("LC_ALL=C");
     RunResult result = sandbox.run(c.input, options);
     EXPECT_EQ(result.status, c.status) << c.input;
-    bool told = result.err.ends_with(as_written(build, "tamiro: done, but some output could not be written\n"));
+    bool told = result.err.ends_with(as_written(build, "tamiro: done, but some output could not be written: no space left on the disk\n"));
     EXPECT_EQ(told, c.status == 3) << c.input << ": status 1 keeps its meaning";
     bool saved = std::string(c.input).find('e') != std::string::npos;
     EXPECT_EQ(sandbox.target() != target, saved) << c.input << ": the save goes on";

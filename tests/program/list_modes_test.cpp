@@ -163,23 +163,55 @@ TEST(ListModes, StandardInputIsADash) {
   EXPECT_EQ(read_le16(sandbox.target(), built.block_offset + block_field::count), 0);
 }
 
+// A long option cut to a unique prefix, and --load=FILE, do what the full
+// form does: the same streams, status and file afterwards.
+TEST(ListModes, PrefixesAndJoinedValuesAreTheFullForms) {
+  struct Case {
+    std::vector<std::string> given;
+    std::vector<std::string> full;
+  };
+  const std::string list = "nickname\tJIRO\ndefinition\tNEW\tNEW.TXT\n";
+  for (const Case& c : {Case{{"--dum"}, {"--dump"}}, Case{{"--d"}, {"--dump"}}, Case{{"--load=-"}, {"--load", "-"}},
+                        Case{{"--lo", "-"}, {"--load", "-"}}, Case{{"--loa=list.txt"}, {"--load", "list.txt"}},
+                        Case{{"--load=--dump"}, {"--load", "--dump"}}}) {
+    RunResult results[2];
+    Bytes targets[2];
+    for (int form = 0; form < 2; ++form) {
+      Sandbox sandbox;
+      sandbox.write_target(small_spec());
+      write_file(sandbox.work() / "list.txt", list);
+      write_file(sandbox.work() / "--dump", list);
+      results[form] = sandbox.run(list, with(form == 0 ? c.given : c.full));
+      targets[form] = sandbox.target();
+    }
+    EXPECT_EQ(results[0].out, results[1].out) << c.given[0];
+    EXPECT_EQ(results[0].err, results[1].err) << c.given[0];
+    EXPECT_EQ(results[0].status, results[1].status) << c.given[0];
+    EXPECT_EQ(targets[0], targets[1]) << c.given[0];
+    EXPECT_EQ(results[1].status, 0) << c.given[0] << ": " << results[1].err;
+    if (c.full[0] == "--load") {
+      EXPECT_NE(targets[1], build_target(small_spec()).bytes) << c.given[0] << ": saved";
+    }
+  }
+}
+
 // Each problem with its line, in the help's language, and nothing written.
 TEST(ListModes, InvalidTextNamesItsLinesAndWritesNothing) {
   struct Case {
     std::vector<std::string> environment;
     std::string err;
   };
-  // Each message is followed by its line, indented, tabs as \t.
+  // Each message is followed by its line, marked with "  | ", tabs as \t.
   for (const Case& c : {Case{{"LC_ALL=C.UTF-8"},
-                             ":2: unknown keyword: a line is nickname or definition\n"
+                             ":2: unknown keyword: a line starts with nickname or definition\n"
                              ":3: the file name is longer than 12 bytes\n"
                              ":4: a bad escape: use \\\\, \\t, \\n, \\r, \\s, \\e or \\xHH\n"},
                         Case{{"LC_ALL=ja_JP.UTF-8"},
                              ":2: 不明なキーワードです。行は nickname か definition で始めてください。\n"
                              ":3: ファイル名が 12 バイトを超えています。\n"
                              ":4: エスケープが正しくありません。\\\\、\\t、\\n、\\r、\\s、\\e、\\xHH が使えます。\n"}}) {
-    const std::vector<std::string> lines = {"    definitoin\\tA\\tB\n", "    definition\\tA\\tTHIRTEEN.TXTX\n",
-                                            "    definition\\t\\q\\tB\n"};
+    const std::vector<std::string> lines = {"  | definitoin\\tA\\tB\n", "  | definition\\tA\\tTHIRTEEN.TXTX\n",
+                                            "  | definition\\t\\q\\tB\n"};
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     RunResult result = load(sandbox,
@@ -244,7 +276,7 @@ const StartUpCase start_up_cases[] = {
      "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n",
      "Error:ID\tＫＸ．ＥＸＥが異常です。\n\t\tファイル：kx.exe\n"},
     {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
-     "\n\t235\t209\ntamiro: kx.exe is damaged: its block ends at the first offset, not the second\n"
+     "tamiro: kx.exe is damaged: its block ends at offset 0x235, not 0x209\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
      "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"
      "\t\tファイル：kx.exe\n"},
@@ -402,8 +434,8 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(result.status, 0) << c.file << "\n" << result.err;
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
       std::string told = *c.read_as == '\0' ? ""
-                                              : "tamiro: " + path + " is read as " + c.read_as +
-                                                    ", in which its check line reads right\n";
+                                              : "tamiro: reading " + path + " as " + c.read_as +
+                                                    ", where its check line reads right\n";
       EXPECT_EQ(expect::with_names_joined(result.err), told + "tamiro: saved; 1 entry changed\n") << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
@@ -415,6 +447,19 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(result.err.find("PowerShell"), std::string::npos) << c.file;
       EXPECT_EQ(sandbox.target(), target) << c.file;
     }
+  }
+  // Standard input is named as such, not as "-".
+  for (bool japanese : {false, true}) {
+    Sandbox sandbox;
+    sandbox.write_target(sample_spec());
+    RunResult result = sandbox.run(read_text(base / "ansi.txt"),
+                                   with({"--load", "-"}, {japanese ? "LC_ALL=ja_JP.UTF-8" : "LC_ALL=C.UTF-8"}));
+    EXPECT_EQ(result.err, japanese ? "tamiro: 標準入力を Shift_JIS として読み込みました（確認行が正しく読めるため）。\n"
+                                     "tamiro: 1 件の項目を変更して保存しました。\n"
+                                   : "tamiro: reading standard input as Shift_JIS, where its check line reads right\n"
+                                     "tamiro: saved; 1 entry changed\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(sandbox.target(), reference.target());
   }
 }
 
@@ -444,12 +489,12 @@ TEST(ListModes, DumpReadBackByAJisX0201TableIsRefusedWithItsFault) {
                                 "      code page 932, which reads every escape as text. Load the Shift_JIS file\n"
                                 "      itself, which tamiro reads, or convert that file again with\n"
                                 "      iconv -f CP932 (or nkf -x --ic=CP932)\n"
-                                "    # tamiro: check 漢字かなカナｶﾅ\u00A5\u203E\n"},
+                                "  | # tamiro: check 漢字かなカナｶﾅ\u00A5\u203E\n"},
         Case{"typed.txt", typed + ":11:\n"
                                   "    U+00A5, the yen sign, which no dump holds: a Shift_JIS table that is not\n"
                                   "      code page 932 made it of a backslash, or a Mac's yen key typed it. Write\n"
                                   "      a backslash as \\\\ (on a Mac, Option with the yen key types \\)\n"
-                                  "    definition\\tAAA\\tC:\u00A5DOS\n"}}) {
+                                  "  | definition\\tAAA\\tC:\u00A5DOS\n"}}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     RunResult result = sandbox.run("", with({"--load", (base / c.file).string()}));

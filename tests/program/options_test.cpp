@@ -24,8 +24,15 @@ const std::string usage_english =
     "  q     quit without writing\n"
     "  ?     show the commands\n"
     "\n"
+    "Options:\n"
+    "  -h, --help   print this usage and exit\n"
+    "  --version    print the version, the copyright and the licence, and exit\n"
+    "  --           end the options, for a path that starts with -\n"
+    "A long option may be cut to a prefix that no other option starts with, and\n"
+    "--load FILE may be written --load=FILE.\n"
+    "\n"
     "The list as text, in UTF-8 (or Shift_JIS under a Shift_JIS locale):\n"
-    "  --dump       print the nickname and the definitions, one a line\n"
+    "  --dump       print the nickname and the definitions, one per line\n"
     "  --load FILE  check a text as a whole and save it (- for standard input)\n"
     "  --edit       edit the text in $VISUAL or $EDITOR, then check and save it\n"
     "\n"
@@ -36,7 +43,7 @@ const std::string usage_english =
     "  2  a command line or a text tamiro does not take; nothing is written\n"
     "  3  done, but some output was lost or the disk did not confirm the save,\n"
     "     or a set-id bit or a capability was lost in a rewrite in place\n"
-    "  A --edit that a signal ended ends by that signal.\n"
+    "  If a signal ends --edit, tamiro ends by the same signal.\n"
     "\n"
     "For details, see man tamiro.\n";
 
@@ -62,6 +69,13 @@ const std::string usage_japanese = (
     "  q        書き込まずに中断します。\n"
     "  ?        コマンドの一覧を表示します。\n"
     "\n"
+    "オプション:\n"
+    "  -h, --help      この使い方を表示して終了します。\n"
+    "  --version       バージョン、著作権、ライセンスを表示して終了します。\n"
+    "  --              これ以降の引数をパスとして扱います。\n"
+    "長いオプションは、ほかのオプションと区別できる範囲で後ろを省略できます。\n"
+    "--load ファイル は --load=ファイル とも指定できます。\n"
+    "\n"
     "テキスト形式での入出力（UTF-8。Shift_JIS のロケールでは Shift_JIS）:\n"
     "  --dump          ニックネームと定義を一行に一つずつ標準出力に書き出します。\n"
     "  --load ファイル テキスト全体を検査してから保存します（- は標準入力）。\n"
@@ -69,14 +83,22 @@ const std::string usage_japanese = (
     "\n"
     "終了ステータス:\n"
     "  0  完了（テキスト形式では、変更がないときや取りやめたときも）\n"
-    "  1  kx.exe を読み込めない、入力の終わり、保存の失敗、エディターの異常終了、\n"
-    "     端末の文字コードを変換できない\n"
+    "  1  kx.exe を読み込めない、入力が終わった、保存に失敗した、\n"
+    "     エディターが異常終了した、端末の文字コードを変換できない\n"
     "  2  コマンドラインかテキストの誤り（何も書き込みません）\n"
     "  3  完了。ただし出力の一部を書き込めなかった、ディスクへの保存を確認できない、\n"
-    "     または上書き保存で set-id ビットかケーパビリティを設定し直せなかった\n"
+    "     または、その場での書き換えで setuid/setgid ビットなどを戻せなかった\n"
     "  --edit がシグナルで中断されたときは、同じシグナルで終了します。\n"
     "\n"
     "詳しくは man tamiro を参照してください。\n");
+
+// The name and version, the copyright, the licence, and no warranty.
+const std::string version_lines =
+    "tamiro " TAMIRO_VERSION "\n"
+    "Copyright (C) 2026 the tamiro authors\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 RunOptions with(std::vector<std::string> arguments, std::vector<std::string> environment) {
   RunOptions options;
@@ -100,8 +122,12 @@ const OptionCase option_cases[] = {
     {"help_in_japanese", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, usage_japanese},
     {"help_follows_lc_messages", {"--help"}, {"LC_ALL=", "LC_MESSAGES=ja_JP.SJIS", "LANG=C"}, usage_japanese},
     {"help_in_shift_jis", {"--help"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.SJIS"}, expect::sj(usage_japanese)},
-    {"version", {"--version"}, {}, "tamiro " TAMIRO_VERSION "\n"},
-    {"options_end_before_a_path", {"--version", "--", "kx.exe"}, {}, "tamiro " TAMIRO_VERSION "\n"},
+    {"version", {"--version"}, {}, version_lines},
+    {"version_in_japanese", {"--version"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, version_lines},
+    {"options_end_before_a_path", {"--version", "--", "kx.exe"}, {}, version_lines},
+    // A long option cut to a prefix that only it starts with.
+    {"unique_prefix", {"--vers"}, {}, version_lines},
+    {"one_letter_prefix", {"--h"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"}, usage_english},
 };
 
 class Options : public testing::TestWithParam<OptionCase> {};
@@ -134,6 +160,27 @@ TEST(Options, JapaneseHelpIsInTheLocalesEncoding) {
             expect::sj(usage_japanese));
 }
 
+// --help to a full disk: the run is done but for its output (status 3),
+// and standard error says why the output was lost.
+TEST(Options, HelpToAFullDiskSaysWhy) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string err;
+  };
+  for (const Case& c : {Case{{"LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"},
+                             "tamiro: done, but some output could not be written: no space left on the disk\n"},
+                        Case{{"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"},
+                             "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"
+                             "tamiro: ディスクの空き容量が不足しています。\n"}}) {
+    Sandbox sandbox;
+    RunOptions options = with({"--help"}, c.environment);
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    RunResult result = sandbox.run("", options);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 3);
+  }
+}
+
 // A command line that asks for nothing tamiro does: what is wrong, then the
 // usage, on standard error; status 2, and nothing is opened.
 struct UsageErrorCase {
@@ -159,6 +206,12 @@ const UsageErrorCase usage_error_cases[] = {
     {"two_list_modes", {"--dump", "--edit"}, english,
      "tamiro: only one of --help, --version, --dump, --load and --edit may be given\n"},
     {"load_without_a_file", {"--load"}, english, "tamiro: --load needs a file, or - for standard input\n"},
+    {"load_with_an_empty_value", {"--load="}, english, "tamiro: --load needs a file, or - for standard input\n"},
+    {"value_on_an_option_that_takes_none", {"--dump=list.txt"}, english, "tamiro: --dump takes no value\n"},
+    {"value_on_a_prefix_that_takes_none", {"--ed=vi"}, english, "tamiro: --edit takes no value\n"},
+    {"value_refused_in_japanese", {"--dump=x"}, japanese, "tamiro: --dump には値を指定できません。\n"},
+    {"no_prefix_of_a_longer_name", {"--dumpx"}, english, "tamiro: unknown option: --dumpx\n"},
+    {"short_options_take_no_prefix", {"-help"}, english, "tamiro: unknown option: -help\n"},
     {"dash_is_no_path", {"-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
     {"dash_after_the_end_of_options", {"--", "-"}, english, "tamiro: - is not a path; write ./- for a file named -\n"},
     {"unknown_option_in_japanese", {"--bogus"}, japanese, "tamiro: 不明なオプションです: --bogus\n"},

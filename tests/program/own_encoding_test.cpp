@@ -190,7 +190,7 @@ TEST(OwnEncodingEucJp, ProblemAndItsLineGoThroughTheBridge) {
   RunResult bridged = run("LC_ALL=ja_JP.eucJP");
   EXPECT_EQ(japanese.status, 2);
   EXPECT_EQ(bridged.status, 2);
-  EXPECT_NE(japanese.err.find("    definition\\t雑談\\q\\tCHAT.TXT\n"), std::string::npos) << japanese.err;
+  EXPECT_NE(japanese.err.find("  | definition\\t雑談\\q\\tCHAT.TXT\n"), std::string::npos) << japanese.err;
   EXPECT_EQ(from_euc_jp(bridged.err), japanese.err);
   EXPECT_EQ(sandbox.target(), before);
 }
@@ -208,7 +208,7 @@ TEST(OwnEncodingEucJp, ProblemAndItsLineWithoutTheBridgeAreAscii) {
   options.environment = {"LC_ALL=ja_JP.eucJP"};
   RunResult result = sandbox.run("", options);
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("    definition\\t????\\q\\tCHAT.TXT\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("  | definition\\t????\\q\\tCHAT.TXT\n"), std::string::npos) << result.err;
   for (char byte : result.err) EXPECT_LT(static_cast<unsigned char>(byte), 0x80) << result.err;
   EXPECT_EQ(sandbox.target(), before);
 }

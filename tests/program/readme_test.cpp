@@ -171,27 +171,13 @@ TEST(Readme, ScriptedExamplesDoWhatTheySay) {
 
 namespace {
 
-// The sample tool takes --help and refuses an unknown option: it never
-// writes a file named like an option.
-TEST(SampleTool, HelpAndUnknownOptionsWriteNoFile) {
-  Sandbox sandbox;
-  std::string tool = "'" + (program_folder() / "make-sample").string() + "'";
-  std::string in_work = "cd '" + sandbox.work().string() + "' && ";
-  EXPECT_EQ(std::system((in_work + tool + " --help >/dev/null").c_str()), 0);
-  EXPECT_NE(std::system((in_work + tool + " --bogus 2>/dev/null").c_str()), 0);
-  EXPECT_TRUE(sandbox.entries().empty()) << "no file named like an option";
-  EXPECT_EQ(std::system((in_work + tool + " -- sample.exe >/dev/null").c_str()), 0);
-  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"sample.exe"});
-}
-
-}  // namespace
-
-namespace {
-
-// README.txt is read in Notepad or a console of 80 columns: each of its lines
+// The users' READMEs, README.txt on Windows and the package's README, are
+// read in Notepad, a pager or a console of 80 columns: each of their lines
 // fits 79, a full-width character taking two.
-TEST(WindowsReadme, EveryLineFits79Columns) {
-  std::istringstream lines(read_text(TAMIRO_WINDOWS_README));
+class UsersReadme : public testing::TestWithParam<const char*> {};
+
+TEST_P(UsersReadme, EveryLineFits79Columns) {
+  std::istringstream lines(read_text(GetParam()));
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
@@ -204,5 +190,8 @@ TEST(WindowsReadme, EveryLineFits79Columns) {
     EXPECT_LE(columns, 79) << number << ": " << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UsersReadme, testing::Values(TAMIRO_WINDOWS_README, TAMIRO_USER_README),
+                         [](const auto& info) { return info.index == 0 ? "windows" : "package"; });
 
 }  // namespace

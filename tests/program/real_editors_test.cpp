@@ -151,7 +151,8 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   EXPECT_TRUE(fs::is_empty(base / "tmp")) << "the private folder is gone";
   std::string said = expect::with_names_joined(read_text(err));
   // kx.txt itself is the dump as it was: no command offers to load it.
-  EXPECT_EQ(said.find("to save the text, run"), std::string::npos) << said;
+  EXPECT_EQ(said.find("to write it into "), said.find("to write it into ", said.find("what you typed")))
+      << "only the typed line's own offer: " << said;
   std::vector<std::string> unsaved = after(said, "what you typed and did not save is in ");
   ASSERT_EQ(unsaved.size(), 1u) << said;
   EXPECT_NE(read_text(unsaved.front()).find("D.TXT"), std::string::npos)
@@ -160,7 +161,7 @@ TEST_P(RealEditors, TypedLineIsNamedWithTheWayBack) {
   std::string load;
   fs::path loaded_from = unsaved.front();
   if (recover.empty()) {
-    std::vector<std::string> loads = after(said, "to save it, run ");
+    std::vector<std::string> loads = after(said, "kx.exe, run ");
     ASSERT_FALSE(loads.empty()) << said;
     load = loads.back();
   } else {

@@ -797,7 +797,7 @@ TEST(Leftovers, AreNamedAtLoadAndNeverRemoved) {
     EXPECT_TRUE(stale.starts_with(".kx.exe.tamiro-")) << stale;
     EXPECT_EQ(read_file(sandbox.work() / stale), Bytes(70000, 0)) << "the stale file is as it was";
     EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save)) << "no byte of the stale file in it";
-    std::string named = expect::sj("中断された保存のファイルがあります（70000 バイト、2026-01-02 03:04）。\n"
+    std::string named = expect::sj("保存途中の一時ファイルがあります（70000 バイト、2026-01-02 03:04）。\n"
                                    "\t\t不要なら削除してください：rm -- '") +
                         stale + "'\n";
     EXPECT_NE(result.err.find(named), std::string::npos) << result.err;

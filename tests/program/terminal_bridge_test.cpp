@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +83,7 @@ const std::string typed_in_shift_jis = "\x91\xA3\x41\x91\xAA\x97\xAF";
 
 std::string unconverted(const char* charset) {
   return std::string("tamiro: no converter between the terminal's character set (") + charset +
-         ") and\n\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n";
+         ") and\nUTF-8 on this system; use a UTF-8 or Shift_JIS locale\n";
 }
 
 // True when this libc, the program's own, loads a locale of that name.
@@ -150,7 +151,7 @@ TEST(Bridge, LineEndingInsideACharacterIsRefused) {
   session.type("n\n");
   ASSERT_TRUE(session.wait_for(euc_jp("８字までです。）\n:"))) << session.screen();
   session.type("A\xA1\n");
-  ASSERT_TRUE(session.wait_for(euc_jp("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:")))
+  ASSERT_TRUE(session.wait_for(euc_jp("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:")))
       << session.screen();
   session.type("\n");
   ASSERT_TRUE(session.wait_for(euc_jp("コマンドを取りやめました。\n"))) << session.screen();
@@ -282,7 +283,7 @@ TEST_F(EucJpTerminal, MissingBridgeEndsTheRunBeforeTheDialogue) {
   EXPECT_EQ(session.wait_exit(), 1) << session.screen();
   EXPECT_EQ(session.screen(),
             "tamiro: no converter between the terminal's character set (EUC-JP) and\n"
-            "\t\tUTF-8 on this system; use a UTF-8 or Shift_JIS locale.\n");
+            "UTF-8 on this system; use a UTF-8 or Shift_JIS locale\n");
   EXPECT_EQ(sandbox_.target(), before);
   EXPECT_EQ(sandbox_.entries(), std::vector<std::string>{"kx.exe"});
 }
@@ -298,6 +299,90 @@ TEST_F(EucJpTerminal, MissingBridgeDoesNotMatterRedirected) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(slot_3_name(sandbox_), "\x93\xFA\x96\x7B");
   EXPECT_EQ(sandbox_.target(), saved_bytes(build_target(small_spec()).bytes, input));
+}
+
+// A Latin-1 terminal holds no Japanese: one line of ours in English says so
+// before the banner, at the terminal only; a redirected run keeps its
+// Shift_JIS bytes and gets no such line.
+class Latin1Terminal : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    locales_ = new fs::path(fs::temp_directory_path() / ("tamiro-latin1-" + std::to_string(getpid())));
+    fs::create_directories(*locales_);
+    std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + (*locales_ / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
+    made_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*locales_);
+    delete locales_;
+  }
+  void SetUp() override {
+    if (!made_) GTEST_SKIP() << "localedef could not make en_US.ISO-8859-1 (the package locales has its sources)";
+    if (!libc_takes_the_locale()) GTEST_SKIP() << "this libc has no Latin-1 locales (musl's are UTF-8 alone)";
+    sandbox_.write_target(small_spec());
+  }
+  // True when this libc, the program's own, reads the made locale as Latin-1.
+  static bool libc_takes_the_locale() {
+    const char* before = std::getenv("LOCPATH");
+    std::string kept = before != nullptr ? before : "";
+    ::setenv("LOCPATH", locales_->c_str(), 1);
+    bool taken = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr &&
+                 std::string(nl_langinfo(CODESET)).find("8859") != std::string::npos;
+    std::setlocale(LC_CTYPE, "C");
+    if (before != nullptr) {
+      ::setenv("LOCPATH", kept.c_str(), 1);
+    } else {
+      ::unsetenv("LOCPATH");
+    }
+    return taken;
+  }
+  std::vector<std::string> environment() const {
+    return {"LOCPATH=" + locales_->string(), "LC_ALL=en_US.ISO-8859-1", "TERM=xterm"};
+  }
+  static fs::path* locales_;
+  static bool made_;
+  Sandbox sandbox_;
+};
+fs::path* Latin1Terminal::locales_ = nullptr;
+bool Latin1Terminal::made_ = false;
+
+const std::string latin1_hint = "tamiro: ISO-8859-1 cannot show Japanese; set a UTF-8 locale (LANG=C.UTF-8)\n";
+
+TEST_F(Latin1Terminal, OneEnglishLineSaysWhyBeforeTheDialogue) {
+  Bytes before = sandbox_.target();
+  PtySession session(sandbox_.work(), environment());
+  ASSERT_TRUE(session.wait_for("(l,i,d,o,n,e,q,?)->")) << session.screen();
+  session.type("q\n");
+  ASSERT_TRUE(session.wait_for("(Y/N):")) << session.screen();
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  std::string screen = session.screen();
+  EXPECT_TRUE(screen.starts_with(latin1_hint + "????????????????????????????\t\n")) << screen;
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 'J'), 1) << "the hint once: " << screen;
+  EXPECT_EQ(sandbox_.target(), before);
+}
+
+// Standard error redirected and the terminal on the other streams: the
+// redirected stream keeps to the dialogue's own bytes.
+TEST_F(Latin1Terminal, RedirectedErrorsGetNoHintAtATerminal) {
+  PtySession session(sandbox_.work(), environment(), nullptr,
+                     {"/bin/sh", "-c", "exec \"$0\" 2>errors.txt", TAMIRO_BINARY});
+  session.type("q\n");
+  session.type("Y");
+  EXPECT_EQ(session.wait_exit(), 0) << session.screen();
+  std::string errors = read_text(sandbox_.work() / "errors.txt");
+  EXPECT_EQ(errors.find("cannot show Japanese"), std::string::npos) << errors;
+  EXPECT_TRUE(errors.starts_with(expect::banner)) << errors;
+}
+
+TEST_F(Latin1Terminal, RedirectedStreamsGetNoHint) {
+  RunOptions options;
+  options.environment = environment();
+  RunResult result = sandbox_.run("q\nY", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("cannot show Japanese"), std::string::npos) << result.err;
+  EXPECT_EQ(after_banner(result), expect::prompt + expect::sj("中断します。\n") + expect::confirm + "y\n");
 }
 
 }  // namespace

@@ -113,38 +113,38 @@ const TerminalCase terminal_cases[] = {
      no_exit},
     {"character_shift_jis_cannot_hold_is_refused_and_asked_again", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("😀\n"),
-      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
+      see("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:"), type("\n"),  // an empty line cancels
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
     // A line whose own end falls inside a character is refused as the same
     // bytes anywhere else in it are; nothing of it is stored.
     {"line_ending_inside_a_character_is_refused_and_asked_again", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("AB\xE3\x81\n"),
-      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
     // At a Shift_JIS terminal the bytes go in as typed, but not half a character.
     {"line_ending_after_a_lead_byte_at_a_shift_jis_terminal_is_refused", {"LANG=ja_JP.SJIS", "TERM=xterm"},
      {see(utf8_prompt), type("n\n"), see(to_sjis("８字までです。）\n:")), type("AB\x93\n"),
-      see(to_sjis("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:")), type("A\x93\xFA\n"),
+      see(to_sjis("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:")), type("A\x93\xFA\n"),
       see("A\x93\xFA" + to_sjis(" : これでよろしいですか？ (Y/N):")), type("n"),
       see(to_sjis("コマンドを取りやめました。\n")), type("q\n"), see(to_sjis(confirm_utf8)), type("Y")},
      0},
     // An overlong form of r is no r: taro typed so is refused, not stored.
     {"overlong_utf8_is_refused", utf8_terminal,
      {see(utf8_prompt), type("n\n"), see("８字までです。）\n:"), type("ta\xE0\x81\xB2o\n"),
-      see("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
+      see("Shift_JIS で表せない文字が含まれています。入力し直してください。\n:"), type("\n"),
       see("コマンドを取りやめました。\n"), type("q\n"), see(confirm_utf8), type("Y")},
      0},
     {"long_typed_line_is_too_long_not_unconvertible", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"), type(kanji_150 + "\n"),
-      see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("シフトＪＩＳ")},
+      see("会議名が長すぎます。最大 30 にしてください。\n会議名を入力してください。\n:"), never_seen("Shift_JIS で表せない")},
      no_exit},
     // A character Shift_JIS cannot hold counts only inside the 80 bytes a line keeps.
     {"unconvertible_character_past_the_kept_bytes_is_cut_off", utf8_terminal,
      {see(utf8_prompt), type("i\n"), see("会議名を入力してください。\n:"),
       type(std::string(40, 'x') + std::string(20, 'y') + "漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢😀\n"),
-      see("会議名が長すぎます。"), never_seen("シフトＪＩＳ")},
+      see("会議名が長すぎます。"), never_seen("Shift_JIS で表せない")},
      no_exit},
 };
 

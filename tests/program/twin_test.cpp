@@ -240,12 +240,12 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
     if (list_mode) {
       EXPECT_EQ(result.status, 3);
       EXPECT_EQ(result.err,
-                "tamiro: kx.exe is saved, but the write took what could not be set again:\nthe set-user-ID bit\n");
+                "tamiro: kx.exe is saved, but these were cleared and could not be restored:\nthe set-user-ID bit\n");
       EXPECT_NE(sandbox.target(), small_target());
     } else {
       // Said after each e, and again at q before its own lines; no command
       // was cancelled, since the file was written.
-      std::string lost = expect::saved_privileges_lost + expect::sj("\t\t失われた特権：setuid ビット\n");
+      std::string lost = expect::saved_privileges_lost + expect::sj("\t\t戻せなかった権限：setuid ビット\n");
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n" + lost + "\n" +
                                           expect::prompt + expect::write_back + "y\n" + lost + "\n" +
@@ -283,7 +283,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
   Bytes record = read_file(log);
   EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos);
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_NE(result.err.find("tamiro: kx.exe is saved, but the write took what could not be set again:\n"
+  EXPECT_NE(result.err.find("tamiro: kx.exe is saved, but these were cleared and could not be restored:\n"
                             "the set-user-ID bit\n"),
             std::string::npos)
       << result.err;

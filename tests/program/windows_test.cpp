@@ -295,12 +295,14 @@ enum class Started { from_cmd, alone };
 class TmuxConsole {
  public:
   // Runs tamiro.exe in the sandbox's work folder; its exit status lands beside it.
-  explicit TmuxConsole(const Sandbox& sandbox, Started started = Started::from_cmd)
-      : TmuxConsole(sandbox.work(), sandbox.work().parent_path() / "io" / "status", started) {}
-  TmuxConsole(const fs::path& work, const fs::path& status, Started started)
+  // `arguments` go after the program as the shell reads them.
+  explicit TmuxConsole(const Sandbox& sandbox, Started started = Started::from_cmd, const std::string& arguments = "")
+      : TmuxConsole(sandbox.work(), sandbox.work().parent_path() / "io" / "status", started, arguments) {}
+  TmuxConsole(const fs::path& work, const fs::path& status, Started started, const std::string& arguments = "")
       : server_("tamiro-test-" + std::to_string(::getpid())), status_(status) {
-    std::string exe = started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
-                                                   : "'" + windows_program().string() + "'";
+    std::string exe = (started == Started::from_cmd ? "cmd /c '" + wine_path_of(windows_program()) + "'"
+                                                    : "'" + windows_program().string() + "'") +
+                      (arguments.empty() ? "" : " " + arguments);
     // The status is the program's: \$ keeps the shell that starts tmux from
     // putting its own in.
     std::string program = "env WINEDEBUG=-all LANG=C.UTF-8 " TAMIRO_WINE " " + exe + "; echo \\$? > '" +
@@ -439,6 +441,24 @@ TEST_F(OnWindowsConsole, AloneWaitsForAKeyBeforeClosing) {
   EXPECT_EQ(console.wait_exit(1500), -1) << "the window stays until a key";
   console.type("x");
   EXPECT_EQ(console.wait_exit(), 1) << console.screen();
+}
+
+// A name that Shift_JIS cannot hold shows as itself at the console, as the
+// list modes show it; the redirected stream keeps the dialogue's \xHH.
+TEST_F(OnWindowsConsole, NamesShowInUnicodeAtTheConsole) {
+  Sandbox sandbox;  // no such file: the run ends at once with the open failure, which names it
+  fs::create_directory(sandbox.work() / "café");
+  // Alone on its console, it waits for a key, so the screen can be read.
+  TmuxConsole console(sandbox, Started::alone, "'café\\kx.exe'");
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.wait_for("ファイル：café\\kx.exe\n", 30000)) << console.screen();
+  console.type("x");
+  EXPECT_EQ(console.wait_exit(), 1) << console.screen();
+  RunOptions options = under_wine();
+  options.arguments = {"café\\kx.exe"};
+  RunResult redirected = sandbox.run("", options);
+  EXPECT_NE(redirected.err.find(expect::sj("\t\tファイル：caf\\xC3\\xA9\\kx.exe\r\n")), std::string::npos)
+      << redirected.err;
 }
 
 }  // namespace
@@ -1004,15 +1024,15 @@ TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
   RunResult started = sandbox.run("", dialogue);
   EXPECT_EQ(started.err,
             with_crlf(expect::banner +
-                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存しようとした新しい内容です：.kx.exe.tamiro-77-0\n"
                                  "\t\tkx.exe に戻すには：\n") +
                       "\t\tcmd.exe:    " + new_image_from_cmd + "\n\t\tPowerShell: " + new_image_from_powershell + "\n" +
-                      expect::sj("中断された保存のファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（1452 バイト、2026-01-02 03:04）。\n"
                                  "\t\t保存前の内容です：.kx.exe.tamiro-77-0.old\n"
                                  "\t\tkx.exe に戻すには：\n") +
                       "\t\tcmd.exe:    " + old_image_from_cmd + "\n\t\tPowerShell: " + old_image_from_powershell + "\n" +
-                      expect::sj("中断された保存のファイルがあります（0 バイト、2026-01-02 03:04）。\n"
+                      expect::sj("保存途中の一時ファイルがあります（0 バイト、2026-01-02 03:04）。\n"
                                  "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
                                  "\t\trf1A2B.tmp\n"
                                  "\t\t不要なら削除してください：cmd.exe:    del /a \"rf1A2B.tmp\"\n") +
@@ -1141,9 +1161,9 @@ TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
     RunOptions options = copied ? copy_run_from(own) : under_wine();
     options.arguments = {"--edit"};
     RunResult result = sandbox.run("", options);
-    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor\n  (\"C:\\windows\\system32\\notepad.exe\")\n"
-                                    "  to close the file\ntamiro: the editor\n"
-                                    "  (\"C:\\windows\\system32\\notepad.exe\")\n"
+    EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
+                                    "  to close the file\n"
+                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
                                     "  failed with status 1; kx.exe is left as it is\n"))
         << copied;
     EXPECT_EQ(result.out, "") << copied;
@@ -1239,8 +1259,9 @@ TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
                      wine_path_of(root / "run.bat")};
   RunResult result = sandbox.run("", options);
   std::string editor = wine_path_of(root / "ed.bat");
-  // The editor's path is long enough for lines of their own (the sandbox's folder has a name of one length).
-  std::string said = with_crlf("tamiro: cannot start the editor\n  (" + editor + "):\n"
+  // The editor's path widens its line past 79 columns (the sandbox's folder
+  // has a name of one length): it breaks after the path.
+  std::string said = with_crlf("tamiro: cannot start the editor (" + editor + "):\n"
                                "  a % in the path, which cmd.exe expands\n"
                                "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
   EXPECT_EQ(result.err.substr(0, said.size()), said);

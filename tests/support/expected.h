@@ -44,8 +44,8 @@ inline const std::string save_open = sj("ＫＸのオープンに失敗しまし
 inline const std::string save_write = sj("ＫＸの書き出しに失敗しました。\n") + file_line("kx.exe");
 inline std::string load_reason(const char* reason) { return sj("\t\t理由：") + sj(reason) + sj("。\n"); }
 inline const std::string script_has_bom =
-    sj("標準入力の先頭に UTF-8 の BOM があります。\n"
-    "\t\tスクリプトはシフトＪＩＳで保存してください。\n");
+    sj("標準入力の先頭に UTF-8 の BOM があるため、入力を読み込みません。\n"
+    "\t\tスクリプトは Shift_JIS で保存してください。\n");
 inline const std::string save_unconfirmed = sj(
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n") + file_line("kx.exe");
@@ -59,10 +59,10 @@ inline const std::string no_space = sj("\t\t理由：ディスクの空き容量
 inline const std::string too_large = sj("\t\t理由：ファイルサイズの上限を超えます。\n");
 inline const std::string io_error = sj("\t\t理由：入出力エラーが発生しました。\n");
 inline const std::string immutable = sj("\t\t理由：ファイルに変更不可の属性が設定されています。\n");
-inline const std::string mode_not_kept = sj("\t\t理由：ファイルシステムがモードを保持しません。\n");
+inline const std::string mode_not_kept = sj("\t\t理由：ファイルシステムがパーミッションを保持しません。\n");
 inline const std::string folder_gone = sj("\t\t理由：ファイルのあったディレクトリが削除されています。\n");
 inline const std::string owned_by_another = sj("\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n");
-inline const std::string group_not_joined = sj("\t\t理由：setgid 先のグループに所属していません。\n");
+inline const std::string group_not_joined = sj("\t\t理由：ファイルの setgid グループに所属していません。\n");
 inline const std::string capability_held = sj("\t\t理由：ケーパビリティは root しか設定し直せません。\n");
 }  // namespace reason
 inline const std::string target_changed = sj(
@@ -72,7 +72,7 @@ inline const std::string target_changed_during_save = sj(
     "保存中にＫＸ．ＥＸＥがほかのプログラムで変更されました。書き込みを中止します。\n"
     "\t\tいったん q で中断し、tamiro を起動し直してください。\n");
 inline const std::string saved_privileges_lost =
-    sj("ＫＸ．ＥＸＥを書き換えましたが、書き込みで外れた特権を設定し直せませんでした。\n");
+    sj("ＫＸ．ＥＸＥを書き換えましたが、書き込みで解除された権限を戻せませんでした。\n");
 inline const std::string saved_without_lock =
     sj("ロックを使えないファイルシステムのため、ロックせずに保存しました。\n");
 
@@ -109,15 +109,16 @@ inline std::string nickname_confirm(const std::string& name) {
   return name + sj(" : これでよろしいですか？ (Y/N):");
 }
 inline const std::string not_in_shift_jis =
-    sj("シフトＪＩＳで表せない文字が含まれています。入力し直してください。\n");
+    sj("Shift_JIS で表せない文字が含まれています。入力し直してください。\n");
 
 // Standard error with each line that a long name broke joined again to the
 // line before it: a name's line and the rest of its text are indented by
 // two spaces, and the English texts had one space at each break.
-// A line indented further (a list text's line under its problem) stays.
+// A line indented further, or a list text's line marked "| " under its
+// problem, stays.
 inline std::string with_names_joined(std::string err) {
   for (std::size_t at = 0; (at = err.find("\n  ", at)) != std::string::npos;) {
-    if (err.compare(at + 3, 1, " ") == 0) {
+    if (err.compare(at + 3, 1, " ") == 0 || err.compare(at + 3, 2, "| ") == 0) {
       at += 3;
     } else {
       err.replace(at, 3, " ");

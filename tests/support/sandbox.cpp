@@ -249,6 +249,7 @@ fs::path Sandbox::binary_for(const RunOptions& options) {
   fs::path binary = options.program == Program::usual               ? fs::path(TAMIRO_BINARY)
                     : options.program == Program::named_sibling_only ? fs::path(TAMIRO_NAMED_SIBLING_BINARY)
                     : options.program == Program::no_bridge          ? fs::path(TAMIRO_NO_BRIDGE_BINARY)
+                    : options.program == Program::sample_maker       ? fs::path(TAMIRO_SAMPLE_MAKER)
                     : options.program == Program::unseen_attributes  ? fs::path(TAMIRO_UNSEEN_ATTRIBUTES_BINARY)
                                                                       : windows_program();
   if (options.unprivileged && running_as_root()) {

@@ -24,6 +24,7 @@ enum class Program {
   no_bridge,           // has no converter to a terminal of another character set
   unseen_attributes,   // as a host without attribute calls builds it, where the test build's differs
   windows,             // tamiro.exe, run under Wine
+  sample_maker,        // make-sample, the tool that writes a synthetic kx.exe
 };
 
 struct RunOptions {

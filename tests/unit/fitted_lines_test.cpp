@@ -39,20 +39,30 @@ const FitCase fit_cases[] = {
     {"short_name_stays_in_place", "tamiro: cannot read \x01: not found\n", "kx.txt",
      "tamiro: cannot read kx.txt: not found\n"},
     {"long_name_takes_its_colon_along", "tamiro: cannot read \x01: locked by another tamiro\n", long_name,
-     "tamiro: cannot read\n  " + long_name + ":\n  locked by another tamiro\n"},
+     "tamiro: cannot read " + long_name + ":\n  locked by another tamiro\n"},
     {"brackets_go_with_the_name", "tamiro: the editor (\x01) failed with status 255; kx.exe is left as it is\n",
-     long_name, "tamiro: the editor\n  (" + long_name + ")\n  failed with status 255; kx.exe is left as it is\n"},
+     long_name, "tamiro: the editor (" + long_name + ")\n  failed with status 255; kx.exe is left as it is\n"},
     {"name_at_the_end_of_its_line", "tamiro: your text and the editor's own files are kept in \x01\n", long_name,
      "tamiro: your text and the editor's own files are kept in\n  " + long_name + "\n"},
     {"particle_stays_with_the_name", "tamiro: \x01 を読み込めません（通常のファイルではありません）。\n",
-     long_name, "tamiro:\n  " + long_name + " を\n  読み込めません（通常のファイルではありません）。\n"},
+     long_name, "tamiro: " + long_name + " を\n  読み込めません（通常のファイルではありません）。\n"},
     {"full_width_brackets_and_particle",
      "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n", long_name,
-     "tamiro: エディター\n  （" + long_name + "）が\n  ファイルを閉じるのを待っています。\n"},
-    {"name_that_starts_its_line_stays", "tamiro: to save it, run\n  \x01\n", "tamiro --load " + long_name + long_name,
-     "tamiro: to save it, run\n  tamiro --load " + long_name + long_name + "\n"},
+     "tamiro: エディター（" + long_name + "）が\n  ファイルを閉じるのを待っています。\n"},
+    // A name too long to stand beside the words before it goes on a line of
+    // its own.
+    {"name_that_cannot_stand_beside_its_head",
+     "tamiro: the editor (\x01) failed with status 255; kx.exe is left as it is\n", long_name + long_name,
+     "tamiro: the editor\n  (" + long_name + long_name + ")\n  failed with status 255; kx.exe is left as it is\n"},
+    // At exactly 79 columns the line stays whole; at 80 it breaks.
+    {"exactly_79_columns_stay_one_line", "tamiro: cannot read \x01: not found\n", std::string(48, 'N'),
+     "tamiro: cannot read " + std::string(48, 'N') + ": not found\n"},
+    {"80_columns_break", "tamiro: cannot read \x01: not found\n", std::string(49, 'N'),
+     "tamiro: cannot read " + std::string(49, 'N') + ":\n  not found\n"},
+    {"name_that_starts_its_line_stays", "tamiro: to write it into kx.exe, run\n  \x01\n", "tamiro --load " + long_name + long_name,
+     "tamiro: to write it into kx.exe, run\n  tamiro --load " + long_name + long_name + "\n"},
     {"only_the_line_of_the_name_breaks", "tamiro: \x01 is saved, but the disk did not confirm it\nor an unmount\n",
-     long_name, "tamiro:\n  " + long_name + "\n  is saved, but the disk did not confirm it\nor an unmount\n"},
+     long_name, "tamiro: " + long_name + "\n  is saved, but the disk did not confirm it\nor an unmount\n"},
 };
 
 class FittedName : public testing::TestWithParam<FitCase> {};
@@ -72,11 +82,19 @@ TEST(FittedLines, ColumnsCountWideCharactersAndTabs) {
   EXPECT_EQ(columns_of("漢字", false), 4u);
   EXPECT_EQ(columns_of(sj("漢字"), true), 4u);
   EXPECT_EQ(columns_of("ｶﾅ", false), 2u);
+  // The half-width kana run from ｡ to ﾟ; the full-width letters just before
+  // them in Unicode are wide.
+  EXPECT_EQ(columns_of("｡ﾟ", false), 2u);
+  EXPECT_EQ(columns_of("ｙＹ～", false), 6u);
   EXPECT_EQ(columns_of("\t\tx", false), 17u);
 }
 
 TEST(FittedLines, DiagnosticGoesUnderItsPrefixOnlyWhereItMust) {
   EXPECT_EQ(fitted_diagnostic("list.txt:3:", "a field is missing", false), "list.txt:3: a field is missing\n");
+  // 11 columns, a space and 67: exactly 79 stay on one line; 80 do not.
+  std::string at_79(67, 'm');
+  EXPECT_EQ(fitted_diagnostic("list.txt:3:", at_79, false), "list.txt:3: " + at_79 + "\n");
+  EXPECT_EQ(fitted_diagnostic("list.txt:3:", at_79 + "m", false), "list.txt:3:\n    " + at_79 + "m\n");
   std::string where = long_name + ":99999:";
   EXPECT_EQ(fitted_diagnostic(where, "the text was converted on the way, and\n  its check line", false),
             where + "\n    the text was converted on the way, and\n      its check line\n");
@@ -117,6 +135,43 @@ TEST(FittedLines, EveryOwnTextFits79ColumnsWithALongName) {
         std::string said = voice.diagnostic(long_name + ":99999:", text::list_problem(index, 2000, "Shift_JIS"));
         EXPECT_TRUE(lines_fit(said, shift_jis, wide)) << "problem " << index << " japanese " << japanese << ": "
                                                       << wide;
+      }
+    }
+  }
+}
+
+// A name of 20 columns, the common case, is never put on a line of its own
+// away from what comes before it: a line that it widens past 79 columns
+// breaks after the name (and its colon or particle) only, in both
+// languages and both encodings; a diagnostic keeps such a FILE with its
+// line number.
+TEST(FittedLines, ATwentyColumnNameStaysBesideWhatPrecedesIt) {
+  const std::string name = "kx-backup-2026-1.exe";
+  ASSERT_EQ(name.size(), 20u);
+  std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
+  MemoryConsole memory("");
+  for (bool japanese : {false, true}) {
+    for (const Transcoder* encoding : std::initializer_list<const Transcoder*>{to_utf8.get(), nullptr}) {
+      OwnVoice voice(memory.console, japanese, encoding);
+      std::vector<OwnText> texts = text::every_own_text();
+      for (std::size_t index = 0; index < texts.size(); ++index) {
+        OwnText named = texts[index];
+        for (std::string* said : {&named.english, &named.japanese}) {
+          std::size_t mark = said->find('\x01');
+          if (mark != std::string::npos) said->replace(mark, 1, name);
+        }
+        std::string unbroken = voice.said(named);
+        std::string fitted = voice.said(texts[index], name);
+        std::size_t at = unbroken.find(name);
+        if (at == std::string::npos) continue;
+        EXPECT_EQ(fitted.substr(0, at + name.size()), unbroken.substr(0, at + name.size()))
+            << index << " japanese " << japanese << " shift_jis " << (encoding == nullptr);
+        std::string wide;
+        EXPECT_TRUE(lines_fit(fitted, encoding == nullptr, wide)) << index << ": " << wide;
+      }
+      for (std::size_t index = 0; index < text::list_problem_count; ++index) {
+        std::string said = voice.diagnostic(name + ":99999:", text::list_problem(index, 2000, "Shift_JIS"));
+        EXPECT_TRUE(said.starts_with(name + ":99999:")) << "problem " << index << " japanese " << japanese;
       }
     }
   }

@@ -29,7 +29,7 @@ const std::string header =
     "# tamiro: encoding UTF-8\n"
     "# tamiro: check 漢字かなカナｶﾅ\\~\n"
     "# The configuration block of kx.exe, for tamiro --load and tamiro --edit.\n"
-    "# One entry a line, its fields separated by one tab: one nickname line, and the\n"
+    "# One entry per line, fields separated by one tab: one nickname line, and the\n"
     "# definition lines in order (conference name, then file name), at most 10.\n"
     "# Limits, in Shift_JIS bytes (a double-byte character is two): nickname 8,\n"
     "# conference name 30, file name 12. Lines that start with # are comments.\n"

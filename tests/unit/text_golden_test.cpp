@@ -171,6 +171,7 @@ void add_dialogue_texts(TextList& list) {
   list.add("script_has_bom", text::script_has_bom);
   list.add("not_in_shift_jis", text::not_in_shift_jis);
   list.add("terminal_unconverted", text::terminal_unconverted("EUC-JP"));
+  list.add("terminal_without_japanese", text::terminal_without_japanese("ISO-8859-1"));
 }
 
 // The texts each host words its own way: the folder word, and the advice
@@ -184,13 +185,16 @@ bool differs_by_host(const OwnText& text) {
 void add_own_texts(TextList& list) {
   list.add("usage.posix", text::usage(false));
   list.add("usage.windows", text::usage(true));
+  list.add("version", text::version_lines("1.2.3"));
   list.add("unknown_option", text::unknown_option());
+  list.add("ambiguous_option", text::ambiguous_option());
+  list.add("value_not_taken", text::value_not_taken());
   list.add("option_after_path", text::option_after_path());
   list.add("second_path", text::second_path());
   list.add("two_requests", text::two_requests());
   list.add("no_file", text::no_file());
   list.add("dash_path", text::dash_path());
-  list.add("output_lost", text::output_lost());
+  list.add("output_lost", text::output_lost(FileFault::failed));
   for (std::size_t index = 0; index < text::list_problem_count; ++index) {
     OwnText problem = text::list_problem(index, 2000, "Shift_JIS");
     list.add(named(named("list_problem.", std::to_string(index)), differs_by_host(problem) ? this_host : ""), problem);
@@ -202,6 +206,7 @@ void add_own_texts(TextList& list) {
   for (auto [fault, name] : faults) {
     std::string suffix = named(".", name);
     list.add(named("unreadable_file", suffix), text::unreadable_file(fault));
+    list.add(named("output_lost", suffix), text::output_lost(fault));
     list.add(named("target_unopened", suffix), text::target_unopened(fault));
     list.add(named("target_unread", suffix), text::target_unread(fault));
     list.add(named("save_unopened", suffix), text::save_unopened(fault));
@@ -212,7 +217,11 @@ void add_own_texts(TextList& list) {
   list.add("no_memory", text::no_memory());
   list.add("block_without_signature", text::block_without_signature());
   list.add("block_without_end_marker", text::block_without_end_marker());
-  list.add("block_misplaced", text::block_misplaced());
+  LocatedBlock misplaced;
+  misplaced.error = LocateError::layout_mismatch;
+  misplaced.marker_found_at = 0x235;
+  misplaced.marker_expected_at = 0x209;
+  list.add("block_misplaced", text::block_misplaced(misplaced));
   list.add("block_of_another_version", text::block_of_another_version());
   list.add("block_count_wrong", text::block_count_wrong());
   list.add("save_refused_as_changed", text::save_refused_as_changed());
@@ -228,10 +237,10 @@ void add_own_texts(TextList& list) {
   list.add("quick_return", text::quick_return());
   list.add("edit_again", text::edit_again());
   list.add("text_kept", text::text_kept());
-  list.add("save_it_with", text::save_it_with());
+  list.add("write_it_with", text::write_it_with());
   list.add("text_not_a_file", text::text_not_a_file());
   list.add("folder_kept", text::folder_kept());
-  list.add("save_the_text_with", text::save_the_text_with());
+  list.add("command_to_run", text::command_to_run());
   list.add("unsaved_text_in", text::unsaved_text_in());
   list.add("recover_it_with", text::recover_it_with());
   list.add("then_save_it_with", text::then_save_it_with());

@@ -25,7 +25,11 @@ struct Charsets {
   std::unique_ptr<Transcoder> for_display;  // Shift_JIS to the terminal's set
   std::unique_ptr<Transcoder> from_typing;  // the terminal's set to Shift_JIS
   std::string unconverted;                  // a terminal's set that no converter takes
+  std::string without_japanese;             // a terminal's set that holds no Japanese
 };
+
+// A kana that every set that holds Japanese holds: あ, in Shift_JIS.
+constexpr std::string_view japanese_probe = "\x82\xA0";
 
 // Our codec for a UTF-8 terminal, the bytes as they are for a Shift_JIS one
 // (but for those that are no character, shown as a UTF-8 terminal shows
@@ -47,6 +51,9 @@ Charsets open_charsets(bool input_terminal, bool output_terminal, BridgeOpener o
   if (input_terminal) charsets.from_typing = open_bridge(charset.c_str(), BridgeDirection::from_terminal);
   if ((output_terminal && !charsets.for_display) || (input_terminal && !charsets.from_typing)) {
     charsets.unconverted = charset;
+  }
+  if (charsets.for_display && !charsets.for_display->convert_exactly(japanese_probe)) {
+    charsets.without_japanese = charset;
   }
   return charsets;
 }
@@ -75,6 +82,7 @@ class PosixHost final : public Host {
   Conventions conventions() const override { return {}; }
   bool shift_jis_texts() const override { return is_shift_jis_charset(terminal_charset()); }
   std::string unconverted_terminal_charset() const override { return charsets_.unconverted; }
+  std::string terminal_charset_without_japanese() const override { return charsets_.without_japanese; }
   std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const override {
     std::string charset = terminal_charset();
     if (is_shift_jis_charset(charset) || is_utf8_charset(charset)) return std::nullopt;

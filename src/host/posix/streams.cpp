@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/posix/ending_caught.h"
+#include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 
 // A signal that ends an --edit session ends a read that waits for an
@@ -36,7 +37,13 @@ bool FdStream::ready_within(int milliseconds) {
 }
 
 bool FdStream::write(const std::uint8_t* bytes, std::size_t count) {
-  return !closed_at_start_ && write_all(fd_, bytes, count);
+  if (closed_at_start_) {
+    fault_ = FileFault::failed;  // nothing to say: the stream was never there
+    return false;
+  }
+  if (write_all(fd_, bytes, count)) return true;
+  fault_ = last_fault();
+  return false;
 }
 
 bool is_terminal(int fd) {

@@ -13,10 +13,12 @@ class FdStream final : public ByteSource, public ByteSink {
   long read(std::uint8_t* buffer, std::size_t capacity) override;
   bool ready_within(int milliseconds) override;
   bool write(const std::uint8_t* bytes, std::size_t count) override;
+  FileFault fault() const override { return fault_; }
 
  private:
   int fd_;
   bool closed_at_start_;
+  FileFault fault_ = FileFault::none;
 };
 
 // True when `fd` is a terminal.

@@ -92,7 +92,9 @@ long ConsoleSource::read(std::uint8_t* buffer, std::size_t capacity) {
 
 bool HandleSink::write(const std::uint8_t* bytes, std::size_t count) {
   std::string text = with_crlf({reinterpret_cast<const char*>(bytes), count});
-  return write_all(handle_, text.data(), text.size());
+  if (write_all(handle_, text.data(), text.size())) return true;
+  fault_ = file_fault_of(GetLastError());
+  return false;
 }
 
 bool ConsoleSink::write(const std::uint8_t* bytes, std::size_t count) {

@@ -42,9 +42,11 @@ class HandleSink final : public ByteSink {
  public:
   explicit HandleSink(HANDLE handle) : handle_(handle) {}
   bool write(const std::uint8_t* bytes, std::size_t count) override;
+  FileFault fault() const override { return fault_; }
 
  private:
   HANDLE handle_;
+  FileFault fault_ = FileFault::none;
 };
 
 // UTF-16 text to the console.
