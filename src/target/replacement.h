@@ -15,6 +15,7 @@
 
 #include "target/changed_runs.h"
 #include "target/file_system.h"
+#include "target/temporary_names.h"
 
 enum class SaveError {
   none,
@@ -65,39 +66,27 @@ SaveReport save_over(FileSystem& files, const TargetPlace& place, KnownFile& kno
 
 // The names a sibling takes, hidden beside the target and unique to this
 // process and attempt: ".<name>.tamiro-<process>-<attempt>".
-inline constexpr int most_sibling_name_attempts = 100;
+template <typename Char>
+std::basic_string<Char> sibling_front(std::basic_string_view<Char> base) {
+  constexpr std::string_view middle = ".tamiro-";
+  std::basic_string<Char> front(1, static_cast<Char>('.'));
+  front += base;
+  front.append(middle.begin(), middle.end());
+  return front;
+}
 
 template <typename Char>
 std::basic_string<Char> sibling_name(std::basic_string_view<Char> base, unsigned long process, int attempt) {
-  std::string suffix = ".tamiro-" + std::to_string(process) + "-" + std::to_string(attempt);
-  std::basic_string<Char> name(1, static_cast<Char>('.'));
-  name += base;
-  name.append(suffix.begin(), suffix.end());
-  return name;
+  return numbered_name<Char>(sibling_front(base), process, attempt, {});
 }
 
 // True when `entry` bears a sibling's name for `base`, of any process and
 // attempt, or the short one a folder of short names gets.
 bool bears_sibling_name(std::string_view entry, std::string_view base);
 
-// What one try at a name gave.
-enum class NameTry { taken, done, too_long, failed };
-
 // Tries the sibling's names in turn until one is not taken. The name that
 // worked, or empty.
 template <typename Char, typename Try>
 std::basic_string<Char> try_sibling_names(std::basic_string_view<Char> base, unsigned long process, Try try_name) {
-  for (int attempt = 0; attempt < most_sibling_name_attempts; ++attempt) {
-    std::basic_string<Char> candidate = sibling_name(base, process, attempt);
-    switch (try_name(candidate)) {
-      case NameTry::done:
-        return candidate;
-      case NameTry::taken:
-        continue;
-      case NameTry::too_long:
-      case NameTry::failed:
-        return {};
-    }
-  }
-  return {};
+  return try_numbered_names<Char>(sibling_front(base), {}, process, try_name);
 }

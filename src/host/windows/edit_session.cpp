@@ -16,6 +16,7 @@
 #include "host/windows/program_search.h"
 #include "host/windows/replacement.h"
 #include "host/wtf8.h"
+#include "target/temporary_names.h"
 
 // The variable's value, however long (a PATH may pass 4096 characters).
 std::wstring windows_variable(const wchar_t* name) {
@@ -197,16 +198,15 @@ class WindowsEditSession final : public EditSession {
   std::optional<std::string> keep(const std::vector<std::string>& folders) override {
     if (!text_is_a_file()) return std::nullopt;
     for (const std::string& folder : folders) {
-      std::wstring base = from_wtf8(folder);
-      for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = base + L"\\tamiro-kept-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(attempt) + L".txt";
-        if (CopyFileW(file_.c_str(), path.c_str(), TRUE)) return to_wtf8(path);
-        if (!name_taken(GetLastError())) {
-          DeleteFileW(path.c_str());
-          break;
-        }
-      }
+      std::wstring front = from_wtf8(folder) + L"\\tamiro-kept-";
+      auto copy_to = [&](const std::wstring& name) {
+        if (CopyFileW(file_.c_str(), name.c_str(), TRUE)) return NameTry::done;
+        if (name_taken(GetLastError())) return NameTry::taken;
+        DeleteFileW(name.c_str());
+        return NameTry::failed;
+      };
+      std::wstring path = try_numbered_names<wchar_t>(front, L".txt", GetCurrentProcessId(), copy_to);
+      if (!path.empty()) return to_wtf8(path);
     }
     return std::nullopt;
   }
@@ -268,10 +268,11 @@ bool create_private_folder(const std::wstring& folder) {
 std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent) {
   std::wstring base = parent;
   if (!base.empty() && base.back() != L'\\') base += L'\\';
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::wstring folder = base + L"tamiro-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
-    if (create_private_folder(folder)) return std::make_unique<WindowsEditSession>(folder);
-    if (!name_taken(GetLastError())) return nullptr;
-  }
-  return nullptr;
+  auto make = [](const std::wstring& name) {
+    if (create_private_folder(name)) return NameTry::done;
+    return name_taken(GetLastError()) ? NameTry::taken : NameTry::failed;
+  };
+  std::wstring folder = try_numbered_names<wchar_t>(base + L"tamiro-", {}, GetCurrentProcessId(), make);
+  if (folder.empty()) return nullptr;
+  return std::make_unique<WindowsEditSession>(folder);
 }
