@@ -217,6 +217,23 @@ TEST(Bridge, HiddenConverterEndsTheRunBeforeTheBanner) {
   EXPECT_EQ(sandbox.target(), before);
 }
 
+// True when this libc, the program's own, reads the locale `name` made under
+// `locales` with a codeset whose name holds `codeset_word`.
+bool libc_reads_as(const fs::path& locales, const char* name, const char* codeset_word) {
+  const char* before = std::getenv("LOCPATH");
+  std::string kept = before != nullptr ? before : "";
+  ::setenv("LOCPATH", locales.c_str(), 1);
+  bool taken = std::setlocale(LC_CTYPE, name) != nullptr &&
+               std::string(nl_langinfo(CODESET)).find(codeset_word) != std::string::npos;
+  std::setlocale(LC_CTYPE, "C");
+  if (before != nullptr) {
+    ::setenv("LOCPATH", kept.c_str(), 1);
+  } else {
+    ::unsetenv("LOCPATH");
+  }
+  return taken;
+}
+
 // A real EUC-JP locale, made once for these tests: glibc names a locale's set
 // only for a locale it has.
 class EucJpTerminal : public testing::Test {
@@ -239,20 +256,7 @@ class EucJpTerminal : public testing::Test {
     sandbox_.write_target(small_spec());
   }
   // True when this libc, the program's own, reads the made locale as EUC-JP.
-  static bool libc_takes_the_locale() {
-    const char* before = std::getenv("LOCPATH");
-    std::string kept = before != nullptr ? before : "";
-    ::setenv("LOCPATH", locales_->c_str(), 1);
-    bool taken = std::setlocale(LC_CTYPE, "ja_JP.EUC-JP") != nullptr &&
-                 std::string(nl_langinfo(CODESET)).find("EUC") != std::string::npos;
-    std::setlocale(LC_CTYPE, "C");
-    if (before != nullptr) {
-      ::setenv("LOCPATH", kept.c_str(), 1);
-    } else {
-      ::unsetenv("LOCPATH");
-    }
-    return taken;
-  }
+  static bool libc_takes_the_locale() { return libc_reads_as(*locales_, "ja_JP.EUC-JP", "EUC"); }
   std::vector<std::string> environment() const {
     return {"LOCPATH=" + locales_->string(), "LC_ALL=ja_JP.EUC-JP", "TERM=xterm"};
   }
@@ -323,20 +327,7 @@ class Latin1Terminal : public testing::Test {
     sandbox_.write_target(small_spec());
   }
   // True when this libc, the program's own, reads the made locale as Latin-1.
-  static bool libc_takes_the_locale() {
-    const char* before = std::getenv("LOCPATH");
-    std::string kept = before != nullptr ? before : "";
-    ::setenv("LOCPATH", locales_->c_str(), 1);
-    bool taken = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr &&
-                 std::string(nl_langinfo(CODESET)).find("8859") != std::string::npos;
-    std::setlocale(LC_CTYPE, "C");
-    if (before != nullptr) {
-      ::setenv("LOCPATH", kept.c_str(), 1);
-    } else {
-      ::unsetenv("LOCPATH");
-    }
-    return taken;
-  }
+  static bool libc_takes_the_locale() { return libc_reads_as(*locales_, "en_US.ISO-8859-1", "8859"); }
   std::vector<std::string> environment() const {
     return {"LOCPATH=" + locales_->string(), "LC_ALL=en_US.ISO-8859-1", "TERM=xterm"};
   }
