@@ -139,13 +139,20 @@ struct InodeFlags {
   friend bool operator==(const InodeFlags&, const InodeFlags&) = default;
 };
 InodeFlags copyable_flags(int fd);
+// The sibling's own flags word as the steps below last read it, where the
+// host reads all flags in one word (Linux's FS_IOC_GETFLAGS): no write of
+// data changes a flag, so the step after the data takes this word in
+// place of another read, and only a flag set is read back.
+struct FlagsSeen {
+  std::optional<unsigned long> word;
+};
 // No copy-on-write, compression, the real-time flag and the extent size
 // hint, which a file takes only while it is empty: given to the sibling
 // before its data.
-bool set_flags_before_data(int fd, const InodeFlags& flags);
+bool set_flags_before_data(int fd, const InodeFlags& flags, FlagsSeen& seen);
 // The rest, after the data, then all of them checked; false when one did
 // not take.
-bool set_flags_after_data(int fd, const InodeFlags& flags);
+bool set_flags_after_data(int fd, const InodeFlags& flags, FlagsSeen& seen);
 
 // A new file at `pattern`, whose last `suffix_length` characters follow six
 // X's that are replaced to make the name unique (mkstemps; else mkstemp's

@@ -50,13 +50,12 @@ FileFault read_exactly_at(int fd, std::uint8_t* buffer, std::size_t count, off_t
   return FileFault::none;
 }
 
-FileFault read_afresh(int folder, const char* name, int held, std::uint8_t* buffer, std::size_t count) {
+FileFault read_afresh(int folder, const char* name, const FileIdentity& held, std::uint8_t* buffer, std::size_t count) {
   Descriptor fresh(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fresh.valid()) return last_fault();
   struct stat opened;
-  struct stat own;
-  if (::fstat(fresh.get(), &opened) != 0 || ::fstat(held, &own) != 0) return last_fault();
-  if (opened.st_dev != own.st_dev || opened.st_ino != own.st_ino) return FileFault::taken;
+  if (::fstat(fresh.get(), &opened) != 0) return last_fault();
+  if (!held.of(opened)) return FileFault::taken;
   return read_exactly_at(fresh.get(), buffer, count, 0);
 }
 

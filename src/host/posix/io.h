@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/posix/file_fault.h"
+#include "host/posix/stamp.h"
 #include "target/file_system.h"
 
 // Calls `call` again for as long as a signal interrupts it.
@@ -32,10 +33,10 @@ bool write_all_at(int fd, const std::uint8_t* bytes, std::size_t count, off_t of
 // failed, or `failed` where the file ends before them.
 FileFault read_exactly_at(int fd, std::uint8_t* buffer, std::size_t count, off_t offset);
 // `count` bytes from the start of `name` in `folder`, through a descriptor
-// opened afresh, which must be the file `held` has open (else `taken`): a
-// FUSE mount drops its cache of a file at each open, so another program's
-// write shows that the held descriptor's cache would hide.
-FileFault read_afresh(int folder, const char* name, int held, std::uint8_t* buffer, std::size_t count);
+// opened afresh, which must be the file `held` (else `taken`): a FUSE mount
+// drops its cache of a file at each open, so another program's write shows
+// that the held descriptor's cache would hide.
+FileFault read_afresh(int folder, const char* name, const FileIdentity& held, std::uint8_t* buffer, std::size_t count);
 
 // All that `fd` reads until its end, up to one byte past most_text_bytes,
 // or empty on an error.

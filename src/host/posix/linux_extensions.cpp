@@ -245,27 +245,37 @@ bool set_xfs(int fd, const InodeFlags& flags, unsigned int which, bool project) 
 }
 }  // namespace
 
-InodeFlags copyable_flags(int fd) {
+namespace {
+// The flags of `fd` a new file must carry, its word of flags already read.
+InodeFlags copyable_flags_of(int fd, unsigned long word) {
   InodeFlags flags;
-  flags.flags = flags_of(fd) & kept_flags;
+  flags.flags = word & kept_flags;
   if (std::optional<struct fsxattr> attributes = xfs_attributes_of(fd)) take_xfs(*attributes, flags);
   return flags;
 }
+}  // namespace
+
+InodeFlags copyable_flags(int fd) { return copyable_flags_of(fd, flags_of(fd)); }
 
 // Those the file has from its folder (btrfs's C of a folder) and the
 // target has not are taken off too, while the file is empty.
-bool set_flags_before_data(int fd, const InodeFlags& flags) {
+bool set_flags_before_data(int fd, const InodeFlags& flags, FlagsSeen& seen) {
   unsigned long now = flags_of(fd);
   unsigned long wanted = (now & ~before_data_flags) | (flags.flags & before_data_flags);
   if (wanted != now && !set_flags(fd, wanted)) return false;
+  seen.word = wanted == now ? std::optional<unsigned long>(now) : std::nullopt;  // a flag set is read back
   if ((flags.xfs_flags & xfs_before_data_flags) == 0) return true;
-  return set_xfs(fd, flags, xfs_before_data_flags, false);
+  return set_xfs(fd, flags, xfs_before_data_flags, false);  // xfs's own, which the word does not hold
 }
 
-bool set_flags_after_data(int fd, const InodeFlags& flags) {
-  unsigned long now = flags_of(fd);
-  if ((now & kept_flags) != flags.flags && !set_flags(fd, (now & ~kept_flags) | flags.flags)) return false;
-  if (copyable_flags(fd) == flags) return true;
+bool set_flags_after_data(int fd, const InodeFlags& flags, FlagsSeen& seen) {
+  unsigned long now = seen.word ? *seen.word : flags_of(fd);
+  if ((now & kept_flags) != flags.flags) {
+    if (!set_flags(fd, (now & ~kept_flags) | flags.flags)) return false;
+    now = flags_of(fd);  // what the file system took
+  }
+  seen.word = now;
+  if (copyable_flags_of(fd, now) == flags) return true;
   // The folder's project, or xfs's own flags, differ: given, then checked.
   return set_xfs(fd, flags, xfs_only_flags, true) && copyable_flags(fd) == flags;
 }

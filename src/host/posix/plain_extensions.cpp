@@ -58,9 +58,9 @@ InodeFlags copyable_flags(int fd) {
 }
 
 // No flag of these needs an empty file.
-bool set_flags_before_data(int, const InodeFlags&) { return true; }
+bool set_flags_before_data(int, const InodeFlags&, FlagsSeen&) { return true; }
 
-bool set_flags_after_data(int fd, const InodeFlags& wanted) {
+bool set_flags_after_data(int fd, const InodeFlags& wanted, FlagsSeen&) {
   if (wanted.flags == 0) return true;
   std::optional<unsigned long> now = flags_of(fd);
   if (!now) return false;
@@ -78,7 +78,7 @@ bool no_sibling_keeps_flags(int) { return false; }
 
 InodeFlags copyable_flags(int) { return {}; }
 
-bool set_flags_before_data(int, const InodeFlags&) { return true; }
+bool set_flags_before_data(int, const InodeFlags&, FlagsSeen&) { return true; }
 
-bool set_flags_after_data(int, const InodeFlags&) { return true; }
+bool set_flags_after_data(int, const InodeFlags&, FlagsSeen&) { return true; }
 #endif

@@ -30,9 +30,11 @@ namespace {
 constexpr int most_link_hops = 40;  // as the kernel allows before ELOOP
 
 // Where a name leads once its symbolic links are followed: the folder that
-// holds the real file, open, and the file's name in it.
+// holds the real file, and the file's name in it. The folder is the
+// caller's own until a link leads to another, which is then held here.
 struct Resolved {
-  Descriptor folder;
+  int folder;
+  Descriptor other_folder;
   std::string base;
 };
 
@@ -52,23 +54,26 @@ std::optional<std::string> read_link(int folder, const std::string& name) {
 // Follows the links one hop at a time, holding each folder as a descriptor
 // that needs no read right, so no path has to fit in PATH_MAX. Empty, with
 // errno set, when a folder on the way cannot be reached, or when `name` is
-// a link and links are not to be followed (ELOOP).
+// a link and links are not to be followed (ELOOP). A name in `start` whose
+// links are not followed is not looked at here: the open's O_NOFOLLOW
+// refuses a link with the same ELOOP.
 std::optional<Resolved> resolve(int start, const std::string& name, bool follow_links) {
-  Resolved at{open_folder_for_lookup(start, "."), name};
-  if (!at.folder.valid()) return std::nullopt;
+  Resolved at{start, Descriptor(), name};
+  if (!follow_links && name.find('/') == std::string::npos) return at;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
     std::size_t slash = at.base.rfind('/');
     if (slash != std::string::npos) {
       std::string folder = slash == 0 ? "/" : at.base.substr(0, slash);
-      at.folder = open_folder_for_lookup(at.folder.get(), folder.c_str());
-      if (!at.folder.valid()) return std::nullopt;
+      at.other_folder = open_folder_for_lookup(at.folder, folder.c_str());
+      if (!at.other_folder.valid()) return std::nullopt;
+      at.folder = at.other_folder.get();
       at.base.erase(0, slash + 1);
     }
     if (at.base.empty()) {
       errno = EISDIR;
       return std::nullopt;
     }
-    std::optional<std::string> link = read_link(at.folder.get(), at.base);
+    std::optional<std::string> link = read_link(at.folder, at.base);
     if (!link) {
       // Not a link (or not there): the open that follows tells which.
       if (posix_errors.not_a_link(errno)) return at;
@@ -93,13 +98,16 @@ bool same_change_time(const struct stat& a, const struct stat& b) {
 class PosixSibling final : public Sibling {
  public:
   // `folder` and `target` are the target's, held open by it for as long as
-  // the sibling lives; `old` is the target's status as read for the twin.
-  PosixSibling(int folder, std::string base, int target, const struct stat& old, Descriptor file, std::string name)
-      : folder_(folder), base_(std::move(base)), target_(target), old_(old), file_(std::move(file)),
-        name_(std::move(name)), flags_(copyable_flags(target)) {}
+  // the sibling lives; `old` and `attributes` are the target's status and
+  // attribute names as read for the twin.
+  PosixSibling(int folder, std::string base, int target, const FileIdentity& identity, const struct stat& old,
+               std::vector<std::string> attributes, Descriptor file, std::string name)
+      : folder_(folder), base_(std::move(base)), target_(target), identity_(identity), old_(old),
+        wanted_(std::move(attributes)), file_(std::move(file)), name_(std::move(name)),
+        flags_(copyable_flags(target)) {}
 
   // Flags that btrfs takes only on an empty file: false when they did not take.
-  bool take_flags_before_data() { return set_flags_before_data(file_.get(), flags_); }
+  bool take_flags_before_data() { return set_flags_before_data(file_.get(), flags_, own_flags_); }
   ~PosixSibling() override {
     if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
@@ -129,24 +137,31 @@ class PosixSibling final : public Sibling {
     return {refused, refused == Exchanged::failed ? last_fault() : FileFault::none};
   }
 
+  // The status is kept for own_name_has_twin_status(), which asks of the
+  // same moment.
   std::optional<FileStamp> stamp_at_own_name() const override {
+    came_out_.reset();
     struct stat status;
     if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
       return std::nullopt;
     }
+    came_out_ = status;
     return stamp_of(status);
   }
 
   FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
-    return read_afresh(folder_, name_.c_str(), target_, buffer, count);
+    return read_afresh(folder_, name_.c_str(), identity_, buffer, count);
   }
 
   // After a swap that gave the target's file the sibling's name, so that
-  // `target_` is what came out.
+  // `target_` is what came out, stamped a moment ago: its owner, mode,
+  // attributes and flags are those the sibling was made the twin of, as the
+  // twin's last check read the sibling.
   bool own_name_has_twin_status() const override {
-    struct stat came_out;
-    return name_leads_to(folder_, name_.c_str(), target_, came_out) && is_twin(came_out, target_, file_.get()) &&
-           same_attribute_values(target_, file_.get()) && copyable_flags(target_) == flags_;
+    std::vector<std::string> names;
+    return came_out_ && identity_.of(*came_out_) && attribute_names(target_, names) &&
+           is_twin(*came_out_, names, target_, twin_, wanted_, file_.get()) &&
+           same_attribute_values(target_, file_.get(), names) && copyable_flags(target_) == flags_;
   }
 
   Committed rename_over() override {
@@ -188,26 +203,38 @@ class PosixSibling final : public Sibling {
   // bits and capabilities), the attributes with the capability last, the
   // inode flags, then the mode with its set-id bits, and a check that all of
   // it held. What we may not give the sibling calls for a rewrite in place.
+  // The sibling's status and names are read again only after a step that
+  // may have changed them, and what the check below compares is what was
+  // read last; `twin_` keeps it for the look after a swap.
   CommitOutcome become_twin() {
     // A flag that no sibling may take, given since the first look.
     if (no_sibling_keeps_flags(target_)) return CommitOutcome::rewrite_in_place;
     struct stat now;
     if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
-    if ((now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) &&
-        ::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0) {
+    bool owner_set = now.st_uid != old_.st_uid || now.st_gid != old_.st_gid;
+    if (owner_set && ::fchown(file_.get(), old_.st_uid, old_.st_gid) != 0) return CommitOutcome::rewrite_in_place;
+    std::vector<std::string> present;
+    bool attributes_set = false;
+    if (!copy_attributes(target_, wanted_, file_.get(), present, attributes_set)) {
       return CommitOutcome::rewrite_in_place;
     }
-    if (!copy_attributes(target_, file_.get())) return CommitOutcome::rewrite_in_place;
-    if (!set_flags_after_data(file_.get(), flags_)) return CommitOutcome::rewrite_in_place;
+    if (!set_flags_after_data(file_.get(), flags_, own_flags_)) return CommitOutcome::rewrite_in_place;
     // A change of mode keeps a capability (only a new owner or a write
     // clears it); the check below would see one that went. Some file systems
     // refuse any fchmod, even one that changes nothing: none is made then.
-    // The mode is read again, as the new owner may have cleared set-id bits.
-    if (::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
-    if ((now.st_mode & 07777) != (old_.st_mode & 07777) && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
+    // The mode is read again where a new owner may have cleared set-id bits
+    // or an ACL attribute moved it.
+    if ((owner_set || attributes_set) && ::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
+    bool mode_set = (now.st_mode & 07777) != (old_.st_mode & 07777);
+    if (mode_set && ::fchmod(file_.get(), old_.st_mode & 07777) != 0) {
       return posix_errors.refused_by_file_system(errno) ? CommitOutcome::rewrite_in_place : CommitOutcome::failed;
     }
-    return is_twin(old_, target_, file_.get()) ? CommitOutcome::done : CommitOutcome::rewrite_in_place;
+    // What was set is read back: fchmod may drop S_ISGID without an error.
+    if ((owner_set || attributes_set || mode_set) && ::fstat(file_.get(), &now) != 0) return CommitOutcome::failed;
+    if (attributes_set && !attribute_names(file_.get(), present)) return CommitOutcome::rewrite_in_place;
+    twin_ = now;
+    return is_twin(old_, wanted_, target_, now, present, file_.get()) ? CommitOutcome::done
+                                                                       : CommitOutcome::rewrite_in_place;
   }
 
   // Just before the rename: a target whose status changed since the twin
@@ -219,6 +246,7 @@ class PosixSibling final : public Sibling {
       if (same_change_time(now, old_)) return CommitOutcome::done;
       old_ = now;
       flags_ = copyable_flags(target_);
+      if (!attribute_names(target_, wanted_)) return CommitOutcome::rewrite_in_place;
       if (CommitOutcome twin = become_twin(); twin != CommitOutcome::done) return twin;
     }
     errno = EAGAIN;
@@ -235,10 +263,15 @@ class PosixSibling final : public Sibling {
   int folder_;
   std::string base_;
   int target_;
+  FileIdentity identity_;  // the target's
   struct stat old_;
+  std::vector<std::string> wanted_;  // the target's attribute names, as listed with `old_`
+  struct stat twin_ {};  // the sibling's status as the twin's check read it last
   Descriptor file_;
   std::string name_;  // while the sibling has a name of its own
   InodeFlags flags_;  // the target's inode flags that the sibling must carry
+  FlagsSeen own_flags_;  // the sibling's own flags, as last read
+  mutable std::optional<struct stat> came_out_;  // after a swap: the status at the sibling's own name
   bool renamed_ = false;
   bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
 };
@@ -256,8 +289,8 @@ bool in_group(gid_t group) {
 class PosixSaveTarget final : public SaveTarget {
  public:
   PosixSaveTarget(Resolved at, Descriptor target, bool readable, SiblingNaming naming)
-      : naming_(naming), folder_(std::move(at.folder)), base_(std::move(at.base)), target_(std::move(target)),
-        readable_(readable) {}
+      : naming_(naming), folder_(at.folder), other_folder_(std::move(at.other_folder)), base_(std::move(at.base)),
+        target_(std::move(target)), readable_(readable) {}
 
   // flock, which other sessions and flock(1) take, and where the host has
   // one apart, the record lock that Wine, DOSBox, Samba and databases take.
@@ -273,24 +306,23 @@ class PosixSaveTarget final : public SaveTarget {
 
   long lock_holder() const override { return record_lock_holder(target_.get()); }
 
+  // The status is kept for the checks that follow it (read_only(),
+  // read_twin_source()), and with it the file's identity.
   std::optional<FileStamp> stamp() const override {
-    struct stat status;
-    if (::fstat(target_.get(), &status) != 0) return std::nullopt;
-    return stamp_of(status);
+    if (::fstat(target_.get(), &last_status_) != 0) return std::nullopt;
+    identity_ = identity_of(last_status_);
+    return stamp_of(last_status_);
   }
 
   // A file replaced since still matches its own descriptor, but no longer
-  // the name, and a removed one has no link left.
+  // the name; a removed one has no name left.
   bool still_named() const override {
-    struct stat opened;
-    return name_leads_to(folder_.get(), base_.c_str(), target_.get(), opened) && opened.st_nlink > 0;
+    struct stat named;
+    return name_leads_to(folder_, base_.c_str(), identity(), named);
   }
 
   // Root may write anything; a file without a write bit is still refused.
-  bool read_only() const override {
-    struct stat status;
-    return ::fstat(target_.get(), &status) == 0 && (status.st_mode & 0222) == 0;
-  }
+  bool read_only() const override { return (last_status_.st_mode & 0222) == 0; }
 
   bool readable() const override { return readable_; }
 
@@ -299,15 +331,21 @@ class PosixSaveTarget final : public SaveTarget {
   }
 
   FileFault read_afresh(std::uint8_t* buffer, std::size_t count) override {
-    return ::read_afresh(folder_.get(), base_.c_str(), target_.get(), buffer, count);
+    return ::read_afresh(folder_, base_.c_str(), identity(), buffer, count);
   }
 
+  // The status is the one the check's stamp() read a moment before on this
+  // descriptor: a change since moves the change time, which the sibling's
+  // last look and the rewrite in place compare. A capability is one of the
+  // attributes: where they are listed and it is not among them, it is none.
   bool read_twin_source() override {
-    if (::fstat(target_.get(), &status_) != 0) return false;
-    mount_root_ = is_mount_root(folder_.get(), base_.c_str());
-    capability_ = attribute_value(target_.get(), capability_attribute());
-    std::vector<std::string> names;
-    sibling_keeps_all_ = attribute_names(target_.get(), names) && !no_sibling_keeps_flags(target_.get());
+    status_ = last_status_;
+    mount_root_ = is_mount_root(folder_, base_.c_str());
+    bool listed = attribute_names(target_.get(), attributes_);
+    if (!listed || std::binary_search(attributes_.begin(), attributes_.end(), std::string(capability_attribute()))) {
+      capability_ = attribute_value(target_.get(), capability_attribute());
+    }
+    sibling_keeps_all_ = listed && !no_sibling_keeps_flags(target_.get());
     return true;
   }
 
@@ -331,15 +369,28 @@ class PosixSaveTarget final : public SaveTarget {
   Privileges restore_privileges(const Privileges& also) override;
 
  private:
+  // The file's identity, read once: an open descriptor's file never changes.
+  const FileIdentity& identity() const {
+    if (!identity_) {
+      struct stat status;
+      identity_ = ::fstat(target_.get(), &status) == 0 ? identity_of(status) : FileIdentity{};
+    }
+    return *identity_;
+  }
+
   SiblingNaming naming_;
-  Descriptor folder_;
+  int folder_;                // the folder the place holds, or `other_folder_`
+  Descriptor other_folder_;   // the folder a link led to
   std::string base_;  // the target's name in its folder
   Descriptor target_;
   bool readable_;
   bool mount_root_ = false;  // a file mounted on its own place (a bind mount)
   bool sibling_keeps_all_ = true;  // a new file can carry all that the target carries
   std::optional<std::string> capability_;
-  struct stat status_ {};
+  std::vector<std::string> attributes_;  // the names, as read for the twin
+  struct stat status_ {};  // as read for the twin
+  mutable struct stat last_status_ {};  // as stamp() read it last
+  mutable std::optional<FileIdentity> identity_;
 };
 
 // A write by anyone but a privileged process clears the set-id bits, and any
@@ -369,14 +420,14 @@ Privileges PosixSaveTarget::restore_privileges(const Privileges& also) {
 
 SiblingStart PosixSaveTarget::make_sibling() {
   std::string name;
-  Descriptor file = create_unnamed(folder_.get(), naming_);
-  if (!file.valid() && posix_errors.no_unnamed_files(errno)) file = create_hidden(folder_.get(), base_, name);
+  Descriptor file = create_unnamed(folder_, naming_);
+  if (!file.valid() && posix_errors.no_unnamed_files(errno)) file = create_hidden(folder_, base_, name);
   if (!file.valid()) {
     bool refused = posix_errors.refuses_new_files(errno);
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
-  auto sibling =
-      std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name));
+  auto sibling = std::make_unique<PosixSibling>(folder_, base_, target_.get(), identity(), status_, attributes_,
+                                                std::move(file), std::move(name));
   if (!sibling->take_flags_before_data()) return {nullptr, SiblingOutcome::rewrite_in_place};
   return {std::move(sibling), SiblingOutcome::made};
 }
@@ -408,10 +459,12 @@ SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool
   // so that a FIFO in the file's place cannot hang the open.
   constexpr int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   const char* base = resolved->base.c_str();
-  Descriptor target(::openat(resolved->folder.get(), base, O_RDWR | flags));
+  Descriptor target(::openat(resolved->folder, base, O_RDWR | flags));
   bool readable = target.valid();
-  if (!target.valid() && posix_errors.denied(errno)) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
-  if (!target.valid()) return {nullptr, open_fault(resolved->folder.get(), resolved->base)};
-  ::fcntl(target.get(), F_SETFL, ::fcntl(target.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!target.valid() && posix_errors.denied(errno)) target = Descriptor(::openat(resolved->folder, base, O_WRONLY | flags));
+  if (!target.valid()) return {nullptr, open_fault(resolved->folder, resolved->base)};
+  // O_NONBLOCK is the one status flag the open set: with none, the reads
+  // and writes wait as usual.
+  ::fcntl(target.get(), F_SETFL, 0);
   return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming)};
 }

@@ -29,6 +29,22 @@ inline bool name_leads_to(int folder, const char* name, int fd, struct stat& own
          named.st_dev == own.st_dev && named.st_ino == own.st_ino;
 }
 
+// Which file a status is of. An open descriptor's file never changes, so
+// its identity, read once, serves every later look at a name.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool of(const struct stat& status) const { return status.st_dev == device && status.st_ino == inode; }
+};
+
+inline FileIdentity identity_of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// True when `name` in `folder`, not followed if it is a link, is the file
+// `held`; `named` receives its status.
+inline bool name_leads_to(int folder, const char* name, const FileIdentity& held, struct stat& named) {
+  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.of(named);
+}
+
 inline FileStamp stamp_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::int64_t>(status.st_size), nanoseconds_of(modified_time(status)),

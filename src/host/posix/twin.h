@@ -3,14 +3,23 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "host/posix/extensions.h"
 
-// Gives `to` exactly the extended attributes of `from`, the capability last,
-// and what the host keeps apart of them (Darwin's ACL and creation date).
-bool copy_attributes(int from, int to);
-// True when `to` has the owner, the mode, the attribute names and what the
-// host keeps apart of `from`.
-bool is_twin(const struct stat& from, int from_fd, int to);
-// True when `to` has every extended attribute of `from` with the same value,
-// and no other.
-bool same_attribute_values(int from, int to);
+// Gives `to` exactly the extended attributes of `from` that `wanted` names
+// (the list of `from`'s attributes, as read a moment before), the capability
+// last, and what the host keeps apart of them (Darwin's ACL and creation
+// date). `present` receives `to`'s names as listed before, and `changed`
+// whether one was removed or set since (an ACL attribute moves the mode
+// too), so that only a change need be read back.
+bool copy_attributes(int from, const std::vector<std::string>& wanted, int to, std::vector<std::string>& present,
+                     bool& changed);
+// True when `to` (of status `to_status` and attribute names `to_names`) has
+// the owner, the mode and the attribute names of `from` (of status
+// `from_status` and names `from_names`), and what the host keeps apart.
+bool is_twin(const struct stat& from_status, const std::vector<std::string>& from_names, int from,
+             const struct stat& to_status, const std::vector<std::string>& to_names, int to);
+// True when `to` has the value of `from` for each attribute of `names`.
+bool same_attribute_values(int from, int to, const std::vector<std::string>& names);
