@@ -311,7 +311,8 @@ struct ReaderStart {
   FileFault fault = FileFault::failed;
 };
 
-// The target held for a load: open, but only for its status.
+// The target held for a load: open for its status, and, where the host
+// opened it for reading already, the reader's own descriptor too.
 class TargetFile {
  public:
   virtual ~TargetFile() = default;
@@ -401,8 +402,9 @@ class FileSystem {
   // Finds the target: `path` empty, kx.exe in the current folder; a folder,
   // kx.exe in it; a regular file, that file. Links are followed.
   virtual TargetSearch find_target(std::string_view path) = 0;
-  // Opens the file for its status only, which needs no read right: none
-  // when it is not there or cannot be examined.
+  // Opens the file for its status, which needs no read right (for reading
+  // too, where it may, so that the reader opens nothing more): none when it
+  // is not there or cannot be examined.
   virtual TargetFileStart open_for_status(const TargetPlace& place) = 0;
   // Opens the file at `place` for a save: for writing, and for reading where
   // it may, never creating, never truncating, never blocking on a FIFO. Its

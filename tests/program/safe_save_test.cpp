@@ -519,11 +519,11 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-// The sixth open in the folder makes the sibling: after its one listing (the
-// name as it lists it, and what interrupted saves left), kx.exe's status,
-// its read, the folder for the save and kx.exe for writing. Without the
-// Linux extensions, kx.exe's status needs no open of its own.
-int sibling_open_in_the_folder() { return linux_extensions ? 6 : 5; }
+// The third open in the folder makes the sibling: after kx.exe's read, which
+// gives its status too, and kx.exe for writing. The folder itself is opened
+// from outside it, and with the Linux extensions it is listed through that
+// descriptor; without them the listing opens it once more.
+int sibling_open_in_the_folder() { return linux_extensions ? 3 : 4; }
 const RefusalCase refusal_cases[] = {
     {"sibling_refused_EPERM", "openat:error=EPERM", true, 0644, true, true},
     {"sibling_refused_ENOSYS", "openat:error=ENOSYS", true, 0644, true, true},
@@ -970,19 +970,20 @@ constexpr const char* kill_at_own_access = "access:signal=KILL:when=2";
 
 // Each kill lands on a call the save makes before it fails on that disk:
 // without inodes the sibling is never made; without blocks its second write
-// fails, before the sibling is made the file's twin.
+// fails, before the sibling is made the file's twin. The mount-root test
+// (statx) and the list of attributes come with the check, after the lock.
 const FullDiskCase full_disks[] = {
     {"no_inodes", no_inodes, ""},
-    {"no_inodes", no_inodes, "readlinkat:signal=KILL"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=1"},
     {"no_inodes", no_inodes, "fcntl:signal=KILL:when=2"},
     {"no_inodes", no_inodes, "flock:signal=KILL"},
+    {"no_inodes", no_inodes, "statx:signal=KILL"},
     {"no_inodes", no_inodes, kill_at_own_access},
     {"no_blocks", no_blocks, ""},
-    {"no_blocks", no_blocks, "readlinkat:signal=KILL"},
     {"no_blocks", no_blocks, "fcntl:signal=KILL:when=1"},
     {"no_blocks", no_blocks, "flock:signal=KILL"},
-    {"no_blocks", no_blocks, "fgetxattr:signal=KILL"},
+    {"no_blocks", no_blocks, "statx:signal=KILL"},
+    {"no_blocks", no_blocks, "flistxattr:signal=KILL"},
     {"no_blocks", no_blocks, "write:signal=KILL:when=1"},
     {"no_blocks", no_blocks, "write:signal=KILL:when=2"},
 };
@@ -1002,8 +1003,11 @@ TEST_P(FullDisk, SaveFailsAndTheOldFileStaysWhole) {
   const std::string kill = disk.kill;
   if (!kill.empty() && !strace_available()) GTEST_SKIP() << strace_unavailable();
   if (injection_hits_the_sanitizer(kill)) GTEST_SKIP() << "the sanitizer's own calls come first";
-  if (!kill.empty() && !kill.starts_with("readlinkat") && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
-    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check, and a kill can leave its hidden sibling");
+  if (kill == "fcntl:signal=KILL:when=2") {
+    SKIP_IN_THE_PORTABLE_BUILD("takes no record lock, so its one fcntl call is the first");
+  }
+  if (!kill.empty() && !kill.starts_with("fcntl") && !kill.starts_with("flock")) {
+    SKIP_IN_THE_PORTABLE_BUILD("makes no /proc check and no statx call, and a kill can leave its hidden sibling");
   }
   Sandbox sandbox;
   Mount full = Mount::tmpfs(sandbox.work(), disk.options);

@@ -94,6 +94,9 @@ FileRights effective_file_rights();
 // The names in a folder but for . and .., read through a descriptor of its
 // own; empty when the folder cannot be listed.
 std::vector<std::string> entry_names(int folder);
+// The same, read through `folder` itself, a descriptor opened for reading
+// and not read before, where the host reads a listing that way.
+std::vector<std::string> entry_names_through(int folder);
 
 // Extended attributes. Where the file system keeps none, a file has none and
 // there is nothing to copy; where the host has no calls for them, they

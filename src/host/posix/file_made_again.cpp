@@ -71,7 +71,7 @@ class PosixNewFile final : public NewFile {
     return FileFault::none;
   }
 
-  FileFault flush_folder() override { return fault_unless(::flush_folder(folder_, file_.get()) == 0); }
+  FileFault flush_folder() override { return fault_unless(::flush_folder(folder_, false, file_.get()) == 0); }
 
   std::optional<FileStamp> stamp() const override {
     struct stat status;

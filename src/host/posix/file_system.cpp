@@ -43,7 +43,39 @@ class PosixReader final : public FileReader {
   FileStamp at_open_;
 };
 
-// The target held for its status only, which needs no read right.
+// Non-blocking, so that a FIFO in the target's place cannot hang the open.
+Descriptor open_target_for_reading(const PosixPlace& place) {
+  return Descriptor(::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+}
+
+// The target opened for reading: its status and its bytes come from one
+// descriptor, so that the reader's open is the status's own.
+class PosixReadableTarget final : public TargetFile {
+ public:
+  explicit PosixReadableTarget(Descriptor fd) : fd_(std::move(fd)) {}
+
+  std::optional<FileStamp> stamp() const override {
+    if (::fstat(fd_.get(), &status_) != 0) return std::nullopt;
+    status_read_ = true;
+    return stamp_of(status_);
+  }
+
+  // Nothing is read from what is no regular file (a device, a FIFO); the
+  // type of an open file never changes, so the stamp's status tells.
+  ReaderStart open_for_reading() override {
+    if (!fd_.valid() || (!status_read_ && !stamp())) return {nullptr, last_fault()};
+    if (!S_ISREG(status_.st_mode)) return {nullptr, FileFault::not_a_file};
+    return {std::make_unique<PosixReader>(fd_.release(), status_), FileFault::none};
+  }
+
+ private:
+  Descriptor fd_;
+  mutable struct stat status_ {};
+  mutable bool status_read_ = false;
+};
+
+// The target held for its status only, which needs no read right: where
+// it cannot be opened for reading.
 class PosixTargetFile final : public TargetFile {
  public:
   PosixTargetFile(const PosixPlace& place, StatusHold status) : place_(place), status_(std::move(status)) {}
@@ -54,10 +86,8 @@ class PosixTargetFile final : public TargetFile {
     return stamp_of(status);
   }
 
-  // Non-blocking, so that a FIFO in the target's place cannot hang the open,
-  // and nothing is read from what is no regular file (a device, a FIFO).
   ReaderStart open_for_reading() override {
-    Descriptor fd(::openat(place_.folder.get(), place_.name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor fd = open_target_for_reading(place_);
     struct stat status;
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return {nullptr, last_fault()};
     if (!S_ISREG(status.st_mode)) return {nullptr, FileFault::not_a_file};
@@ -99,6 +129,9 @@ class PosixFileSystem final : public FileSystem {
 
   TargetFileStart open_for_status(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
+    if (Descriptor readable = open_target_for_reading(at); readable.valid()) {
+      return {std::make_unique<PosixReadableTarget>(std::move(readable)), FileFault::none};
+    }
     std::optional<StatusHold> status = StatusHold::open(at.folder.get(), at.name);
     if (!status) return {nullptr, last_fault()};
     return {std::make_unique<PosixTargetFile>(at, std::move(*status)), FileFault::none};
@@ -111,7 +144,7 @@ class PosixFileSystem final : public FileSystem {
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    return open_posix_save_target(at.folder.get(), at.name, at.link, naming_);
+    return open_posix_save_target(at.folder.get(), at.folder_readable, at.name, at.link, naming_);
   }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {

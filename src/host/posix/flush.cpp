@@ -10,7 +10,8 @@
 #include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
-int flush_folder(int folder, int file) {
+int flush_folder(int folder, bool readable_already, int file) {
+  if (readable_already) return flush_file(folder);
   Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (readable.valid()) return flush_file(readable.get());
   return flush_file_system(file);

@@ -125,15 +125,19 @@ constexpr std::size_t record_length_at = 16;
 constexpr std::size_t record_name_at = 19;
 }  // namespace
 
+std::vector<std::string> entry_names(int folder) {
+  Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return {};
+  return entry_names_through(listing.get());
+}
+
 // Read straight through getdents64 into one buffer: the C library's
 // fdopendir would look at the descriptor twice more first.
-std::vector<std::string> entry_names(int folder) {
+std::vector<std::string> entry_names_through(int folder) {
   std::vector<std::string> names;
-  Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listing.valid()) return names;
   alignas(8) char records[32768];
   for (;;) {
-    long got = ::syscall(SYS_getdents64, listing.get(), records, sizeof records);
+    long got = ::syscall(SYS_getdents64, folder, records, sizeof records);
     if (got <= 0) break;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       std::string_view name(records + at + record_name_at);

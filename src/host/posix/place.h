@@ -13,7 +13,8 @@ struct PosixPlace final : TargetPlace {
   PosixPlace(Descriptor folder_in, std::string name_in, bool link_in)
       : folder(std::move(folder_in)), name(std::move(name_in)), link(link_in) {}
   bool through_link() const override { return link; }
-  Descriptor folder;  // O_PATH: needs no read right
+  Descriptor folder;  // open for reading where it may be, else O_PATH: needs no read right
+  bool folder_readable = false;  // `folder` was opened for reading: it can be listed and flushed
   std::string name;
   bool link;  // the name was a symbolic link when it was found
   std::string folder_as_given;  // the folder as the user named it, ending in a slash; empty for the current one

@@ -94,6 +94,9 @@ int make_unique_file(std::string& pattern, int suffix_length) {
   return -1;
 }
 
+// fdopendir would take the descriptor itself: the listing opens its own.
+std::vector<std::string> entry_names_through(int folder) { return entry_names(folder); }
+
 std::vector<std::string> entry_names(int folder) {
   std::vector<std::string> names;
   int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -100,9 +100,10 @@ class PosixSibling final : public Sibling {
   // `folder` and `target` are the target's, held open by it for as long as
   // the sibling lives; `old` and `attributes` are the target's status and
   // attribute names as read for the twin.
-  PosixSibling(int folder, std::string base, int target, const FileIdentity& identity, const struct stat& old,
-               std::vector<std::string> attributes, Descriptor file, std::string name)
-      : folder_(folder), base_(std::move(base)), target_(target), identity_(identity), old_(old),
+  PosixSibling(int folder, bool folder_readable, std::string base, int target, const FileIdentity& identity,
+               const struct stat& old, std::vector<std::string> attributes, Descriptor file, std::string name)
+      : folder_(folder), folder_readable_(folder_readable), base_(std::move(base)), target_(target),
+        identity_(identity), old_(old),
         wanted_(std::move(attributes)), file_(std::move(file)), name_(std::move(name)),
         flags_(copyable_flags(target)) {}
 
@@ -185,7 +186,7 @@ class PosixSibling final : public Sibling {
       renamed_ = true;
     }
     Committed settled{CommitOutcome::done};
-    if (flush_folder(folder_, file_.get()) != 0) settled = {CommitOutcome::unconfirmed, last_fault()};
+    if (flush_folder(folder_, folder_readable_, file_.get()) != 0) settled = {CommitOutcome::unconfirmed, last_fault()};
     settled.left_behind = left_behind;
     return settled;
   }
@@ -261,6 +262,7 @@ class PosixSibling final : public Sibling {
   }
 
   int folder_;
+  bool folder_readable_;  // opened for reading: flushed through its own descriptor
   std::string base_;
   int target_;
   FileIdentity identity_;  // the target's
@@ -288,9 +290,10 @@ bool in_group(gid_t group) {
 // The target, opened for the save, and the folder that holds it.
 class PosixSaveTarget final : public SaveTarget {
  public:
-  PosixSaveTarget(Resolved at, Descriptor target, bool readable, SiblingNaming naming)
-      : naming_(naming), folder_(at.folder), other_folder_(std::move(at.other_folder)), base_(std::move(at.base)),
-        target_(std::move(target)), readable_(readable) {}
+  PosixSaveTarget(Resolved at, bool folder_readable, Descriptor target, bool readable, SiblingNaming naming)
+      : naming_(naming), folder_(at.folder), folder_readable_(folder_readable && !at.other_folder.valid()),
+        other_folder_(std::move(at.other_folder)), base_(std::move(at.base)), target_(std::move(target)),
+        readable_(readable) {}
 
   // flock, which other sessions and flock(1) take, and where the host has
   // one apart, the record lock that Wine, DOSBox, Samba and databases take.
@@ -380,6 +383,7 @@ class PosixSaveTarget final : public SaveTarget {
 
   SiblingNaming naming_;
   int folder_;                // the folder the place holds, or `other_folder_`
+  bool folder_readable_;      // the place's own, opened for reading
   Descriptor other_folder_;   // the folder a link led to
   std::string base_;  // the target's name in its folder
   Descriptor target_;
@@ -426,8 +430,8 @@ SiblingStart PosixSaveTarget::make_sibling() {
     bool refused = posix_errors.refuses_new_files(errno);
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
-  auto sibling = std::make_unique<PosixSibling>(folder_, base_, target_.get(), identity(), status_, attributes_,
-                                                std::move(file), std::move(name));
+  auto sibling = std::make_unique<PosixSibling>(folder_, folder_readable_, base_, target_.get(), identity(), status_,
+                                                attributes_, std::move(file), std::move(name));
   if (!sibling->take_flags_before_data()) return {nullptr, SiblingOutcome::rewrite_in_place};
   return {std::move(sibling), SiblingOutcome::made};
 }
@@ -447,7 +451,7 @@ FileFault open_fault(int folder, const std::string& base) {
 
 }  // namespace
 
-SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
+SaveTargetStart open_posix_save_target(int folder, bool folder_readable, const std::string& name, bool through_link,
                                        SiblingNaming naming) {
   // A name that was the file itself at load and is a link now is a change:
   // the save makes nothing outside the folder held since.
@@ -466,5 +470,5 @@ SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool
   // O_NONBLOCK is the one status flag the open set: with none, the reads
   // and writes wait as usual.
   ::fcntl(target.get(), F_SETFL, 0);
-  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming)};
+  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), folder_readable, std::move(target), readable, naming)};
 }

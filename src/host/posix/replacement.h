@@ -8,5 +8,7 @@
 
 // Opens `name` in `folder` for a save: its links followed from there when it
 // was a link at load (`through_link`), else refused as not_a_file if it is one.
-SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
+// `folder_readable`: the folder was opened for reading, and can be flushed
+// through its own descriptor.
+SaveTargetStart open_posix_save_target(int folder, bool folder_readable, const std::string& name, bool through_link,
                                        SiblingNaming naming);

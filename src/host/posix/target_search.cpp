@@ -18,6 +18,12 @@
 
 namespace {
 
+// The target's folder, held open, and whether it was opened for reading.
+struct HeldFolder {
+  Descriptor fd;
+  bool readable = false;
+};
+
 // The folder's entries that may stand for `wanted`, with what each leads
 // to; empty when the folder cannot be listed.
 std::vector<FolderEntry> entries_like(int folder, const std::vector<std::string>& names, const std::string& wanted) {
@@ -63,11 +69,12 @@ std::string listed_name(int folder, const std::vector<std::string>& names, const
 // `wanted` in the folder: the exact name when anything has it, else the one
 // entry that answers to it by case. The user named the folder `given`
 // (ending in a slash, or empty for the current folder).
-TargetSearch find_in(Descriptor folder, const std::string& wanted, const std::string& given) {
+TargetSearch find_in(HeldFolder held, const std::string& wanted, const std::string& given) {
+  Descriptor& folder = held.fd;
   if (!folder.valid()) return {nullptr, {}, last_fault()};
   struct stat status;
   std::string name;
-  std::vector<std::string> names = entry_names(folder.get());
+  std::vector<std::string> names = held.readable ? entry_names_through(folder.get()) : entry_names(folder.get());
   if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     name = listed_name(folder.get(), names, wanted, status);
   } else {
@@ -77,12 +84,20 @@ TargetSearch find_in(Descriptor folder, const std::string& wanted, const std::st
     name = std::move(candidates.front());
   }
   auto place = std::make_unique<PosixPlace>(std::move(folder), std::move(name), S_ISLNK(status.st_mode));
+  place->folder_readable = held.readable;
   place->folder_as_given = given;
   place->listed_names = std::move(names);
   return {std::move(place), {}};
 }
 
-Descriptor open_folder(const std::string& path) { return open_folder_for_lookup(AT_FDCWD, path.c_str()); }
+// Opened for reading where its rights allow, so that the one descriptor
+// serves the listing, the lookups and the flush after a save; else for
+// lookups only.
+HeldFolder open_folder(const std::string& path) {
+  Descriptor readable(::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.valid()) return {std::move(readable), true};
+  return {open_folder_for_lookup(AT_FDCWD, path.c_str()), false};
+}
 
 }  // namespace
 
