@@ -223,7 +223,8 @@ class SaveTarget {
   // `count` bytes from the start, read through a descriptor opened afresh
   // at the name and checked to be this file, so that no cache of the held
   // descriptor (a FUSE mount's) hides another program's write; `taken` when
-  // the name leads to another file.
+  // the name leads to another file, so that the read is a look at the name
+  // as still_named() is.
   virtual FileFault read_afresh(std::uint8_t* buffer, std::size_t count) = 0;
   // Reads what a twin and a rewrite in place must keep: owner, mode,
   // attributes, the privileges a write clears. Once, after the bytes were

@@ -277,16 +277,16 @@ class Save {
   // re-check, so that no chmod falls between the two; its mode is what the
   // swap must find. Empty when the look passes; else the refusal.
   std::optional<SaveReport> last_look(const std::optional<FileStamp>& status) {
-    if (!status || !target_->still_named() || !same_but_for_status(*status, checked_)) {
-      return refused(SaveError::changed_during_save);
-    }
+    if (!status || !same_but_for_status(*status, checked_)) return refused(SaveError::changed_during_save);
     if (on_disk_) {
       // Another writer may keep the size and put the times back; the bytes
-      // tell, read afresh where no cache can hide them.
+      // tell, read afresh where no cache can hide them. That read opens the
+      // name and finds this very file there, or says `taken`: it is the
+      // look at the name too.
       FileFault read = target_->read_afresh(looked_.get(), image_.size());
       if (read == FileFault::io_error) return refused(SaveError::write_failed, read);
       if (read != FileFault::none || !same_as_checked(looked_.get())) return refused(SaveError::changed_during_save);
-    } else if (status->changed != checked_.changed) {
+    } else if (!target_->still_named() || status->changed != checked_.changed) {
       return refused(SaveError::changed_during_save);  // bytes that cannot be read cannot clear a moved change time
     }
     looked_at_ = *status;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/posix/descriptor.h"
+#include "host/posix/stamp.h"
 
 // A folder held for looking names up in it, which needs no read right where
 // the host allows (O_PATH; O_SEARCH; else a folder opened for reading).
@@ -62,10 +63,12 @@ int flush_to_disk(int fd);
 // the host's sync() only schedules the writes and so confirms nothing.
 int flush_file_system(int fd);
 
-// True when `name` in `folder` is a mount point of its own (a bind-mounted
-// file), which no rename replaces. False where the host cannot tell: the
-// rename's EBUSY or EXDEV then tells.
-bool is_mount_root(int folder, const char* name);
+// What `name` in `folder` is, not followed if it is a link: the file's
+// identity, and whether it is a mount point of its own (a bind-mounted
+// file), which no rename replaces, in one look (statx). `mount_root` is
+// false where the host cannot tell: the rename's EBUSY or EXDEV then
+// tells. 0, or -1 with errno.
+int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mount_root);
 
 // A write lock over the whole file that POSIX record locks (fcntl F_SETLK,
 // lockf) and other open-file-description locks see (F_OFD_SETLK), held
@@ -94,9 +97,12 @@ FileRights effective_file_rights();
 // The names in a folder but for . and .., read through a descriptor of its
 // own; empty when the folder cannot be listed.
 std::vector<std::string> entry_names(int folder);
+// What a listing says of an entry's kind, where the file system tells.
+enum class ListedKind : unsigned char { unknown, link, not_a_link };
 // The same, read through `folder` itself, a descriptor opened for reading
-// and not read before, where the host reads a listing that way.
-std::vector<std::string> entry_names_through(int folder);
+// and not read before, where the host reads a listing that way; `kinds`
+// receives what the listing says of each name, in their order.
+std::vector<std::string> entry_names_through(int folder, std::vector<ListedKind>& kinds);
 
 // Extended attributes. Where the file system keeps none, a file has none and
 // there is nothing to copy; where the host has no calls for them, they

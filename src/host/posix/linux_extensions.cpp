@@ -1,4 +1,5 @@
 // The Linux facilities behind the seams of extensions.h.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
@@ -6,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <sys/syscall.h>
@@ -101,20 +103,27 @@ int flush_to_disk(int fd) { return ::fsync(fd); }
 
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
-bool is_mount_root(int folder, const char* name) {
+// Where statx is refused (an old kernel, a filter), the name's status
+// alone, with no word of a mount.
+int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mount_root) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
 #if TAMIRO_HAS_STATX
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+  int looked = ::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status);
 #else
-  if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
+  int looked = static_cast<int>(::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status));
 #endif
-  return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-#else
-  (void)folder;
-  (void)name;
-  return false;
+  if (looked == 0) {
+    identity = {makedev(status.stx_dev_major, status.stx_dev_minor), static_cast<ino_t>(status.stx_ino)};
+    mount_root = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return 0;
+  }
 #endif
+  struct stat named;
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  identity = identity_of(named);
+  mount_root = false;
+  return 0;
 }
 
 namespace {
@@ -122,26 +131,37 @@ namespace {
 // page lays a record out: the inode (8 bytes), the next offset (8), the
 // record's length (2), the entry's type (1) and the name with its NUL.
 constexpr std::size_t record_length_at = 16;
+constexpr std::size_t record_type_at = 18;
 constexpr std::size_t record_name_at = 19;
+
+ListedKind kind_of(unsigned char type) {
+  if (type == DT_UNKNOWN) return ListedKind::unknown;
+  return type == DT_LNK ? ListedKind::link : ListedKind::not_a_link;
+}
 }  // namespace
 
 std::vector<std::string> entry_names(int folder) {
   Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.valid()) return {};
-  return entry_names_through(listing.get());
+  std::vector<ListedKind> kinds;
+  return entry_names_through(listing.get(), kinds);
 }
 
 // Read straight through getdents64 into one buffer: the C library's
 // fdopendir would look at the descriptor twice more first.
-std::vector<std::string> entry_names_through(int folder) {
+std::vector<std::string> entry_names_through(int folder, std::vector<ListedKind>& kinds) {
   std::vector<std::string> names;
+  kinds.clear();
   alignas(8) char records[32768];
   for (;;) {
     long got = ::syscall(SYS_getdents64, folder, records, sizeof records);
     if (got <= 0) break;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       std::string_view name(records + at + record_name_at);
-      if (name != "." && name != "..") names.emplace_back(name);
+      if (name != "." && name != "..") {
+        names.emplace_back(name);
+        kinds.push_back(kind_of(static_cast<unsigned char>(records[at + record_type_at])));
+      }
       unsigned short length;
       std::memcpy(&length, records + at + record_length_at, sizeof length);
       at += length;

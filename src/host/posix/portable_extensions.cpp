@@ -57,7 +57,13 @@ int flush_file_system(int) {
 #endif
 }
 
-bool is_mount_root(int, const char*) { return false; }
+int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mount_root) {
+  struct stat named;
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  identity = identity_of(named);
+  mount_root = false;
+  return 0;
+}
 
 FileRights effective_file_rights() {
   bool root = ::geteuid() == 0;
@@ -94,8 +100,13 @@ int make_unique_file(std::string& pattern, int suffix_length) {
   return -1;
 }
 
-// fdopendir would take the descriptor itself: the listing opens its own.
-std::vector<std::string> entry_names_through(int folder) { return entry_names(folder); }
+// fdopendir would take the descriptor itself: the listing opens its own,
+// and tells no kinds (d_type is no POSIX field).
+std::vector<std::string> entry_names_through(int folder, std::vector<ListedKind>& kinds) {
+  std::vector<std::string> names = entry_names(folder);
+  kinds.assign(names.size(), ListedKind::unknown);
+  return names;
+}
 
 std::vector<std::string> entry_names(int folder) {
   std::vector<std::string> names;

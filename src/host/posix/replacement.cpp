@@ -138,12 +138,17 @@ class PosixSibling final : public Sibling {
     return {refused, refused == Exchanged::failed ? last_fault() : FileFault::none};
   }
 
-  // The status is kept for own_name_has_twin_status(), which asks of the
-  // same moment.
+  // What came out is opened afresh where it may be read, so that its
+  // status and, next, its bytes come from one descriptor; else looked up by
+  // name. Both are kept for the calls of the same moment that follow.
   std::optional<FileStamp> stamp_at_own_name() const override {
     came_out_.reset();
+    came_out_file_ = Descriptor(::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+    int looked = came_out_file_.valid() ? ::fstat(came_out_file_.get(), &status)
+                                        : ::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 || !S_ISREG(status.st_mode)) {
+      came_out_file_.reset();
       return std::nullopt;
     }
     came_out_ = status;
@@ -151,7 +156,10 @@ class PosixSibling final : public Sibling {
   }
 
   FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
-    return read_afresh(folder_, name_.c_str(), identity_, buffer, count);
+    Descriptor fresh = std::move(came_out_file_);
+    if (!fresh.valid()) return read_afresh(folder_, name_.c_str(), identity_, buffer, count);
+    if (!came_out_ || !identity_.of(*came_out_)) return FileFault::taken;
+    return read_exactly_at(fresh.get(), buffer, count, 0);
   }
 
   // After a swap that gave the target's file the sibling's name, so that
@@ -274,6 +282,7 @@ class PosixSibling final : public Sibling {
   InodeFlags flags_;  // the target's inode flags that the sibling must carry
   FlagsSeen own_flags_;  // the sibling's own flags, as last read
   mutable std::optional<struct stat> came_out_;  // after a swap: the status at the sibling's own name
+  mutable Descriptor came_out_file_;  // and that file, opened afresh for its bytes
   bool renamed_ = false;
   bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
 };
@@ -318,10 +327,11 @@ class PosixSaveTarget final : public SaveTarget {
   }
 
   // A file replaced since still matches its own descriptor, but no longer
-  // the name; a removed one has no name left.
+  // the name; a removed one has no name left. The same look tells whether
+  // the file is mounted on its own place, for renamable().
   bool still_named() const override {
-    struct stat named;
-    return name_leads_to(folder_, base_.c_str(), identity(), named);
+    FileIdentity named;
+    return look_at_name(folder_, base_.c_str(), named, mount_root_) == 0 && named == identity();
   }
 
   // Root may write anything; a file without a write bit is still refused.
@@ -338,12 +348,12 @@ class PosixSaveTarget final : public SaveTarget {
   }
 
   // The status is the one the check's stamp() read a moment before on this
-  // descriptor: a change since moves the change time, which the sibling's
-  // last look and the rewrite in place compare. A capability is one of the
-  // attributes: where they are listed and it is not among them, it is none.
+  // descriptor, and the mount its still_named(): a change since moves the
+  // change time, which the sibling's last look and the rewrite in place
+  // compare. A capability is one of the attributes: where they are listed
+  // and it is not among them, it is none.
   bool read_twin_source() override {
     status_ = last_status_;
-    mount_root_ = is_mount_root(folder_, base_.c_str());
     bool listed = attribute_names(target_.get(), attributes_);
     if (!listed || std::binary_search(attributes_.begin(), attributes_.end(), std::string(capability_attribute()))) {
       capability_ = attribute_value(target_.get(), capability_attribute());
@@ -388,7 +398,7 @@ class PosixSaveTarget final : public SaveTarget {
   std::string base_;  // the target's name in its folder
   Descriptor target_;
   bool readable_;
-  bool mount_root_ = false;  // a file mounted on its own place (a bind mount)
+  mutable bool mount_root_ = false;  // a file mounted on its own place (a bind mount), as still_named() saw
   bool sibling_keeps_all_ = true;  // a new file can carry all that the target carries
   std::optional<std::string> capability_;
   std::vector<std::string> attributes_;  // the names, as read for the twin

@@ -35,6 +35,7 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   bool of(const struct stat& status) const { return status.st_dev == device && status.st_ino == inode; }
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 inline FileIdentity identity_of(const struct stat& status) { return {status.st_dev, status.st_ino}; }

@@ -66,6 +66,15 @@ std::string listed_name(int folder, const std::vector<std::string>& names, const
   return wanted;
 }
 
+// What the listing says of the entry named exactly `wanted`: unknown where
+// none has that name, or the file system does not tell its kind.
+ListedKind kind_listed(const std::vector<std::string>& names, const std::vector<ListedKind>& kinds,
+                       const std::string& wanted) {
+  auto listed = std::find(names.begin(), names.end(), wanted);
+  if (listed == names.end() || kinds.size() != names.size()) return ListedKind::unknown;
+  return kinds[static_cast<std::size_t>(listed - names.begin())];
+}
+
 // `wanted` in the folder: the exact name when anything has it, else the one
 // entry that answers to it by case. The user named the folder `given`
 // (ending in a slash, or empty for the current folder).
@@ -74,16 +83,23 @@ TargetSearch find_in(HeldFolder held, const std::string& wanted, const std::stri
   if (!folder.valid()) return {nullptr, {}, last_fault()};
   struct stat status;
   std::string name;
-  std::vector<std::string> names = held.readable ? entry_names_through(folder.get()) : entry_names(folder.get());
-  if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+  std::vector<ListedKind> kinds;
+  std::vector<std::string> names = held.readable ? entry_names_through(folder.get(), kinds) : entry_names(folder.get());
+  ListedKind wanted_kind = kind_listed(names, kinds, wanted);
+  bool link = wanted_kind == ListedKind::link;
+  if (wanted_kind != ListedKind::unknown) {
+    name = wanted;  // listed as asked, with its kind: no lookup needed
+  } else if (::fstatat(folder.get(), wanted.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
     name = listed_name(folder.get(), names, wanted, status);
+    link = S_ISLNK(status.st_mode);
   } else {
     std::vector<std::string> candidates = case_candidates(entries_like(folder.get(), names, wanted), wanted);
     if (candidates.size() != 1) return {nullptr, std::move(candidates)};
     if (::fstatat(folder.get(), candidates.front().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
     name = std::move(candidates.front());
+    link = S_ISLNK(status.st_mode);
   }
-  auto place = std::make_unique<PosixPlace>(std::move(folder), std::move(name), S_ISLNK(status.st_mode));
+  auto place = std::make_unique<PosixPlace>(std::move(folder), std::move(name), link);
   place->folder_readable = held.readable;
   place->folder_as_given = given;
   place->listed_names = std::move(names);
