@@ -440,6 +440,11 @@ const FaultCase fault_cases[] = {
     {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, Report::none},
 };
 
+// An unnamed sibling is made with kx.exe's permission bits less the umask,
+// and takes no fchmod where the umask leaves them: under this one, the
+// rows of a mode's step make one, whatever the test's own umask.
+constexpr mode_t sibling_needs_a_mode = 077;
+
 // An unnamed sibling is linked in under a name of its own before the
 // rename; a named one has its name from the start, so these calls are made
 // by the unnamed strategy alone.
@@ -466,7 +471,9 @@ TEST_P(InjectedFault, LeavesTheOldBytesOrTheNewOnes) {
   Bytes old_bytes = large_target();
   sandbox.write_target(old_bytes);
   Program program = strategy == Strategy::named_build ? Program::named_sibling_only : Program::usual;
-  RunResult result = sandbox.run(delete_and_save, under_strace(c.injection, strace_log(sandbox), program));
+  RunOptions options = under_strace(c.injection, strace_log(sandbox), program);
+  if (std::string(c.injection).starts_with("fchmod")) options.umask = sibling_needs_a_mode;
+  RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_TRUE(fault_fired(strace_log(sandbox), c.injection)) << "the injection never took effect";
   EXPECT_EQ(sandbox.target(), c.outcome == Outcome::new_bytes ? saved_bytes(old_bytes, delete_and_save) : old_bytes);
   bool killed = result.signal == SIGKILL;
@@ -551,6 +558,7 @@ TEST_P(RefusedStep, TakesTheNextWay) {
   if (c.in_the_folder) injection += ":when=" + std::to_string(sibling_open_in_the_folder());
   RunOptions options = under_strace(injection, strace_log(sandbox), program);
   if (c.in_the_folder) options.wrapper.insert(options.wrapper.begin() + 5, {"-P", sandbox.work().string()});
+  if (!c.in_the_folder) options.umask = sibling_needs_a_mode;
   RunResult result = sandbox.run(delete_and_save, options);
   EXPECT_EQ(fault_fired(strace_log(sandbox), injection), c.fires);
   EXPECT_EQ(after_banner(result), delete_dialogue() + expect::prompt + expect::write_back + "y\n");

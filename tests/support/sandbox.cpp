@@ -65,6 +65,7 @@ void open_as(int fd, const fs::path& path, int flags) {
   // The test runner may have inherited SIGXFSZ ignored; a user's shell leaves it at its default.
   signal(SIGXFSZ, options.size_signal_ignored ? SIG_IGN : SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
+  if (options.umask) ::umask(*options.umask);
   if (options.file_size_limit) {
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

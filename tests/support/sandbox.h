@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,7 @@ struct RunOptions {
   Program program = Program::usual;
   bool unprivileged = false;                    // run as nobody when the tests run as root
   std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE for the child
+  std::optional<mode_t> umask;                  // the child's, else the test's own
   bool size_signal_ignored = false;             // SIGXFSZ ignored, else at its default action as a shell leaves it
   std::vector<std::string> wrapper;             // a command that runs the program (strace ...)
   std::vector<int> closed_streams;              // standard descriptors the program starts without

@@ -37,9 +37,10 @@ class StatusHold {
   std::string name_;
 };
 
-// An unnamed new file in `folder` (O_TMPFILE), and its naming where nothing
-// has the name. Invalid, with errno EOPNOTSUPP, where there are none.
-Descriptor create_unnamed_file(int folder);
+// An unnamed new file in `folder` (O_TMPFILE) of the permission bits
+// `mode` (less the umask), and its naming where nothing has the name.
+// Invalid, with errno EOPNOTSUPP, where there are none.
+Descriptor create_unnamed_file(int folder, mode_t mode);
 int link_unnamed_file(int fd, int folder, const char* name);
 
 // Renames `from` to `to` in `folder` only where `to` is free (renameat2 with

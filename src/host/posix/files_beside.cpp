@@ -9,12 +9,12 @@
 #include "host/posix/file_fault.h"
 #include "host/posix/no_linux.h"
 
-Descriptor create_unnamed(int folder, SiblingNaming naming) {
+Descriptor create_unnamed(int folder, SiblingNaming naming, mode_t mode) {
   if (naming == SiblingNaming::named_only) {
     errno = EOPNOTSUPP;
     return Descriptor();
   }
-  return create_unnamed_file(folder);
+  return create_unnamed_file(folder, mode);
 }
 
 Descriptor create_hidden(int folder, const std::string& base, std::string& name) {

@@ -29,9 +29,11 @@ std::string name_beside(const std::string& base, Try try_name) {
   return name;
 }
 
-// An unnamed file in `folder`; invalid where it cannot be made, with errno
-// set (EOPNOTSUPP where this host or file system has none).
-Descriptor create_unnamed(int folder, SiblingNaming naming);
+// An unnamed file in `folder` of the permission bits `mode` (less the
+// umask): no other program can open it before it has a name, so it may
+// have the bits it is to keep from the start. Invalid where it cannot be
+// made, with errno set (EOPNOTSUPP where this host or file system has none).
+Descriptor create_unnamed(int folder, SiblingNaming naming, mode_t mode = 0600);
 // A hidden file beside `base` in `folder`, made exclusively under a name of
 // its own, which `name` receives; invalid with errno when none can be made.
 Descriptor create_hidden(int folder, const std::string& base, std::string& name);

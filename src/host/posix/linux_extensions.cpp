@@ -35,13 +35,13 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(std::move(fd), folder, name);
 }
 
-Descriptor create_unnamed_file(int folder) {
+Descriptor create_unnamed_file(int folder, mode_t mode) {
   // An unnamed file gets its name through /proc, which must be there.
   if (::access("/proc/self/fd", X_OK) != 0) {
     errno = EOPNOTSUPP;
     return Descriptor();
   }
-  return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
 }
 
 int link_unnamed_file(int fd, int folder, const char* name) {

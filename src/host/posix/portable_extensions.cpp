@@ -34,7 +34,7 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(Descriptor(), folder, name);
 }
 
-Descriptor create_unnamed_file(int) {
+Descriptor create_unnamed_file(int, mode_t) {
   errno = EOPNOTSUPP;
   return Descriptor();
 }

@@ -434,7 +434,8 @@ Privileges PosixSaveTarget::restore_privileges(const Privileges& also) {
 
 SiblingStart PosixSaveTarget::make_sibling() {
   std::string name;
-  Descriptor file = create_unnamed(folder_, naming_);
+  // The set-id bits wait for the owner, which would clear them.
+  Descriptor file = create_unnamed(folder_, naming_, status_.st_mode & 0777);
   if (!file.valid() && posix_errors.no_unnamed_files(errno)) file = create_hidden(folder_, base_, name);
   if (!file.valid()) {
     bool refused = posix_errors.refuses_new_files(errno);
