@@ -49,6 +49,11 @@ class Meanwhile {
   std::thread thread_;
 };
 
+ino_t inode_of(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 // True once a lock on the file of inode `inode` shows in /proc/locks: the
 // save has begun (it locks first). Reading the list takes no lock, so the
 // save's own is never refused.
@@ -78,10 +83,6 @@ class WhenTheSaveHasBegun {
   ~WhenTheSaveHasBegun() { thread_.join(); }
 
  private:
-  static ino_t inode_of(const fs::path& target) {
-    struct stat status {};
-    return ::stat(target.c_str(), &status) == 0 ? status.st_ino : 0;
-  }
   std::thread thread_;
 };
 
@@ -170,13 +171,14 @@ TEST(Races, OverlappingSavesNeverBothSucceed) {
 
 // Another program acts while the save is held: in the flush of its new file,
 // before its last look; or just before its names change hands, after it.
-// It renames its own file over kx.exe, gives kx.exe a second name, or moves
-// it away and leaves a link. The last look sees it, or the swap of names
-// shows what came out and is undone: the other program's work stays whole,
-// no sibling is left, and the save says why it stopped.
+// It renames its own file over kx.exe, gives kx.exe a second name, moves it
+// away and leaves a link, or moves it away and leaves a copy of the same
+// bytes, which only the file's identity tells apart. The last look sees it, or the
+// swap of names shows what came out and is undone: the other program's work
+// stays whole, no sibling is left, and the save says why it stopped.
 TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
   if (!strace_available()) GTEST_SKIP() << strace_unavailable();
-  enum class Act { rename_over, hard_link, link_to_moved };
+  enum class Act { rename_over, hard_link, link_to_moved, copy_for_moved };
   RunOptions in_the_flush;
   in_the_flush.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
                           "-e", "inject=fsync:delay_enter=1500000:when=1"};
@@ -185,12 +187,13 @@ TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
   // the last look and the rename stays open there.
   if (linux_extensions) holds.push_back(held_at("renameat,renameat2:delay_enter=1500000:when=1"));
   for (const RunOptions& hold : holds) {
-    for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved}) {
+    for (Act act : {Act::rename_over, Act::hard_link, Act::link_to_moved, Act::copy_for_moved}) {
       Sandbox sandbox;
       Bytes target = sized_target(60000);
       sandbox.write_target(target);
       Bytes theirs(30000, 'T');
       fs::path elsewhere = sandbox.work().parent_path() / "moved.exe";
+      ino_t copy = 0;
       RunResult result;
       {
         WhenTheSaveHasBegun meddle(sandbox.target_path(), [&] {
@@ -205,6 +208,11 @@ TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
               fs::rename(sandbox.target_path(), elsewhere);
               fs::create_symlink(elsewhere, sandbox.target_path());
               break;
+            case Act::copy_for_moved:
+              fs::rename(sandbox.target_path(), elsewhere);
+              write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+              copy = inode_of(sandbox.target_path());
+              break;
           }
         });
         result = without_strace_notice(sandbox.run("d0\nYe\nYq\nY", hold));
@@ -215,6 +223,12 @@ TEST(Races, AnotherProgramDuringTheSaveKeepsItsWork) {
       switch (act) {
         case Act::rename_over:
           EXPECT_EQ(sandbox.target(), theirs) << row;
+          EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
+          break;
+        case Act::copy_for_moved:
+          EXPECT_EQ(inode_of(sandbox.target_path()), copy) << row << ": their copy keeps the name";
+          EXPECT_EQ(sandbox.target(), target) << row;
+          EXPECT_EQ(read_file(elsewhere), target) << row;
           EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << row;
           break;
         case Act::hard_link:
