@@ -132,6 +132,35 @@ TEST(Races, WriteDuringTheReadIsReadAgainAndKept) {
   EXPECT_NE(saved, target) << "and the delete is saved";
 }
 
+// The save has opened kx.exe and waits for its lock when another program
+// moves the file away and leaves a copy of the same bytes at its name: the
+// open file is unchanged, so only the look at the name after the lock tells,
+// and the save is refused as a change since the load. The copy keeps the
+// name, and the moved file its bytes.
+TEST(Races, FileMovedAwayWhileTheSaveWaitsForTheLockIsNotSaved) {
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
+  Sandbox sandbox;
+  Bytes target = sized_target(60000);
+  sandbox.write_target(target);
+  fs::path elsewhere = sandbox.work().parent_path() / "moved.exe";
+  ino_t copy = 0;
+  RunResult result;
+  {
+    Meanwhile move([&] {
+      fs::rename(sandbox.target_path(), elsewhere);
+      write_file(sandbox.target_path(), std::string(target.begin(), target.end()));
+      copy = inode_of(sandbox.target_path());
+    });
+    result = without_strace_notice(sandbox.run("d0\nYe\nYq\nY", held_at("flock:delay_enter=1000000:when=1")));
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find(expect::target_changed), std::string::npos) << result.err;
+  EXPECT_EQ(inode_of(sandbox.target_path()), copy) << "the copy keeps the name";
+  EXPECT_EQ(sandbox.target(), target);
+  EXPECT_EQ(read_file(elsewhere), target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
+}
+
 // Two sessions save the same file: while the first is still flushing, the
 // second loads, waits for the lock, then finds the file replaced and refuses.
 // One edit is saved, and the other session says that it was not. The second
