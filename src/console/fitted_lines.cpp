@@ -107,9 +107,9 @@ bool fits(std::string_view line, const LineFit& fit) { return columns_of(line, f
 
 std::string beside_or_under(std::string_view head, std::string_view between,
                             const std::vector<std::string_view>& lines, const LineFit& fit) {
-  std::string_view first = lines.empty() ? std::string_view() : lines.front();
-  bool beside = fits(concatenated({head, between, first}), fit);
-  std::string fitted = beside ? concatenated({head, between, first}) : std::string(head);
+  std::string fitted = concatenated({head, between, lines.empty() ? std::string_view() : lines.front()});
+  bool beside = fits(fitted, fit);
+  if (!beside) fitted = head;
   for (std::size_t index = beside ? 1 : 0; index < lines.size(); ++index) {
     fitted += concatenated({"\n", beside ? "" : fit.indent, lines[index]});
   }
