@@ -1163,8 +1163,8 @@ TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
     RunResult result = sandbox.run("", options);
     EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
                                     "  to close the file\n"
-                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
-                                    "  failed with status 1;\nkx.exe is left as it is\n"))
+                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\") failed with status 1;\n"
+                                    "kx.exe is left as it is\n"))
         << copied;
     EXPECT_EQ(result.out, "") << copied;
     EXPECT_EQ(result.status, 1) << copied;
