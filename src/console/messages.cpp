@@ -124,7 +124,7 @@ std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path
     case LeftoverHolds::old_image:
       return dialogue_line("\t\t保存前の内容です："_sjis, shown_path);
     case LeftoverHolds::replace_own:
-      return dialogue_line("\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります："_sjis, shown_path);
+      return dialogue_line("\t\tWine が残したファイルで、保存前の内容のことがあります："_sjis, shown_path);
     case LeftoverHolds::unknown:
       break;
   }
