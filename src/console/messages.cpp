@@ -609,7 +609,8 @@ namespace {
 // The own texts' reason for a fault, in both languages; empty where the
 // host gave none a user can act on.
 OwnText file_reason(FileFault fault) {
-  return {std::string(fault_words(fault, ReasonVoice::english)), std::string(fault_words(fault, ReasonVoice::japanese))};
+  return {std::string(fault_words(fault, ReasonVoice::english)),
+          std::string(fault_words(fault, ReasonVoice::japanese))};
 }
 
 // A message of the dialogue's, then the path, then the reason's line where

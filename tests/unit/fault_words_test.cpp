@@ -16,6 +16,7 @@ namespace {
 using expect::sj;
 
 struct Case {
+  const char* name;
   FileFault fault;
   const char* dialogue;  // UTF-8; empty where a failed save names no reason
   const char* japanese;  // UTF-8; empty where the own texts name none
@@ -23,38 +24,38 @@ struct Case {
 };
 
 const Case cases[] = {
-    {FileFault::none, "", "", ""},
-    {FileFault::not_found, "", "見つかりません", "not found"},
-    {FileFault::not_a_file, "", "通常のファイルではありません", "not a regular file"},
-    {FileFault::taken, "", "", ""},
-    {FileFault::locked, "ほかのプログラムがファイルをロックしています", "ロックされています", "locked by another program"},
-    {FileFault::read_only, "ファイルが読み取り専用です", "読み取り専用です", "read-only"},
-    {FileFault::denied, "アクセス権限がありません", "アクセス権限がありません", "permission denied"},
-    {FileFault::in_use, "ほかのプログラムがファイルを使用中です", "ほかのプログラムが使用中です",
+    {"none", FileFault::none, "", "", ""},
+    {"not_found", FileFault::not_found, "", "見つかりません", "not found"},
+    {"not_a_file", FileFault::not_a_file, "", "通常のファイルではありません", "not a regular file"},
+    {"taken", FileFault::taken, "", "", ""},
+    {"locked", FileFault::locked, "ほかのプログラムがファイルをロックしています", "ロックされています", "locked by another program"},
+    {"read_only", FileFault::read_only, "ファイルが読み取り専用です", "読み取り専用です", "read-only"},
+    {"denied", FileFault::denied, "アクセス権限がありません", "アクセス権限がありません", "permission denied"},
+    {"in_use", FileFault::in_use, "ほかのプログラムがファイルを使用中です", "ほかのプログラムが使用中です",
      "in use by another program"},
-    {FileFault::no_space, "ディスクの空き容量が不足しています", "ディスクに空きがありません",
+    {"no_space", FileFault::no_space, "ディスクの空き容量が不足しています", "ディスクに空きがありません",
      "no space left on the disk"},
-    {FileFault::too_large, "ファイルサイズの上限を超えます", "サイズの上限を超えます", "past the file-size limit"},
-    {FileFault::io_error, "入出力エラーが発生しました", "入出力エラーが発生しました", "an I/O error"},
-    {FileFault::immutable, "ファイルに変更不可の属性が設定されています", "変更不可の属性があります",
+    {"too_large", FileFault::too_large, "ファイルサイズの上限を超えます", "サイズの上限を超えます", "past the file-size limit"},
+    {"io_error", FileFault::io_error, "入出力エラーが発生しました", "入出力エラーが発生しました", "an I/O error"},
+    {"immutable", FileFault::immutable, "ファイルに変更不可の属性が設定されています", "変更不可の属性があります",
      "the file is immutable"},
-    {FileFault::folder_gone, "ファイルのあったディレクトリが削除されています", "ディレクトリが削除されました",
+    {"folder_gone", FileFault::folder_gone, "ファイルのあったディレクトリが削除されています", "ディレクトリが削除されました",
      "its directory was removed"},
-    {FileFault::owned_by_another, "ほかのユーザーの setuid/setgid ファイルです",
+    {"owned_by_another", FileFault::owned_by_another, "ほかのユーザーの setuid/setgid ファイルです",
      "ほかのユーザーの setuid/setgid ファイルです", "another user's set-id file"},
-    {FileFault::group_not_joined, "ファイルの setgid グループに所属していません", "setgid グループに属しません",
+    {"group_not_joined", FileFault::group_not_joined, "ファイルの setgid グループに所属していません", "setgid グループに属しません",
      "not in its set-id group"},
-    {FileFault::capability_held, "ケーパビリティは root しか設定し直せません",
+    {"capability_held", FileFault::capability_held, "ケーパビリティは root しか設定し直せません",
      "ケーパビリティは root しか設定し直せません", "its capability needs root"},
-    {FileFault::path_not_found, "パスの途中のフォルダーが見つかりません", "フォルダーが見つかりません",
+    {"path_not_found", FileFault::path_not_found, "パスの途中のフォルダーが見つかりません", "フォルダーが見つかりません",
      "no such folder on the path"},
-    {FileFault::a_folder, "ファイルではなくフォルダーです", "フォルダーです", "a folder, not a file"},
-    {FileFault::mode_not_kept, "ファイルシステムがパーミッションを保持しません", "パーミッションを保持しません",
+    {"a_folder", FileFault::a_folder, "ファイルではなくフォルダーです", "フォルダーです", "a folder, not a file"},
+    {"mode_not_kept", FileFault::mode_not_kept, "ファイルシステムがパーミッションを保持しません", "パーミッションを保持しません",
      "permissions are not kept"},
-    {FileFault::a_device, "ファイルではなくデバイスです", "ファイルではなくデバイスです", "a device, not a file"},
-    {FileFault::percent_in_path, "", "% は cmd.exe が展開します", "a % that cmd.exe expands"},
-    {FileFault::unsupported, "", "", ""},
-    {FileFault::failed, "", "", ""},
+    {"a_device", FileFault::a_device, "ファイルではなくデバイスです", "ファイルではなくデバイスです", "a device, not a file"},
+    {"percent_in_path", FileFault::percent_in_path, "", "% は cmd.exe が展開します", "a % that cmd.exe expands"},
+    {"unsupported", FileFault::unsupported, "", "", ""},
+    {"failed", FileFault::failed, "", "", ""},
 };
 static_assert(std::size(cases) == static_cast<std::size_t>(FileFault::failed) + 1, "a case for each FileFault");
 
@@ -80,7 +81,8 @@ TEST_P(FaultWords, TheTextsSayTheirVoicesWords) {
   const Case& c = GetParam();
   std::string english = *c.english == '\0' ? "\n" : std::string(": ") + c.english + "\n";
   EXPECT_EQ(text::save_failed(c.fault).english, "tamiro: cannot save \x01" + english);
-  EXPECT_EQ(text::save_failed(c.fault).japanese, sj("ＫＸの書き出しに失敗しました。\n") + expect::file_line("\x01") + reason_line(c.dialogue));
+  EXPECT_EQ(text::save_failed(c.fault).japanese,
+            sj("ＫＸの書き出しに失敗しました。\n") + expect::file_line("\x01") + reason_line(c.dialogue));
   EXPECT_EQ(text::save_unopened(c.fault).japanese,
             sj("ＫＸのオープンに失敗しました。\n") + expect::file_line("\x01") + reason_line(c.dialogue));
   EXPECT_EQ(text::target_unopened(c.fault).english, "tamiro: cannot open \x01" + english);
@@ -102,6 +104,7 @@ TEST_P(FaultWords, TheOwnVoicesNameAReasonWhereAnyVoiceDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, FaultWords, testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(EveryFault, FaultWords, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
