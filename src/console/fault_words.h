@@ -7,14 +7,15 @@
 #include "target/file_system.h"
 
 enum class ReasonVoice {
-  // The dialogue's reason line after a failed save: a sentence with a line
-  // of its own, so it says what holds the file.
+  // The dialogue's reason line after a failed save (and the list modes'
+  // Japanese, which show the dialogue's lines): a sentence on a line of its
+  // own, with room to name what stands in the way.
   dialogue,
-  // tamiro's own texts, where the reason is a clause beside the file's name
-  // (and the dialogue's reason line after a failed load, which the list
-  // modes show as it is): a few words, so that the line fits.
+  // tamiro's own texts, where the reason is a clause beside the file's name,
+  // and the dialogue's reason line after a failed load: a few words, so
+  // that the line fits.
   japanese,
-  english,
+  english,  // tamiro's own texts in English, in every mode
 };
 
 // The fault's words in that voice, as Shift_JIS in the Japanese voices;

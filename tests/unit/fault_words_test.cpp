@@ -1,11 +1,13 @@
 // One table from a file's fault to its words: every FileFault has a row with
-// each voice's words, and each voice says today's bytes: the dialogue's
-// reason line after a failed save, and the own texts' clause in each
-// language (which the dialogue's reason line after a failed load also uses).
+// each voice's words, and each voice says the bytes written down here: the
+// dialogue's reason line after a failed save, and the own texts' clause in
+// each language (which the dialogue's reason line after a failed load also
+// uses). A change to any of them is a change to a text the user sees.
 #include "console/fault_words.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/messages.h"
@@ -64,9 +66,11 @@ std::string reason_line(const char* words) {
   return *words == '\0' ? std::string() : sj("\t\t理由：") + sj(words) + sj("。\n");
 }
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class FaultWords : public testing::TestWithParam<Case> {};
 
-TEST_P(FaultWords, EachVoiceSaysTodaysWords) {
+TEST_P(FaultWords, EachVoiceSaysTheWordsWrittenDown) {
   const Case& c = GetParam();
   EXPECT_EQ(fault_words(c.fault, ReasonVoice::dialogue), sj(c.dialogue));
   EXPECT_EQ(fault_words(c.fault, ReasonVoice::japanese), sj(c.japanese));
