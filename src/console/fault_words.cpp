@@ -26,8 +26,8 @@ struct FaultRow {
 // One row for each FileFault, in the enumeration's order.
 constexpr FaultRow rows[] = {
     {FileFault::none, unsaid, unsaid, unsaid},
-    {FileFault::not_found, unsaid, "見つかりません"_sjis, "not found"},
-    {FileFault::not_a_file, unsaid, "通常のファイルではありません"_sjis, "not a regular file"},
+    {FileFault::not_found, "見つかりません"_sjis, "見つかりません"_sjis, "not found"},
+    {FileFault::not_a_file, "通常のファイルではありません"_sjis, "通常のファイルではありません"_sjis, "not a regular file"},
     {FileFault::taken, unsaid, unsaid, unsaid},
     {FileFault::locked, "ほかのプログラムがファイルをロックしています"_sjis, "ロックされています"_sjis,
      "locked by another program"},

@@ -7,13 +7,12 @@
 #include "target/file_system.h"
 
 enum class ReasonVoice {
-  // The dialogue's reason line after a failed save (and the list modes'
-  // Japanese, which show the dialogue's lines): a sentence on a line of its
-  // own, with room to name what stands in the way.
+  // The dialogue's reason line after a failed load or save (and the list
+  // modes' Japanese, which show the dialogue's lines): a sentence on a line
+  // of its own, with room to name what stands in the way.
   dialogue,
-  // tamiro's own texts, where the reason is a clause beside the file's name,
-  // and the dialogue's reason line after a failed load: a few words, so
-  // that the line fits.
+  // tamiro's own texts, where the reason is a clause beside the file's name:
+  // a few words, so that the line fits.
   japanese,
   english,  // tamiro's own texts in English, in every mode
 };

@@ -640,7 +640,8 @@ std::string dialogue_line(std::string_view heading, std::string_view shown_name)
   return beside_or_under(heading, "", {shown_name}, dialogue_fit) + "\n";
 }
 std::string file_line(std::string_view shown_name) { return dialogue_line("\t\tファイル："_sjis, shown_name); }
-std::string load_reason(FileFault fault) { return reason_line(fault_words(fault, ReasonVoice::japanese)); }
+// The dialogue words a fault one way, whether a load or a save met it.
+std::string load_reason(FileFault fault) { return reason_line(fault_words(fault, ReasonVoice::dialogue)); }
 
 OwnText unreadable_file(FileFault fault) {
   std::string reason = file_reason(fault).japanese;

@@ -1,8 +1,8 @@
 // One table from a file's fault to its words: every FileFault has a row with
 // each voice's words, and each voice says the bytes written down here: the
-// dialogue's reason line after a failed save, and the own texts' clause in
-// each language (which the dialogue's reason line after a failed load also
-// uses). A change to any of them is a change to a text the user sees.
+// dialogue's reason line after a failed load or save, and the own texts'
+// clause in each language. A change to any of them is a change to a text the
+// user sees.
 #include "console/fault_words.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +20,15 @@ using expect::sj;
 struct Case {
   const char* name;
   FileFault fault;
-  const char* dialogue;  // UTF-8; empty where a failed save names no reason
+  const char* dialogue;  // UTF-8; empty where the dialogue names no reason
   const char* japanese;  // UTF-8; empty where the own texts name none
   const char* english;
 };
 
 const Case cases[] = {
     {"none", FileFault::none, "", "", ""},
-    {"not_found", FileFault::not_found, "", "見つかりません", "not found"},
-    {"not_a_file", FileFault::not_a_file, "", "通常のファイルではありません", "not a regular file"},
+    {"not_found", FileFault::not_found, "見つかりません", "見つかりません", "not found"},
+    {"not_a_file", FileFault::not_a_file, "通常のファイルではありません", "通常のファイルではありません", "not a regular file"},
     {"taken", FileFault::taken, "", "", ""},
     {"locked", FileFault::locked, "ほかのプログラムがファイルをロックしています", "ロックされています", "locked by another program"},
     {"read_only", FileFault::read_only, "ファイルが読み取り専用です", "読み取り専用です", "read-only"},
@@ -76,7 +76,7 @@ TEST_P(FaultWords, EachVoiceSaysTheWordsWrittenDown) {
   EXPECT_EQ(fault_words(c.fault, ReasonVoice::japanese), sj(c.japanese));
   EXPECT_EQ(fault_words(c.fault, ReasonVoice::english), c.english);
   EXPECT_EQ(text::save_reason(c.fault), reason_line(c.dialogue));
-  EXPECT_EQ(text::load_reason(c.fault), reason_line(c.japanese));
+  EXPECT_EQ(text::load_reason(c.fault), reason_line(c.dialogue));
 }
 
 // Each voice's words reach the texts that say them: the save's and the
@@ -91,7 +91,7 @@ TEST_P(FaultWords, TheTextsSayTheirVoicesWords) {
             sj("ＫＸのオープンに失敗しました。\n") + expect::file_line("\x01") + reason_line(c.dialogue));
   EXPECT_EQ(text::target_unopened(c.fault).english, "tamiro: cannot open \x01" + english);
   EXPECT_EQ(text::target_unopened(c.fault).japanese,
-            expect::load_open + expect::file_line("\x01") + reason_line(c.japanese));
+            expect::load_open + expect::file_line("\x01") + reason_line(c.dialogue));
   EXPECT_EQ(text::unreadable_file(c.fault).japanese,
             *c.japanese == '\0' ? sj("tamiro: \x01 を読み込めません。\n")
                                 : sj("tamiro: \x01 を読み込めません（") + sj(c.japanese) + sj("）。\n"));
