@@ -67,7 +67,7 @@ PosixTemporaries::PosixTemporaries() {
     struct sigaction removing {};
     removing.sa_handler = on_abrupt_ending;
     sigemptyset(&removing.sa_mask);
-    removing.sa_flags = SA_NODEFER;  // a fault in the removal itself ends the program at once
+    removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
     sigaction(abrupt_signals[at], &removing, nullptr);
   }
 }
