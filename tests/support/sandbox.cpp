@@ -66,6 +66,9 @@ void open_as(int fd, const fs::path& path, int flags) {
   signal(SIGXFSZ, options.size_signal_ignored ? SIG_IGN : SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   if (options.umask) ::umask(*options.umask);
+  // A row that ends the program by a fault compares the folder afterwards.
+  rlimit no_core{0, 0};
+  if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(126);
   if (options.file_size_limit) {
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

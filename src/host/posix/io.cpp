@@ -55,7 +55,7 @@ FileFault read_afresh(int folder, const char* name, const FileIdentity& held, st
   if (!fresh.valid()) return last_fault();
   struct stat opened;
   if (::fstat(fresh.get(), &opened) != 0) return last_fault();
-  if (!held.of(opened)) return FileFault::taken;
+  if (!is_of(held, opened)) return FileFault::taken;
   return read_exactly_at(fresh.get(), buffer, count, 0);
 }
 

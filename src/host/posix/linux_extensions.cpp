@@ -114,7 +114,7 @@ int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mou
   int looked = static_cast<int>(::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status));
 #endif
   if (looked == 0) {
-    identity = {makedev(status.stx_dev_major, status.stx_dev_minor), static_cast<ino_t>(status.stx_ino)};
+    identity = {static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)), status.stx_ino};
     mount_root = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return 0;
   }
@@ -309,4 +309,3 @@ bool takes_no_change(int folder, const char* name) {
   return file.valid() && (flags_of(file.get()) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-int make_unique_file(std::string& pattern, int suffix_length) { return ::mkstemps(pattern.data(), suffix_length); }

@@ -101,16 +101,20 @@ class PosixSibling final : public Sibling {
   // the sibling lives; `old` and `attributes` are the target's status and
   // attribute names as read for the twin.
   PosixSibling(int folder, bool folder_readable, std::string base, int target, const FileIdentity& identity,
-               const struct stat& old, std::vector<std::string> attributes, Descriptor file, std::string name)
+               const struct stat& old, std::vector<std::string> attributes, Descriptor file, std::string name,
+               PosixTemporaryFiles& temporaries)
       : folder_(folder), folder_readable_(folder_readable), base_(std::move(base)), target_(target),
-        identity_(identity), old_(old),
-        wanted_(std::move(attributes)), file_(std::move(file)), name_(std::move(name)),
-        flags_(copyable_flags(target)) {}
+        identity_(identity), old_(old), wanted_(std::move(attributes)), file_(std::move(file)),
+        flags_(copyable_flags(target)), temporaries_(temporaries) {
+    if (!name.empty()) take_name(std::move(name));
+  }
 
   // Flags that btrfs takes only on an empty file: false when they did not take.
   bool take_flags_before_data() { return set_flags_before_data(file_.get(), flags_, own_flags_); }
+  // Only while its name still leads to this file: after a swap that was not
+  // undone, another program's file may have it.
   ~PosixSibling() override {
-    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    if (!name_.empty()) temporaries_.remove(slot_);
   }
   PosixSibling(const PosixSibling&) = delete;
   PosixSibling& operator=(const PosixSibling&) = delete;
@@ -158,7 +162,7 @@ class PosixSibling final : public Sibling {
   FileFault read_at_own_name(std::uint8_t* buffer, std::size_t count) const override {
     Descriptor fresh = std::move(came_out_file_);
     if (!fresh.valid()) return read_afresh(folder_, name_.c_str(), identity_, buffer, count);
-    if (!came_out_ || !identity_.of(*came_out_)) return FileFault::taken;
+    if (!came_out_ || !is_of(identity_, *came_out_)) return FileFault::taken;
     return read_exactly_at(fresh.get(), buffer, count, 0);
   }
 
@@ -168,7 +172,7 @@ class PosixSibling final : public Sibling {
   // twin's last check read the sibling.
   bool own_name_has_twin_status() const override {
     std::vector<std::string> names;
-    return came_out_ && identity_.of(*came_out_) && attribute_names(target_, names) &&
+    return came_out_ && is_of(identity_, *came_out_) && attribute_names(target_, names) &&
            is_twin(*came_out_, names, target_, twin_, wanted_, file_.get()) &&
            same_attribute_values(target_, file_.get(), names) && copyable_flags(target_) == flags_;
   }
@@ -179,7 +183,7 @@ class PosixSibling final : public Sibling {
       if (posix_errors.beyond_rename(errno)) return {CommitOutcome::rewrite_in_place};
       return {CommitOutcome::failed, last_fault()};
     }
-    name_.clear();  // it is the target now
+    give_up_name();  // it is the target now
     renamed_ = true;
     return {CommitOutcome::done};
   }
@@ -190,7 +194,7 @@ class PosixSibling final : public Sibling {
       // The old file, checked to be the one loaded; kept at its name when
       // it cannot be removed, and said.
       left_behind = ::unlinkat(folder_, name_.c_str(), 0) != 0;
-      name_.clear();
+      give_up_name();
       renamed_ = true;
     }
     Committed settled{CommitOutcome::done};
@@ -199,7 +203,7 @@ class PosixSibling final : public Sibling {
     return settled;
   }
 
-  void leave_own_name() override { name_.clear(); }
+  void leave_own_name() override { give_up_name(); }
 
   std::optional<FileStamp> stamp_in_place() const override {
     struct stat status;
@@ -262,11 +266,33 @@ class PosixSibling final : public Sibling {
     return CommitOutcome::failed;
   }
 
+  // Each name is registered before the link, so that an ending that comes
+  // with it finds the name; where the name was another's, its identity
+  // keeps it from removal.
+  // The sibling's identity is that of its status the twin's check read.
   bool link_name() {
-    name_ = name_beside(base_, [&](const std::string& name) {
-      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : posix_errors.name_try_of(errno);
+    FileIdentity own = identity_of(twin_);
+    std::string name = name_beside(base_, [&](const std::string& candidate) {
+      slot_ = temporaries_.add(folder_, candidate, TemporaryKind::file, OnEnding::removed, own);
+      if (link_unnamed_file(file_.get(), folder_, candidate.c_str()) == 0) return NameTry::done;
+      temporaries_.hand_on(slot_);
+      return posix_errors.name_try_of(errno);
     });
+    name_ = name;
     return !name_.empty();
+  }
+
+  // The sibling's own name, registered to go wherever the save stops.
+  void take_name(std::string name) {
+    name_ = std::move(name);
+    slot_ = temporaries_.add(folder_, name_, TemporaryKind::file, OnEnding::removed, identity_of_open(file_.get()));
+  }
+
+  // The name no longer holds the sibling: renamed over the target, or given
+  // to the old file or another program's by a swap.
+  void give_up_name() {
+    temporaries_.hand_on(slot_);
+    name_.clear();
   }
 
   int folder_;
@@ -285,6 +311,8 @@ class PosixSibling final : public Sibling {
   mutable Descriptor came_out_file_;  // and that file, opened afresh for its bytes
   bool renamed_ = false;
   bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
+  PosixTemporaryFiles& temporaries_;
+  PosixTemporaryFiles::Slot slot_ = PosixTemporaryFiles::none;
 };
 
 // True when the effective user is in the group.
@@ -299,9 +327,11 @@ bool in_group(gid_t group) {
 // The target, opened for the save, and the folder that holds it.
 class PosixSaveTarget final : public SaveTarget {
  public:
-  PosixSaveTarget(Resolved at, bool folder_readable, Descriptor target, bool readable, SiblingNaming naming)
-      : naming_(naming), folder_(at.folder), folder_readable_(folder_readable && !at.other_folder.valid()),
-        other_folder_(std::move(at.other_folder)), base_(std::move(at.base)), target_(std::move(target)),
+  PosixSaveTarget(Resolved at, bool folder_readable, Descriptor target, bool readable, SiblingNaming naming,
+                  PosixTemporaryFiles& temporaries)
+      : naming_(naming), temporaries_(temporaries), folder_(at.folder),
+        folder_readable_(folder_readable && !at.other_folder.valid()), other_folder_(std::move(at.other_folder)),
+        base_(std::move(at.base)), target_(std::move(target)),
         readable_(readable) {}
 
   // flock, which other sessions and flock(1) take, and where the host has
@@ -392,6 +422,7 @@ class PosixSaveTarget final : public SaveTarget {
   }
 
   SiblingNaming naming_;
+  PosixTemporaryFiles& temporaries_;
   int folder_;                // the folder the place holds, or `other_folder_`
   bool folder_readable_;      // the place's own, opened for reading
   Descriptor other_folder_;   // the folder a link led to
@@ -442,7 +473,7 @@ SiblingStart PosixSaveTarget::make_sibling() {
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling = std::make_unique<PosixSibling>(folder_, folder_readable_, base_, target_.get(), identity(), status_,
-                                                attributes_, std::move(file), std::move(name));
+                                                attributes_, std::move(file), std::move(name), temporaries_);
   if (!sibling->take_flags_before_data()) return {nullptr, SiblingOutcome::rewrite_in_place};
   return {std::move(sibling), SiblingOutcome::made};
 }
@@ -463,7 +494,7 @@ FileFault open_fault(int folder, const std::string& base) {
 }  // namespace
 
 SaveTargetStart open_posix_save_target(int folder, bool folder_readable, const std::string& name, bool through_link,
-                                       SiblingNaming naming) {
+                                       SiblingNaming naming, PosixTemporaryFiles& temporaries) {
   // A name that was the file itself at load and is a link now is a change:
   // the save makes nothing outside the folder held since.
   std::optional<Resolved> resolved = resolve(folder, name, through_link);
@@ -481,5 +512,6 @@ SaveTargetStart open_posix_save_target(int folder, bool folder_readable, const s
   // O_NONBLOCK is the one status flag the open set: with none, the reads
   // and writes wait as usual.
   ::fcntl(target.get(), F_SETFL, 0);
-  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), folder_readable, std::move(target), readable, naming)};
+  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), folder_readable, std::move(target), readable, naming,
+                                            temporaries)};
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "target/file_system.h"
+#include "target/temporary_files.h"
 
 // A file's last modification and last status change. Darwin names them
 // st_mtimespec and st_ctimespec; Linux and the BSDs, as POSIX.1-2008 does.
@@ -31,20 +32,11 @@ inline bool name_leads_to(int folder, const char* name, int fd, struct stat& own
 
 // Which file a status is of. An open descriptor's file never changes, so
 // its identity, read once, serves every later look at a name.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool of(const struct stat& status) const { return status.st_dev == device && status.st_ino == inode; }
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-inline FileIdentity identity_of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-
-// True when `name` in `folder`, not followed if it is a link, is the file
-// `held`; `named` receives its status.
-inline bool name_leads_to(int folder, const char* name, const FileIdentity& held, struct stat& named) {
-  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.of(named);
+inline FileIdentity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
+
+inline bool is_of(const FileIdentity& identity, const struct stat& status) { return identity_of(status) == identity; }
 
 inline FileStamp stamp_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
