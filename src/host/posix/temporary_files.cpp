@@ -57,28 +57,29 @@ bool PosixTemporaries::Calls::remove_folder(long folder, const char* name) {
 }
 
 // A handler that a sanitizer or the caller set stays theirs.
+// Each handler is swapped in with one call, which gives the one before; a
+// handler of another's (a sanitizer's) is put back at once.
 PosixTemporaries::PosixTemporaries() {
   registry_of_the_run = &files_;
+  struct sigaction removing {};
+  removing.sa_handler = on_abrupt_ending;
+  sigemptyset(&removing.sa_mask);
+  removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
   for (std::size_t at = 0; at < std::size(abrupt_signals); ++at) {
-    struct sigaction current {};
-    sigaction(abrupt_signals[at], nullptr, &current);
-    previous_abrupt[at] = current;
-    if (current.sa_handler != SIG_DFL) continue;
-    struct sigaction removing {};
-    removing.sa_handler = on_abrupt_ending;
-    sigemptyset(&removing.sa_mask);
-    removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
-    sigaction(abrupt_signals[at], &removing, nullptr);
+    sigaction(abrupt_signals[at], &removing, &previous_abrupt[at]);
+    if (previous_abrupt[at].sa_handler != SIG_DFL) sigaction(abrupt_signals[at], &previous_abrupt[at], nullptr);
   }
 }
 
-// What an owner left registered at the run's end goes too.
+// What an owner left registered at the run's end goes too. The handler
+// before is swapped back with one call; one that replaced ours since is
+// put back.
 PosixTemporaries::~PosixTemporaries() {
   files_.end_cut_short();
   for (std::size_t at = 0; at < std::size(abrupt_signals); ++at) {
     struct sigaction current {};
-    sigaction(abrupt_signals[at], nullptr, &current);
-    if (current.sa_handler == on_abrupt_ending) sigaction(abrupt_signals[at], &previous_abrupt[at], nullptr);
+    sigaction(abrupt_signals[at], &previous_abrupt[at], &current);
+    if (current.sa_handler != on_abrupt_ending) sigaction(abrupt_signals[at], &current, nullptr);
   }
   registry_of_the_run = nullptr;
 }
