@@ -2,6 +2,7 @@
 // a removed target made again, and the names they take.
 #pragma once
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <string>
