@@ -201,14 +201,14 @@ TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
   dump.environment.push_back("LC_ALL=ja_JP.UTF-8");
   RunResult result = sandbox.run("", dump);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：" + missing +
-                                  "\n\t\t理由：フォルダーが見つかりません。\n"));
+                                  "\n\t\t理由：パスの途中のフォルダーが見つかりません。\n"));
   EXPECT_EQ(result.status, 1);
   fs::create_directory(sandbox.target_path());
   RunOptions here = under_wine_with({"--dump"});
   here.environment.push_back("LC_ALL=ja_JP.UTF-8");
   result = sandbox.run("", here);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n"
-                                  "\t\t理由：フォルダーです。\n"));
+                                  "\t\t理由：ファイルではなくフォルダーです。\n"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
