@@ -40,7 +40,8 @@ TemporaryFolder PosixTemporaries::Calls::hold_folder(TemporaryFolder folder) {
 
 void PosixTemporaries::Calls::let_go_folder(TemporaryFolder held) { ::close(static_cast<int>(held)); }
 
-std::optional<FileIdentity> PosixTemporaries::Calls::identity_of(TemporaryFolder folder, const char* name, TemporaryKind kind) {
+std::optional<FileIdentity> PosixTemporaries::Calls::identity_of(TemporaryFolder folder, const char* name,
+                                                                 TemporaryKind kind) {
   struct stat status;
   if (::fstatat(static_cast<int>(folder), name, &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   bool right_kind = kind == TemporaryKind::file ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode);

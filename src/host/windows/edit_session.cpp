@@ -241,8 +241,8 @@ class WindowsEditSession final : public EditSession {
       };
       std::wstring front = L"tamiro-kept-";
       std::wstring into = wide + (wide.ends_with(L'\\') ? L"" : L"\\");
-      std::wstring name = try_numbered_names<wchar_t>(front, L".txt", GetCurrentProcessId(),
-                                                      [&](const std::wstring& candidate) { return make(into + candidate); });
+      auto make_in_folder = [&](const std::wstring& candidate) { return make(into + candidate); };
+      std::wstring name = try_numbered_names<wchar_t>(front, L".txt", GetCurrentProcessId(), make_in_folder);
       if (name.empty()) continue;
       WindowsTemporaryFiles::Slot slot = temporaries_.add(reinterpret_cast<TemporaryFolder>(at.get()), name,
                                                           TemporaryKind::file, OnEnding::removed,

@@ -240,7 +240,9 @@ class WindowsFileSystem final : public FileSystem {
     return {text, text ? FileFault::none : file_fault_of(GetLastError())};
   }
 
-  SaveTargetStart open_for_saving(const TargetPlace& place) override { return open_windows_save_target(path_of(place), temporaries_); }
+  SaveTargetStart open_for_saving(const TargetPlace& place) override {
+    return open_windows_save_target(path_of(place), temporaries_);
+  }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
     return make_windows_new_file(path_of(place), way, temporaries_);

@@ -152,8 +152,8 @@ Handle create_hidden(const std::wstring& path, std::wstring& name, bool& folder_
   std::wstring folder = folder_of(path);
   Handle file;
   name = try_sibling_names<wchar_t>(base_of(path), GetCurrentProcessId(), [&](const std::wstring& candidate) {
-    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr));
+    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (file.valid()) return NameTry::done;
     DWORD error = GetLastError();
     folder_refuses = access_denied(error);

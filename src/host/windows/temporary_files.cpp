@@ -35,8 +35,8 @@ FileIdentity identity_of_open(HANDLE file) {
 HANDLE open_folder_to_hold(const std::wstring& path) {
   std::wstring folder = path;
   if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
-  return CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
+  return CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 TemporaryFolder WindowsTemporaries::Calls::hold_folder(TemporaryFolder folder) {
