@@ -57,9 +57,9 @@ bool PosixTemporaries::Calls::remove_folder(TemporaryFolder folder, const char* 
   return ::unlinkat(static_cast<int>(folder), name, AT_REMOVEDIR) == 0;
 }
 
-// A handler that a sanitizer or the caller set stays theirs.
-// Each handler is swapped in with one call, which gives the one before; a
-// handler of another's (a sanitizer's) is put back at once.
+// A handler that a sanitizer or the caller set stays theirs. Each is
+// swapped in with one call, which gives the one before, and another's is
+// put back at once.
 PosixTemporaries::PosixTemporaries() {
   registry_of_the_run = &files_;
   struct sigaction removing {};
