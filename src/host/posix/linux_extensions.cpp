@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 #include <sys/syscall.h>
 #if !TAMIRO_HAS_RENAMEAT2 || !TAMIRO_HAS_STATX
@@ -14,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -33,18 +35,34 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(std::move(fd), folder, name);
 }
 
+namespace {
+// access(2) through syscall, which the listing has bound already: the same
+// system call as the libc's access makes.
+int may_search(const char* path) {
+#ifdef SYS_access
+  return static_cast<int>(::syscall(SYS_access, path, X_OK));
+#else
+  return static_cast<int>(::syscall(SYS_faccessat, AT_FDCWD, path, X_OK));
+#endif
+}
+}  // namespace
+
 Descriptor create_unnamed_file(int folder) {
   // An unnamed file gets its name through /proc, which must be there.
-  if (::access("/proc/self/fd", X_OK) != 0) {
+  if (may_search("/proc/self/fd") != 0) {
     errno = EOPNOTSUPP;
     return Descriptor();
   }
   return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
 }
 
+// The number through to_chars: to_string would fill its string through
+// memset first, one more libc function to bind.
 int link_unnamed_file(int fd, int folder, const char* name) {
-  std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+  char proc_path[32] = "/proc/self/fd/";
+  constexpr std::size_t prefix = sizeof "/proc/self/fd/" - 1;
+  *std::to_chars(proc_path + prefix, proc_path + sizeof proc_path - 1, fd).ptr = '\0';
+  return ::linkat(AT_FDCWD, proc_path, folder, name, AT_SYMLINK_FOLLOW);
 }
 
 namespace {
@@ -101,20 +119,23 @@ int flush_to_disk(int fd) { return ::fsync(fd); }
 
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
+// Through syscall, which the listing has bound already, rather than the
+// libc's statx (musl before 1.2.5 has none).
 bool is_mount_root(int folder, const char* name) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
-#if TAMIRO_HAS_STATX
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
-#else
   if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) != 0) return false;
-#endif
   return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 #else
   (void)folder;
   (void)name;
   return false;
 #endif
+}
+
+bool terminal_settings_readable(int fd) {
+  termios settings{};  // what the ioctl fills, as tcgetattr passes it on Linux
+  return ::ioctl(fd, TCGETS, &settings) == 0;
 }
 
 namespace {

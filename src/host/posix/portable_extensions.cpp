@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,11 @@ int flush_file_system(int) {
 }
 
 bool is_mount_root(int, const char*) { return false; }
+
+bool terminal_settings_readable(int fd) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0;
+}
 
 FileRights effective_file_rights() {
   bool root = ::geteuid() == 0;
