@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "console/messages.h"
 #include "console/parse_number.h"
@@ -15,6 +16,12 @@ constexpr std::size_t number_column = 3;
 // without its NUL (a damaged block), " :", a file name without its NUL, "\n".
 constexpr std::size_t widest_line = 11 + 2 + layout::conference_name_width + 2 + layout::file_name_width + 1;
 
+// The padding is copied from here rather than filled: memset would be one
+// more libc function to bind at its first call, which costs more than the
+// listing of a small block.
+constexpr std::string_view spaces = "                              ";
+static_assert(spaces.size() >= conference_column && spaces.size() >= file_column && spaces.size() >= number_column);
+
 char* put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
@@ -23,18 +30,14 @@ char* put(char* at, std::string_view text) {
 char* put_padded(char* at, std::string_view text, std::size_t width) {
   at = put(at, text);
   if (text.size() >= width) return at;
-  std::memset(at, ' ', width - text.size());
-  return at + (width - text.size());
+  return put(at, spaces.substr(0, width - text.size()));
 }
 
 char* put_number(char* at, int number) {
   char digits[11];
   std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
   std::size_t length = static_cast<std::size_t>(end.ptr - digits);
-  if (length < number_column) {
-    std::memset(at, ' ', number_column - length);
-    at += number_column - length;
-  }
+  if (length < number_column) at = put(at, spaces.substr(0, number_column - length));
   return put(at, {digits, length});
 }
 
@@ -50,14 +53,24 @@ char* put_slot_line(char* at, const ConfigBlock& block, int number) {
 }  // namespace
 
 // Built directly, not through printf, and written in one call: the listing
-// shows up to a whole block, and printf costs ten times as much a line.
+// shows up to a whole block, and printf costs ten times as much a line. The
+// lines go into room that nothing fills first (a string of that size would
+// be filled through memset), on the stack for a short listing, and are
+// copied into the string once.
 std::string slot_lines(const ConfigBlock& block, int first, int end) {
   if (end <= first) return {};
-  std::string lines(static_cast<std::size_t>(end - first) * widest_line, '\0');
-  char* at = lines.data();
+  constexpr std::size_t short_listing = 64 * widest_line;
+  std::size_t most = static_cast<std::size_t>(end - first) * widest_line;
+  char on_stack[short_listing];
+  std::unique_ptr<char[]> on_heap;
+  char* start = on_stack;
+  if (most > short_listing) {
+    on_heap = std::make_unique_for_overwrite<char[]>(most);
+    start = on_heap.get();
+  }
+  char* at = start;
   for (int number = first; number < end; ++number) at = put_slot_line(at, block, number);
-  lines.resize(static_cast<std::size_t>(at - lines.data()));
-  return lines;
+  return std::string(start, at);
 }
 
 CommandResult cmd_list(Dialogue& dialogue, const ConfigBlock& block, std::string_view argument) {
