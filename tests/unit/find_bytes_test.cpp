@@ -37,7 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"aab", "ab", 1}, FindCase{"abxabc", "abc", 3},
                     FindCase{"ababababc", "ababc", 4}, FindCase{"xxa", "ab", std::nullopt},
                     FindCase{"xxxxab", "ab", 4},  // the last place it still fits
-                    FindCase{std::string("a\0b\0c", 5), std::string("b\0c", 3), 2}));
+                    FindCase{std::string("a\0b\0c", 5), std::string("b\0c", 3), 2},
+                    FindCase{"\xff\x80\xff\x81", "\xff\x81", 2},  // bytes past 127 choose their own skips
+                    // A pattern longer than the longest skip: the skips are cut, and the
+                    // first place after a near-match is still found.
+                    FindCase{std::string(300, 'a') + "b" + std::string(299, 'a'), std::string(300, 'a'), 0},
+                    // A window ending in a byte the pattern lacks moves by 255, not by 256 as a byte.
+                    FindCase{std::string(256, 'c') + std::string(256, 'a'), std::string(256, 'a'), 256},
+                    FindCase{std::string(299, 'a') + "b" + std::string(300, 'a'), std::string(300, 'a'), 300},
+                    FindCase{"b" + std::string(299, 'a') + "c" + std::string(299, 'a') + "b",
+                             std::string(299, 'a') + "b", 301}));
 
 TEST(FindBytesSearch, AgreesWithAPlainSearchOnRandomRanges) {
   std::mt19937 random(7);
@@ -51,6 +60,25 @@ TEST(FindBytesSearch, AgreesWithAPlainSearchOnRandomRanges) {
     std::optional<std::size_t> expected;
     if (plain != std::string::npos) expected = plain;
     ASSERT_EQ(find_bytes(bytes(range), bytes(pattern)), expected) << range << " / " << pattern;
+  }
+}
+
+// Long patterns over two letters, where the skips are cut at the longest a
+// byte holds and near-matches are everywhere.
+TEST(FindBytesSearch, AgreesWithAPlainSearchForPatternsLongerThanASkip) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    std::size_t length = 250 + random() % 60;
+    std::string pattern(length, 'a');
+    pattern[random() % length] = 'b';
+    std::string range(random() % 900, 'a');
+    for (int b = 0; b < 2; ++b) {
+      if (!range.empty()) range[random() % range.size()] = 'b';
+    }
+    std::size_t plain = range.find(pattern);
+    std::optional<std::size_t> expected;
+    if (plain != std::string::npos) expected = plain;
+    ASSERT_EQ(find_bytes(bytes(range), bytes(pattern)), expected) << round;
   }
 }
 

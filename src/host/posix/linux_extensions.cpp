@@ -66,14 +66,11 @@ int link_unnamed_file(int fd, int folder, const char* name) {
 }
 
 namespace {
-// renameat2 within one folder; through its system call where the libc
-// declares no wrapper (musl).
+// renameat2 within one folder, through its system call: musl declares no
+// wrapper, and glibc's would be one more function to bind, and one more
+// symbol version to check, at start.
 int rename_in_folder(int folder, const char* from, const char* to, unsigned int flags) {
-#if TAMIRO_HAS_RENAMEAT2
-  return ::renameat2(folder, from, folder, to, flags);
-#else
   return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, flags));
-#endif
 }
 }  // namespace
 
@@ -120,7 +117,8 @@ int flush_to_disk(int fd) { return ::fsync(fd); }
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
 // Through syscall, which the listing has bound already, rather than the
-// libc's statx (musl before 1.2.5 has none).
+// libc's statx (musl before 1.2.5 has none), whose symbol version would be
+// checked at start too.
 bool is_mount_root(int folder, const char* name) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
