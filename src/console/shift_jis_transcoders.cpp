@@ -1,6 +1,7 @@
 #include "console/shift_jis_transcoders.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -85,10 +86,23 @@ char* put_bmp_utf8(char16_t code_point, char* out) {
   return out + 3;
 }
 
+// Each byte's part in a double-byte code, looked up rather than compared
+// range by range: a listing shows two such characters a line.
+constexpr std::uint8_t lead_part = 1;
+constexpr std::uint8_t trail_part = 2;
+constexpr std::array<std::uint8_t, 256> pair_parts = [] {
+  std::array<std::uint8_t, 256> parts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    parts[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>((shift_jis::is_lead(byte) ? lead_part : 0) |
+                                                                      (shift_jis::is_trail(byte) ? trail_part : 0));
+  }
+  return parts;
+}();
+
 // True when the text at `at` starts with a lead byte and a trail byte.
 bool is_pair(const char* at, const char* end) {
-  return end - at >= 2 && shift_jis::is_lead(static_cast<unsigned char>(at[0])) &&
-         shift_jis::is_trail(static_cast<unsigned char>(at[1]));
+  return end - at >= 2 && (pair_parts[static_cast<unsigned char>(at[0])] & lead_part) != 0 &&
+         (pair_parts[static_cast<unsigned char>(at[1])] & trail_part) != 0;
 }
 
 char* put(char* out, const std::string& mark) {
