@@ -623,11 +623,11 @@ OwnText list_problem(std::size_t index, int capacity, std::string_view encoding)
   return {list_problems_english[index], list_problems_japanese[index]};
 }
 OwnText read_by_check_line(std::string_view encoding, bool from_standard_input) {
-  std::string english = format("tamiro: reading %s as %.*s, where its check line reads right\n",
+  std::string english = format("tamiro: reading %s as %.*s: its check line reads right\n",
                                from_standard_input ? "standard input" : "\x01", length_of(encoding), encoding.data());
-  return {english, joined({from_standard_input ? "tamiro: 標準入力を "_sjis : "tamiro: \x01 を "_sjis,
+  return {english, joined({from_standard_input ? "tamiro: 標準入力を確認行から "_sjis : "tamiro: \x01 を確認行から "_sjis,
                            format("%.*s", length_of(encoding), encoding.data()),
-                           " として読み込みました（確認行が正しく読めるため）。\n"_sjis})};
+                           " と判断して読み込みました。\n"_sjis})};
 }
 OwnText more_problems(int count) {
   return {format("and %d more problems\n", count), joined({"ほかに "_sjis, number(count), " 件の誤りがあります。\n"_sjis})};
@@ -649,33 +649,33 @@ OwnText file_reason(FileFault fault) {
     case FileFault::in_use:
       return {"in use by another program", "ほかのプログラムが使用中です"_sjis};
     case FileFault::locked:
-      return {"locked by another program", "ほかのプログラムがロックしています"_sjis};
+      return {"locked by another program", "ロックされています"_sjis};
     case FileFault::no_space:
-      return {"no space left on the disk", "ディスクの空き容量が不足しています"_sjis};
+      return {"no space left on the disk", "ディスクに空きがありません"_sjis};
     case FileFault::too_large:
-      return {"past the file-size limit", "ファイルサイズの上限を超えます"_sjis};
+      return {"past the file-size limit", "サイズの上限を超えます"_sjis};
     case FileFault::io_error:
       return {"an I/O error", "入出力エラーが発生しました"_sjis};
     case FileFault::immutable:
-      return {"the file is immutable", "ファイルに変更不可の属性が設定されています"_sjis};
+      return {"the file is immutable", "変更不可の属性があります"_sjis};
     case FileFault::folder_gone:
-      return {"its directory was removed", "ファイルのあったディレクトリが削除されています"_sjis};
+      return {"its directory was removed", "ディレクトリが削除されました"_sjis};
     case FileFault::owned_by_another:
-      return {"a set-id file of another user", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
+      return {"another user's set-id file", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
     case FileFault::group_not_joined:
-      return {"its set-group-ID group is not yours", "ファイルの setgid グループに所属していません"_sjis};
+      return {"not in its set-id group", "setgid グループに属しません"_sjis};
     case FileFault::capability_held:
-      return {"only root can restore its capability", "ケーパビリティは root しか設定し直せません"_sjis};
+      return {"its capability needs root", "ケーパビリティは root しか設定し直せません"_sjis};
     case FileFault::path_not_found:
-      return {"a folder on the path is missing", "パスの途中のフォルダーが見つかりません"_sjis};
+      return {"no such folder on the path", "フォルダーが見つかりません"_sjis};
     case FileFault::a_folder:
-      return {"a folder, not a file", "ファイルではなくフォルダーです"_sjis};
+      return {"a folder, not a file", "フォルダーです"_sjis};
     case FileFault::mode_not_kept:
-      return {"the file system keeps no permissions", "ファイルシステムがパーミッションを保持しません"_sjis};
+      return {"permissions are not kept", "パーミッションを保持しません"_sjis};
     case FileFault::a_device:
       return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
     case FileFault::percent_in_path:
-      return {"a % in the path, which cmd.exe expands", "テキストのパスに cmd.exe が展開する % があります"_sjis};
+      return {"a % that cmd.exe expands", "% は cmd.exe が展開します"_sjis};
     default:
       return {};
   }
@@ -725,12 +725,11 @@ OwnText unreadable_file(FileFault fault) {
 }
 OwnText text_too_large() {
   return {"tamiro: \x01 is larger than 1 MiB, far more than any list text\n",
-          "tamiro: \x01 は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"_sjis};
+          "tamiro: \x01 は一覧のテキストには大きすぎます（上限 1 MiB）。\n"_sjis};
 }
 OwnText input_too_large() {
   return {"tamiro: standard input is larger than 1 MiB, far more than any list text\n",
-          "tamiro: 標準入力のテキストが 1 MiB を超えています。\n"
-          "一覧のテキストとしては大きすぎます。\n"_sjis};
+          "tamiro: 標準入力は一覧のテキストには大きすぎます（上限 1 MiB）。\n"_sjis};
 }
 OwnText list_unchanged() {
   return {"tamiro: nothing to change; kx.exe is left as it is\n",
@@ -742,7 +741,7 @@ OwnText target_unopened(FileFault fault) {
           with_path(target_open_failed, load_reason(fault))};
 }
 OwnText several_candidates() {
-  return {"tamiro: cannot open \x01: several names differ from it only in case:\n",
+  return {"tamiro: cannot open \x01: several names differ only in case:\n",
           std::string(target_open_failed) + several_candidates_heading};
 }
 OwnText candidate() { return {"  \x01\n", candidate_line("\x01")}; }
@@ -755,7 +754,7 @@ OwnText candidates_renamed_way_out() {
           several_candidates_renamed_way_out};
 }
 OwnText target_too_large() {
-  return {"tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
+  return {"tamiro: \x01 is over 60000 bytes: not the program tamiro edits\n", with_path(target_size_abnormal)};
 }
 OwnText no_memory() { return {"tamiro: not enough memory\n", out_of_memory}; }
 OwnText target_unread(FileFault fault) {
@@ -763,7 +762,7 @@ OwnText target_unread(FileFault fault) {
           with_path(target_read_failed, load_reason(fault))};
 }
 OwnText block_without_signature() {
-  return {"tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n", with_path(no_signature)};
+  return {"tamiro: \x01: no configuration block (Error:ID); is it kx.exe?\n", with_path(no_signature)};
 }
 OwnText block_without_end_marker() {
   return {"tamiro: \x01 is damaged: its block has no end (Error:ID2)\n", with_path(no_end_marker)};
@@ -771,7 +770,7 @@ OwnText block_without_end_marker() {
 // In English the two offsets are said in the sentence, labelled; in
 // Japanese the dialogue's line of the two comes first, as the dialogue has it.
 OwnText block_misplaced(const LocatedBlock& located) {
-  return {format("tamiro: \x01 is damaged: its block ends at offset 0x%X, not 0x%X\n"
+  return {format("tamiro: \x01 is damaged: its block ends at 0x%X, not 0x%X\n"
                  "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
                  static_cast<unsigned>(located.marker_found_at), static_cast<unsigned>(located.marker_expected_at) & 0xFFFFu),
           layout_offsets(located) + with_path(std::string(layout_internal) + layout_exepack)};
@@ -781,7 +780,7 @@ OwnText block_of_another_version() {
           with_path(std::string(version_wrong) + version_hint)};
 }
 OwnText block_count_wrong() {
-  return {"tamiro: \x01 is damaged: impossible count of definitions (Error:Count)\n",
+  return {"tamiro: \x01 is damaged: bad count of definitions (Error:Count)\n",
           with_path(count_abnormal)};
 }
 OwnText save_unopened(FileFault fault) {
@@ -789,18 +788,18 @@ OwnText save_unopened(FileFault fault) {
           with_path(save_open_failed, save_reason_line(fault))};
 }
 OwnText save_refused_as_changed() {
-  return {"tamiro: another program changed \x01 after it was loaded; nothing is written\n",
+  return {"tamiro: \x01 changed after it was loaded; nothing is written\n",
           with_path(target_changed)};
 }
 OwnText save_refused_as_changed_during_save() {
-  return {"tamiro: another program changed \x01 during the save; nothing is written\n",
+  return {"tamiro: \x01 changed during the save; nothing is written\n",
           with_path(target_changed_during_save)};
 }
 OwnText save_went_on_without_lock() {
-  return {"tamiro: the file system of \x01 has no locks: it was saved without one\n", with_path(saved_without_lock)};
+  return {"tamiro: \x01 is saved without a lock: its file system has none\n", with_path(saved_without_lock)};
 }
 OwnText save_lost_privileges(const LostPrivileges& lost) {
-  std::string english = "tamiro: \x01 is saved, but these were cleared and could not be restored:\n";
+  std::string english = "tamiro: \x01 is saved, but these could not be restored:\n";
   const char* separator = "";
   for (auto [gone, name] : {std::pair{lost.set_user_id, "the set-user-ID bit"},
                             std::pair{lost.set_group_id, "the set-group-ID bit"},
@@ -868,8 +867,8 @@ OwnText save_left_old_copy() {
           std::string(old_copy_left) + leftover_removal("\x01")};
 }
 OwnText save_not_confirmed() {
-  return {"tamiro: \x01 is saved, but the disk did not confirm it; a crash, a power cut\n"
-          "or an unmount may lose it\n",
+  return {"tamiro: \x01 is saved, but the disk did not confirm it;\n"
+          "a crash, a power cut or an unmount may lose it\n",
           with_path(save_unconfirmed)};
 }
 
@@ -879,9 +878,9 @@ OwnText editor_waiting() {
           "tamiro: エディター（\x01）がファイルを閉じるのを待っています。\n"_sjis};
 }
 OwnText editor_failed(int status) {
-  return {format("tamiro: the editor (\x01) failed with status %d; kx.exe is left as it is\n", status),
-          joined({"tamiro: エディター（\x01）がエラーで終了しました（終了ステータス "_sjis, number(status),
-                  "）。\nkx.exe には書き込みません。\n"_sjis})};
+  return {format("tamiro: the editor (\x01) failed with status %d;\nkx.exe is left as it is\n", status),
+          joined({"tamiro: エディター（\x01）が終了ステータス "_sjis, number(status),
+                  " で終了しました。\nkx.exe には書き込みません。\n"_sjis})};
 }
 OwnText editor_not_started(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
@@ -891,12 +890,12 @@ OwnText editor_not_started(FileFault fault) {
 }
 OwnText editor_still_running(long process) {
   return {format("tamiro: the editor (\x01) is still running, as process %ld\n", process),
-          joined({"tamiro: エディター（\x01）はまだ動作しています（プロセス ID "_sjis, format("%ld", process),
+          joined({"tamiro: エディター（\x01）は動作中です（プロセス ID "_sjis, format("%ld", process),
                   "）。\n"_sjis})};
 }
 OwnText text_gone() {
   return {"tamiro: the editor removed \x01; kx.exe is left as it is\n",
-          "tamiro: エディターが \x01 を削除したため、kx.exe には書き込みません。\n"_sjis};
+          "tamiro: エディターが \x01 を削除しました。\nkx.exe には書き込みません。\n"_sjis};
 }
 OwnText text_not_kept() {
   return {"tamiro: could not keep your text elsewhere; it is still in \x01\n",
@@ -905,7 +904,7 @@ OwnText text_not_kept() {
 }
 OwnText folder_left() {
   return {"tamiro: your text and the editor's own files are left in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残します。\n"_sjis};
 }
 OwnText no_editor() {
   return {"tamiro: no editor to use: VISUAL and EDITOR are not set, and vi needs\n"
@@ -914,8 +913,8 @@ OwnText no_editor() {
           "環境変数 VISUAL か EDITOR を設定してください（vi は端末でしか使えません）。\n"_sjis};
 }
 OwnText text_not_a_file() {
-  return {"tamiro: \x01 is no longer a regular file; kx.exe is left as it is\n",
-          "tamiro: \x01 が通常のファイルではなくなったため、読み込みません。\n"
+  return {"tamiro: \x01 is no longer a regular file; nothing is written\n",
+          "tamiro: \x01 が通常のファイルではなくなりました。\n"
           "kx.exe には書き込みません。\n"_sjis};
 }
 OwnText list_saved(int changed) {
@@ -924,7 +923,7 @@ OwnText list_saved(int changed) {
 }
 OwnText folder_kept() {
   return {"tamiro: your text and the editor's own files are kept in \x01\n",
-          "tamiro: テキストとエディターの作業ファイルを \x01 に残しました。\n"_sjis};
+          "tamiro: テキストとエディターの作業ファイルを \x01 に残します。\n"_sjis};
 }
 // The text is saved already (in a file of its own): what the command does
 // is write it into the target, whose name stands at the mark.
@@ -962,17 +961,18 @@ OwnText folder_passed_over(FolderRefusal refusal) {
   OwnText reason = refusal == FolderRefusal::another_owner
                        ? OwnText{"another user owns it", "ほかのユーザーが所有しているため"_sjis}
                    : refusal == FolderRefusal::others_may_write
-                       ? OwnText{"other users may write in it", "ほかのユーザーが書き込めるため"_sjis}
+                       ? OwnText{"others may write in it", "ほかのユーザーが書き込めるため"_sjis}
                    : refusal == FolderRefusal::path_too_long ? OwnText{"its path is too long", "パスが長すぎるため"_sjis}
                                                               : OwnText{"not found", "見つからないため"_sjis};
-  return {"tamiro: not making the private directory under \x01: " + reason.english + "\n",
+  return {"tamiro: no private directory in \x01: " + reason.english + "\n",
           "tamiro: \x01 の下には一時ディレクトリを作成しません\n（"_sjis + reason.japanese + "）。\n"_sjis};
 }
 OwnText private_folder_failed(FileFault fault) {
+  // The Japanese reason goes on a line of its own, as the refusals above.
   std::string reason = file_reason(fault).japanese;
   return {english_with_reason("tamiro: cannot make a private directory in \x01", fault),
           reason.empty() ? "tamiro: \x01 に一時ディレクトリを作成できません。\n"_sjis
-                         : "tamiro: \x01 に一時ディレクトリを作成できません（"_sjis + reason + "）。\n"_sjis};
+                         : "tamiro: \x01 に一時ディレクトリを作成できません\n（"_sjis + reason + "）。\n"_sjis};
 }
 OwnText text_emptied() {
   return {"tamiro: the text is empty; nothing is written\n", "tamiro: テキストが空なので、何も書き込みません。\n"_sjis};

@@ -77,7 +77,7 @@ TEST_F(EditMode, FailingEditorWritesNothing) {
   Bytes target = sandbox.write_target(small_spec());
   RunResult result = edit(script("fails.sh", "sed -i s/TARO/JIRO/ \"$1\"\nexit 3\n"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(expect::with_names_joined(result.err).find(") failed with status 3; kx.exe is left as it is\n"),
+  EXPECT_NE(expect::with_names_joined(result.err).find(") failed with status 3;\nkx.exe is left as it is\n"),
             std::string::npos)
       << result.err;
   EXPECT_EQ(sandbox.target(), target);
@@ -381,10 +381,10 @@ TEST_F(EditMode, TemporaryFolderUnsafeOnTheWayUpIsPassedOver) {
     std::string reason;
   };
   for (const Case& c : std::vector<Case>{
-           {"parent_writable_by_all", "0777", false, false, "0700", "shared", "other users may write in it"},
+           {"parent_writable_by_all", "0777", false, false, "0700", "shared", "others may write in it"},
            {"parent_of_another_user", "0755", true, false, "0700", "shared", "another user owns it"},
            {"link_of_another_user", "0755", false, true, "0700", "shared/tmp", "another user owns it"},
-           {"group_writable", "0755", false, false, "0770", "shared/tmp", "other users may write in it"},
+           {"group_writable", "0755", false, false, "0770", "shared/tmp", "others may write in it"},
            {"sticky_parent", "1777", false, false, "0700", "", ""}}) {
     Sandbox run;
     run.write_target(small_spec());
@@ -426,11 +426,11 @@ TEST_F(EditMode, TemporaryFolderUnsafeOnTheWayUpIsPassedOver) {
     std::string path = read_text(seen);
     if (c.refused.empty()) {
       EXPECT_TRUE(path.starts_with(tmpdir.string() + "/tamiro-")) << c.name << ": " << path;
-      EXPECT_EQ(expect::with_names_joined(result.err).find("not making the private directory under"), std::string::npos) << c.name << "\n" << result.err;
+      EXPECT_EQ(expect::with_names_joined(result.err).find("no private directory in"), std::string::npos) << c.name << "\n" << result.err;
       continue;
     }
     EXPECT_EQ(fs::path(path).parent_path().parent_path(), "/tmp") << c.name << ": " << path;
-    EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: not making the private directory under " + (base / c.refused).string() + ": " +
+    EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: no private directory in " + (base / c.refused).string() + ": " +
                               c.reason + "\n"),
               std::string::npos)
         << c.name << "\n" << result.err;
@@ -460,7 +460,7 @@ TEST_F(EditMode, TemporaryFolderTooDeepIsPassedOver) {
   RunResult result = sandbox.run("", options);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fs::path(read_text(seen)).parent_path().parent_path(), "/tmp") << read_text(seen);
-  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: not making the private directory under " + deep.string() + ": its path is too long\n"),
+  EXPECT_NE(expect::with_names_joined(result.err).find("tamiro: no private directory in " + deep.string() + ": its path is too long\n"),
             std::string::npos)
       << result.err;
 }
@@ -530,11 +530,11 @@ TEST_F(EditMode, EditorThatLeavesNoRegularFileChangesNothing) {
   write_file(planted, "nickname\tEVIL\n");
   for (const Case& c : std::vector<Case>{
            {"fifo", "rm \"$1\"; mkfifo \"$1\"\n", 1,
-            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
+            "tamiro: kx.txt is no longer a regular file; nothing is written\n"},
            {"link", "rm \"$1\"; ln -s '" + planted.string() + "' \"$1\"\n", 1,
-            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
+            "tamiro: kx.txt is no longer a regular file; nothing is written\n"},
            {"folder", "rm \"$1\"; mkdir \"$1\"\n", 1,
-            "tamiro: kx.txt is no longer a regular file; kx.exe is left as it is\n"},
+            "tamiro: kx.txt is no longer a regular file; nothing is written\n"},
            {"two_mebibytes", "head -c 2097152 /dev/zero | tr '\\0' '#' >> \"$1\"\n", 2,
             "tamiro: kx.txt is larger than 1 MiB, far more than any list text\n"}}) {
     Sandbox run;
@@ -824,7 +824,7 @@ TEST_F(EditMode, ShellStatusOfAnEditorThatChangedTheTextKeepsIt) {
     RunResult result = edit(editor);
     EXPECT_EQ(result.status, 1) << result.err;
     std::string said = expect::with_names_joined(result.err);
-    EXPECT_NE(said.find(") failed with status " + std::to_string(status) + "; kx.exe is left as it is\n"),
+    EXPECT_NE(said.find(") failed with status " + std::to_string(status) + ";\nkx.exe is left as it is\n"),
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("cannot start"), std::string::npos) << said;

@@ -195,7 +195,7 @@ TEST_F(OtherUsersLinks, AnotherUsersLinkAtTheSecondLevelOfTmpdirIsPassedOver) {
   RunResult result = edit((base() / "u" / "t").string(), (base() / "u" / "home").string(), 3);
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(expect::with_names_joined(result.err)
-                .find("tamiro: not making the private directory under " + (base() / "vl").string() + ": another user owns it\n"),
+                .find("tamiro: no private directory in " + (base() / "vl").string() + ": another user owns it\n"),
             std::string::npos)
       << result.err;
   EXPECT_TRUE(read_text(base() / "marks" / "editing").starts_with("/tmp/tamiro-")) << read_text(base() / "marks" / "editing");

@@ -270,13 +270,13 @@ const StartUpCase start_up_cases[] = {
      "ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：見つかりません。\n"},
     {"unreadable", []() -> std::optional<Bytes> { return build_target(small_spec()).bytes; }, true, "tamiro: cannot read kx.exe: permission denied\n",
      "ＫＸの読み込みに失敗しました。\n\t\tファイル：kx.exe\n\t\t理由：アクセス権限がありません。\n"},
-    {"too_large", [] { return Bytes(60001, 'Q'); }, false, "tamiro: kx.exe is larger than 60000 bytes: not the program tamiro edits\n",
+    {"too_large", [] { return Bytes(60001, 'Q'); }, false, "tamiro: kx.exe is over 60000 bytes: not the program tamiro edits\n",
      "ＫＸのサイズが異常です。\n\t\tファイル：kx.exe\n"},
     {"no_signature", [] { return Bytes(5000, 'Q'); }, false,
-     "tamiro: kx.exe has no configuration block (Error:ID); is it kx.exe?\n",
+     "tamiro: kx.exe: no configuration block (Error:ID); is it kx.exe?\n",
      "Error:ID\tＫＸ．ＥＸＥが異常です。\n\t\tファイル：kx.exe\n"},
     {"layout", [] { return built([](TargetSpec& s) { s.marker_shift_slots = 1; }); }, false,
-     "tamiro: kx.exe is damaged: its block ends at offset 0x235, not 0x209\n"
+     "tamiro: kx.exe is damaged: its block ends at 0x235, not 0x209\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n",
      "\n\t235\t209\nInternal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"
      "\t\tファイル：kx.exe\n"},
@@ -336,10 +336,15 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       if (from_input) options.stdin_path = list;
       RunResult result = sandbox.run("", options);
       bool japanese = std::string(locale).find("ja") != std::string::npos;
-      std::string named = japanese ? "tamiro: " + list.string() + " は 1 MiB を超えています。一覧のテキストとしては大きすぎます。\n"
+      // A name too long for the line breaks after its particle, and the
+      // join puts a space where the break was.
+      std::string japanese_named = "tamiro: " + list.string() + " は一覧のテキストには大きすぎます（上限 1 MiB）。";
+      std::string after_particle = expect::wide_columns(japanese_named) > 79 ? " " : "";
+      std::string named = japanese ? "tamiro: " + list.string() + " は" + after_particle +
+                                         "一覧のテキストには大きすぎます（上限 1 MiB）。\n"
                                    : "tamiro: " + list.string() + " is larger than 1 MiB, far more than any list text\n";
       std::string from_standard_input =
-          japanese ? "tamiro: 標準入力のテキストが 1 MiB を超えています。\n一覧のテキストとしては大きすぎます。\n"
+          japanese ? "tamiro: 標準入力は一覧のテキストには大きすぎます（上限 1 MiB）。\n"
                    : "tamiro: standard input is larger than 1 MiB, far more than any list text\n";
       std::string expected = from_input ? from_standard_input : named;
       EXPECT_EQ(expect::with_names_joined(result.err), expected) << from_input << locale;
@@ -435,7 +440,7 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
       EXPECT_EQ(sandbox.target(), reference.target()) << c.file;
       std::string told = *c.read_as == '\0' ? ""
                                               : "tamiro: reading " + path + " as " + c.read_as +
-                                                    ", where its check line reads right\n";
+                                                    ": its check line reads right\n";
       EXPECT_EQ(expect::with_names_joined(result.err), told + "tamiro: saved; 1 entry changed\n") << c.file;
     } else {
       EXPECT_EQ(result.status, 2) << c.file;
@@ -454,9 +459,9 @@ TEST(ListModes, TextConvertedOnTheWayIsRefusedAndOneSavedAsShiftJisLoads) {
     sandbox.write_target(sample_spec());
     RunResult result = sandbox.run(read_text(base / "ansi.txt"),
                                    with({"--load", "-"}, {japanese ? "LC_ALL=ja_JP.UTF-8" : "LC_ALL=C.UTF-8"}));
-    EXPECT_EQ(result.err, japanese ? "tamiro: 標準入力を Shift_JIS として読み込みました（確認行が正しく読めるため）。\n"
+    EXPECT_EQ(result.err, japanese ? "tamiro: 標準入力を確認行から Shift_JIS と判断して読み込みました。\n"
                                      "tamiro: 1 件の項目を変更して保存しました。\n"
-                                   : "tamiro: reading standard input as Shift_JIS, where its check line reads right\n"
+                                   : "tamiro: reading standard input as Shift_JIS: its check line reads right\n"
                                      "tamiro: saved; 1 entry changed\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sandbox.target(), reference.target());
@@ -603,7 +608,7 @@ TEST(ListModes, NamesInMessagesStayInTheLocalesEncoding) {
   for (const Case& c : {Case{"LC_ALL=ja_JP.UTF-8", "漢字", japanese_heading, "\t\t", japanese_way_out},
                         Case{"LC_ALL=ja_JP.SJIS", sj("漢字"), sj(japanese_heading.c_str()), "\t\t", sj(japanese_way_out.c_str())},
                         Case{"LC_ALL=C.UTF-8", "漢字",
-                             "tamiro: cannot open 漢字.exe: several names differ from it only in case:\n", "  ",
+                             "tamiro: cannot open 漢字.exe: several names differ only in case:\n", "  ",
                              "tamiro: give one of the files as the path to open it\n"}}) {
     Sandbox sandbox;
     Bytes target = build_target(small_spec()).bytes;

@@ -171,7 +171,7 @@ TEST(Options, HelpToAFullDiskSaysWhy) {
                              "tamiro: done, but some output could not be written: no space left on the disk\n"},
                         Case{{"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"},
                              "tamiro: 処理は完了しましたが、出力の一部を書き込めませんでした。\n"
-                             "tamiro: ディスクの空き容量が不足しています。\n"}}) {
+                             "tamiro: ディスクに空きがありません。\n"}}) {
     Sandbox sandbox;
     RunOptions options = with({"--help"}, c.environment);
     options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};

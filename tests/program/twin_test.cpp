@@ -240,7 +240,7 @@ TEST(Twin, PrivilegeLostInPlaceIsSaidAsSuch) {
     if (list_mode) {
       EXPECT_EQ(result.status, 3);
       EXPECT_EQ(result.err,
-                "tamiro: kx.exe is saved, but these were cleared and could not be restored:\nthe set-user-ID bit\n");
+                "tamiro: kx.exe is saved, but these could not be restored:\nthe set-user-ID bit\n");
       EXPECT_NE(sandbox.target(), small_target());
     } else {
       // Said after each e, and again at q before its own lines; no command
@@ -283,7 +283,7 @@ TEST(Twin, PrivilegeLostInAnEditKeepsNoText) {
   Bytes record = read_file(log);
   EXPECT_NE(std::string(record.begin(), record.end()).find("(INJECTED)"), std::string::npos);
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_NE(result.err.find("tamiro: kx.exe is saved, but these were cleared and could not be restored:\n"
+  EXPECT_NE(result.err.find("tamiro: kx.exe is saved, but these could not be restored:\n"
                             "the set-user-ID bit\n"),
             std::string::npos)
       << result.err;

@@ -201,14 +201,14 @@ TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
   dump.environment.push_back("LC_ALL=ja_JP.UTF-8");
   RunResult result = sandbox.run("", dump);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：" + missing +
-                                  "\n\t\t理由：パスの途中のフォルダーが見つかりません。\n"));
+                                  "\n\t\t理由：フォルダーが見つかりません。\n"));
   EXPECT_EQ(result.status, 1);
   fs::create_directory(sandbox.target_path());
   RunOptions here = under_wine_with({"--dump"});
   here.environment.push_back("LC_ALL=ja_JP.UTF-8");
   result = sandbox.run("", here);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n"
-                                  "\t\t理由：ファイルではなくフォルダーです。\n"));
+                                  "\t\t理由：フォルダーです。\n"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
@@ -909,7 +909,7 @@ TEST_P(CaseTwinsOnWindows, NeitherIsLoadedAndBothKeepTheirBytes) {
                            "\t\tKX.EXE\n\t\tkx.exe\n"
                            "\t\tパスでは区別できません。一つを残してほかの名前を変えるか、\n"
                            "\t\t別のフォルダーに移してください。\n")
-          : std::string("tamiro: cannot open kx.exe: several names differ from it only in case:\n"
+          : std::string("tamiro: cannot open kx.exe: several names differ only in case:\n"
                         "  KX.EXE\n  kx.exe\n"
                         "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
                         "or move them to another folder\n");
@@ -935,7 +935,7 @@ TEST_F(OnWindows, CaseTwinNamedByItsPathIsRefusedToo) {
   for (const char* path : {"KX.EXE", "kx.exe", "Kx.Exe"}) {
     RunResult result = sandbox.run("", under_wine_with({"--dump", path}));
     EXPECT_EQ(result.err, with_crlf(std::string("tamiro: cannot open ") + path +
-                                    ": several names differ from it only in case:\n  KX.EXE\n  kx.exe\n"
+                                    ": several names differ only in case:\n  KX.EXE\n  kx.exe\n"
                                     "tamiro: a path cannot tell them apart here: rename all but one of them,\n"
                                     "or move them to another folder\n"))
         << path;
@@ -1163,8 +1163,8 @@ TEST_F(EditorOnWindows, NotepadIsTheSystemsNeverOneBesideKxExeOrTamiro) {
     RunResult result = sandbox.run("", options);
     EXPECT_EQ(result.err, with_crlf("tamiro: waiting for the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
                                     "  to close the file\n"
-                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\")\n"
-                                    "  failed with status 1; kx.exe is left as it is\n"))
+                                    "tamiro: the editor (\"C:\\windows\\system32\\notepad.exe\") failed with status 1;\n"
+                                    "kx.exe is left as it is\n"))
         << copied;
     EXPECT_EQ(result.out, "") << copied;
     EXPECT_EQ(result.status, 1) << copied;
@@ -1262,7 +1262,7 @@ TEST_F(EditorOnWindows, BatchEditorWithPercentInTempSaysWhyAndWhere) {
   // The editor's path widens its line past 79 columns (the sandbox's folder
   // has a name of one length): it breaks after the path.
   std::string said = with_crlf("tamiro: cannot start the editor (" + editor + "):\n"
-                               "  a % in the path, which cmd.exe expands\n"
+                               "  a % that cmd.exe expands\n"
                                "tamiro: the text is in " + wine_path_of(temp) + "\\tamiro-");
   EXPECT_EQ(result.err.substr(0, said.size()), said);
   EXPECT_TRUE(result.err.ends_with("\\kx.txt\r\n")) << result.err;

@@ -158,49 +158,10 @@ std::size_t widest_line(const std::string& text, bool shift_jis) {
 // each breaks after the name (and its colon or particle) only, and a text
 // reworded to fit leaves this list.
 const std::set<std::string> texts_that_may_break = {
-    "every_own_text.10",
-    "every_own_text.12",
-    "every_own_text.13",
-    "every_own_text.15",
-    "every_own_text.17",
-    "every_own_text.19",
-    "every_own_text.20",
-    "every_own_text.21",
-    "every_own_text.23",
-    "every_own_text.32",
-    "every_own_text.33",
-    "every_own_text.41",
-    "every_own_text.42",
-    "every_own_text.43",
-    "every_own_text.46",
-    "every_own_text.47",
-    "every_own_text.49",
-    "every_own_text.51",
-    "every_own_text.52",
-    "every_own_text.53",
-    "every_own_text.54",
-    "every_own_text.55",
-    "every_own_text.105",
-    "every_own_text.125",
-    "every_own_text.130",
-    "every_own_text.140",
-    "every_own_text.145",
+    // Japanese: "cannot read X" and the setuid/setgid file of another user, or
+    // a capability only root can set again, leave no room for the reason.
     "every_own_text.150",
-    "every_own_text.153",
-    "every_own_text.155",
-    "every_own_text.158",
-    "every_own_text.160",
-    "every_own_text.163",
-    "every_own_text.165",
-    "every_own_text.168",
-    "every_own_text.170",
-    "every_own_text.175",
-    "every_own_text.178",
-    "every_own_text.185",
-    "every_own_text.186",
-    "every_own_text.187",
-    "every_own_text.188",
-    "every_own_text.189"};
+    "every_own_text.160"};
 
 // A name of 20 columns, the common case, as a file name and as a path: every
 // own text fits its lines within 79 columns with it, breaking none, in both
@@ -209,6 +170,7 @@ const std::set<std::string> texts_that_may_break = {
 TEST(FittedLines, ATwentyColumnNameFitsEveryOwnText) {
   std::unique_ptr<Transcoder> to_utf8 = open_shift_jis_to_utf8();
   MemoryConsole memory("");
+  std::set<std::string> broken;
   for (const std::string name : {"kx-backup-2026-b.exe", "old/kx-backup-26.exe"}) {
     ASSERT_EQ(name.size(), 20u);
     for (bool japanese : {false, true}) {
@@ -232,6 +194,7 @@ TEST(FittedLines, ATwentyColumnNameFitsEveryOwnText) {
             EXPECT_EQ(fitted.substr(0, at + name.size()), unbroken.substr(0, at + name.size())) << where;
             std::string wide;
             EXPECT_TRUE(lines_fit(fitted, shift_jis, wide)) << where << ": " << wide;
+            if (fitted != unbroken) broken.insert(row);
             continue;
           }
           EXPECT_EQ(fitted, unbroken) << where;
@@ -244,6 +207,8 @@ TEST(FittedLines, ATwentyColumnNameFitsEveryOwnText) {
       }
     }
   }
+  // A text on the list that fits everywhere now leaves it.
+  for (const std::string& row : texts_that_may_break) EXPECT_TRUE(broken.contains(row)) << row << " fits: drop it";
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ struct LoadCase {
 const LoadCase load_cases[] = {
     {LoadError::cannot_open, sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n"), "tamiro: cannot open \x01: permission denied\n"},
     {LoadError::several_candidates, sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n"),
-     "tamiro: cannot open \x01: several names differ from it only in case:\n"},
+     "tamiro: cannot open \x01: several names differ only in case:\n"},
     {LoadError::size_abnormal, sj("ＫＸのサイズが異常です。\n"),
-     "tamiro: \x01 is larger than 60000 bytes: not the program tamiro edits\n"},
+     "tamiro: \x01 is over 60000 bytes: not the program tamiro edits\n"},
     {LoadError::out_of_memory, sj("充分なメモリがありません。\n"), "tamiro: not enough memory\n"},
     {LoadError::read_failed, sj("ＫＸの読み込みに失敗しました。\n"), "tamiro: cannot read \x01: permission denied\n"},
 };
@@ -45,18 +45,18 @@ struct BlockCase {
 
 const BlockCase block_cases[] = {
     {LocateError::no_signature, false, sj("Error:ID\tＫＸ．ＥＸＥが異常です。\n"),
-     "tamiro: \x01 has no configuration block (Error:ID); is it kx.exe?\n"},
+     "tamiro: \x01: no configuration block (Error:ID); is it kx.exe?\n"},
     {LocateError::no_end_marker, false, sj("Error:ID2\tＫＸ．ＥＸＥが異常です。\n"),
      "tamiro: \x01 is damaged: its block has no end (Error:ID2)\n"},
     {LocateError::layout_mismatch, true,
      sj("Internal rror\tＫＸの内部が異常です。\n\t\tＥＸＥＰＡＣＫをかけたＫＸは使用できません。\n"),
-     "tamiro: \x01 is damaged: its block ends at offset 0x235, not 0x209\n"
+     "tamiro: \x01 is damaged: its block ends at 0x235, not 0x209\n"
      "tamiro: a kx.exe packed with EXEPACK cannot be used\n"},
     {LocateError::wrong_version, false,
      sj("Error:Ver\tＫＸ．ＥＸＥのバージョンが違います。\n\t\tＫＸ．ＥＸＥ　Ｖｅｒ３．ｘｘ　に使用してください。\n"),
      "tamiro: \x01 is not version 3.xx of kx.exe (Error:Ver)\n"},
     {LocateError::count_abnormal, false, sj("Error:Count\tＫＸ．ＥＸＥの定義数が異常です。\n"),
-     "tamiro: \x01 is damaged: impossible count of definitions (Error:Count)\n"},
+     "tamiro: \x01 is damaged: bad count of definitions (Error:Count)\n"},
 };
 
 TEST(LoadWords, EachLocateErrorHasItsRowInBothVoices) {
