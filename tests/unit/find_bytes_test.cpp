@@ -25,6 +25,16 @@ void PrintTo(const FindCase& c, std::ostream* os) {
 
 class FindBytes : public testing::TestWithParam<FindCase> {};
 
+std::string a(std::size_t count) { return std::string(count, 'a'); }
+
+// Appended one by one: the operator+ chains that build such texts make
+// mingw's g++ warn of a memcpy that may overlap.
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string text;
+  for (const std::string& part : parts) text += part;
+  return text;
+}
+
 TEST_P(FindBytes, FindsTheFirstWholeOccurrence) {
   EXPECT_EQ(find_bytes(bytes(GetParam().range), bytes(GetParam().pattern)), GetParam().at)
       << GetParam().range << " / " << GetParam().pattern;
@@ -41,12 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"\xff\x80\xff\x81", "\xff\x81", 2},  // bytes past 127 choose their own skips
                     // A pattern longer than the longest skip: the skips are cut, and the
                     // first place after a near-match is still found.
-                    FindCase{std::string(300, 'a') + "b" + std::string(299, 'a'), std::string(300, 'a'), 0},
+                    FindCase{joined({a(300), "b", a(299)}), a(300), 0},
                     // A window ending in a byte the pattern lacks moves by 255, not by 256 as a byte.
-                    FindCase{std::string(256, 'c') + std::string(256, 'a'), std::string(256, 'a'), 256},
-                    FindCase{std::string(299, 'a') + "b" + std::string(300, 'a'), std::string(300, 'a'), 300},
-                    FindCase{"b" + std::string(299, 'a') + "c" + std::string(299, 'a') + "b",
-                             std::string(299, 'a') + "b", 301}));
+                    FindCase{joined({std::string(256, 'c'), a(256)}), a(256), 256},
+                    FindCase{joined({a(299), "b", a(300)}), a(300), 300},
+                    FindCase{joined({"b", a(299), "c", a(299), "b"}), joined({a(299), "b"}), 301}));
 
 TEST(FindBytesSearch, AgreesWithAPlainSearchOnRandomRanges) {
   std::mt19937 random(7);
