@@ -2,19 +2,12 @@
 
 #include <array>
 #include <initializer_list>
-
-#include "shift_jis/codec.h"
-#include "shift_jis/columns.h"
-#include "shift_jis/utf8.h"
+#include <string>
+#include <vector>
 
 namespace {
 constexpr std::string_view name_indent = "  ";
 constexpr std::string_view diagnostic_indent = "    ";
-
-std::size_t character_at(std::string_view text, bool shift_jis) {
-  std::size_t length = shift_jis ? shift_jis::character_length(text) : utf8::character_length(text);
-  return length == 0 ? 1 : length;
-}
 
 // The particles that a name keeps at the end of its line, in both encodings.
 constexpr std::array<std::string_view, 8> particles_utf8 = {"を", "が", "に", "は", "の", "で", "と", "へ"};
@@ -72,59 +65,83 @@ std::string_view trimmed_end(std::string_view text) {
   while (text.ends_with(' ')) text.remove_suffix(1);
   return text;
 }
-std::string_view trimmed_start(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  return text;
+
+std::size_t spaces_at_start(std::string_view text) {
+  std::size_t spaces = 0;
+  while (spaces < text.size() && text[spaces] == ' ') ++spaces;
+  return spaces;
+}
+
+// A name's line, cut where it may break: before the name, its head, the
+// spaces after the head and an opening bracket; after it, what holds to it,
+// spaces, and the rest.
+struct NameLine {
+  std::string_view head, spaces_before, opening, held, spaces_after, rest;
+};
+
+NameLine cut_around(std::string_view before, std::string_view after, bool shift_jis) {
+  NameLine cut;
+  cut.opening = before.substr(before.size() - opening_before(before, shift_jis));
+  cut.head = trimmed_end(before.substr(0, before.size() - cut.opening.size()));
+  cut.spaces_before = before.substr(cut.head.size(), before.size() - cut.opening.size() - cut.head.size());
+  cut.held = after.substr(0, held_to_the_name(after, shift_jis));
+  cut.spaces_after = after.substr(cut.held.size(), spaces_at_start(after.substr(cut.held.size())));
+  cut.rest = after.substr(cut.held.size() + cut.spaces_after.size());
+  return cut;
+}
+
+// The lines of a text, each without its newline; a newline at the end
+// starts no line of its own.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t newline = text.find('\n');
+    lines.push_back(text.substr(0, newline));
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+  }
+  return lines;
 }
 }  // namespace
 
-std::size_t columns_of(std::string_view line, bool shift_jis) {
-  std::size_t columns = 0;
-  while (!line.empty()) {
-    std::size_t length = character_at(line, shift_jis);
-    columns = line[0] == '\t' ? (columns / 8 + 1) * 8 : columns + character_columns(line.substr(0, length), shift_jis);
-    line.remove_prefix(length);
+bool fits(std::string_view line, const LineFit& fit) { return columns_of(line, fit.shift_jis) <= fit.width; }
+
+std::string beside_or_under(std::string_view head, std::string_view between,
+                            const std::vector<std::string_view>& lines, const LineFit& fit) {
+  std::string fitted = concatenated({head, between, lines.empty() ? std::string_view() : lines.front()});
+  bool beside = fits(fitted, fit);
+  if (!beside) fitted = head;
+  for (std::size_t index = beside ? 1 : 0; index < lines.size(); ++index) {
+    fitted += concatenated({"\n", beside ? "" : fit.indent, lines[index]});
   }
-  return columns;
+  return fitted;
 }
 
 std::string with_name_fitted(std::string_view message, std::size_t at, std::string_view name, bool shift_jis,
                              std::size_t width) {
+  const LineFit fit{name_indent, shift_jis, width};
   std::size_t newline_before = at == 0 ? std::string_view::npos : message.rfind('\n', at - 1);
   std::size_t line_start = newline_before == std::string_view::npos ? 0 : newline_before + 1;
   std::size_t line_end = message.find('\n', at);
   if (line_end == std::string_view::npos) line_end = message.size();
   std::string_view before = message.substr(line_start, at - line_start);
-  std::string_view after = message.substr(at, line_end - at);
-  if (columns_of(concatenated({before, name, after}), shift_jis) <= width) {
-    return concatenated({message.substr(0, at), name, message.substr(at)});
-  }
-  std::size_t held = held_to_the_name(after, shift_jis);
-  std::size_t opening = opening_before(before, shift_jis);
-  std::string_view rest = trimmed_start(after.substr(held));
-  std::string_view head = trimmed_end(before.substr(0, before.size() - opening));
-  if (head.empty() || columns_of(concatenated({before, name, after.substr(0, held)}), shift_jis) <= width) {
+  NameLine cut = cut_around(before, message.substr(at, line_end - at), shift_jis);
+  std::string name_line = concatenated({before, name, cut.held});
+  std::vector<std::string_view> rest;
+  if (!cut.rest.empty()) rest.push_back(cut.rest);
+  std::string fitted;
+  if (cut.head.empty() || fits(name_line, fit)) {
     // The line breaks after the name where the name fits beside what comes
     // before it; a name that starts its line (a command under its heading)
     // stays there, indent and all, rather than leave a line of spaces.
-    return concatenated({message.substr(0, at), name, after.substr(0, held), rest.empty() ? "" : "\n",
-                         rest.empty() ? "" : name_indent, rest, message.substr(line_end)});
+    fitted = beside_or_under(name_line, cut.spaces_after, rest, fit);
+  } else {
+    std::string name_alone = concatenated({cut.opening, name, cut.held});
+    rest.insert(rest.begin(), name_alone);
+    fitted = beside_or_under(cut.head, cut.spaces_before, rest, fit);
   }
-  return concatenated({message.substr(0, line_start), head, "\n",
-                       name_indent, before.substr(before.size() - opening), name, after.substr(0, held),
-                       rest.empty() ? "" : "\n", rest.empty() ? "" : name_indent, rest, message.substr(line_end)});
+  return concatenated({message.substr(0, line_start), fitted, message.substr(line_end)});
 }
 
 std::string fitted_diagnostic(std::string_view where, std::string_view message, bool shift_jis, std::size_t width) {
-  std::string_view first_line = message.substr(0, message.find('\n'));
-  if (columns_of(concatenated({where, " ", first_line}), shift_jis) <= width) {
-    return concatenated({where, " ", message, "\n"});
-  }
-  std::string fitted = concatenated({where, "\n"});
-  while (!message.empty()) {
-    std::size_t newline = message.find('\n');
-    fitted += concatenated({diagnostic_indent, message.substr(0, newline), "\n"});
-    message.remove_prefix(newline == std::string_view::npos ? message.size() : newline + 1);
-  }
-  return fitted;
+  return beside_or_under(where, " ", lines_of(message), {diagnostic_indent, shift_jis, width}) + "\n";
 }

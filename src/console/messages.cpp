@@ -124,7 +124,7 @@ std::string leftover_holds_line(LeftoverHolds holds, std::string_view shown_path
     case LeftoverHolds::old_image:
       return dialogue_line("\t\t保存前の内容です："_sjis, shown_path);
     case LeftoverHolds::replace_own:
-      return dialogue_line("\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります："_sjis, shown_path);
+      return dialogue_line("\t\tWine が残したファイルで、保存前の内容のことがあります："_sjis, shown_path);
     case LeftoverHolds::unknown:
       break;
   }
@@ -706,11 +706,10 @@ OwnText output_lost(FileFault fault) {
 }
 
 std::string dialogue_line(std::string_view heading, std::string_view shown_name) {
-  std::string line(heading);
-  if (columns_of(line + std::string(shown_name), true) > 79) line += "\n\t\t";
-  line += shown_name;
-  line += "\n";
-  return line;
+  // The dialogue's lines are Shift_JIS, and a name under its heading is
+  // indented as the heading is.
+  constexpr LineFit dialogue_fit{"\t\t", true};
+  return beside_or_under(heading, "", {shown_name}, dialogue_fit) + "\n";
 }
 std::string file_line(std::string_view shown_name) { return dialogue_line("\t\tファイル："_sjis, shown_name); }
 std::string load_reason(FileFault fault) {

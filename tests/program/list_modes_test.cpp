@@ -339,7 +339,7 @@ TEST(ListModes, TextLargerThanTheLimitIsRefused) {
       // A name too long for the line breaks after its particle, and the
       // join puts a space where the break was.
       std::string japanese_named = "tamiro: " + list.string() + " は一覧のテキストには大きすぎます（上限 1 MiB）。";
-      std::string after_particle = expect::wide_columns(japanese_named) > 79 ? " " : "";
+      std::string after_particle = columns_of(japanese_named, false) > 79 ? " " : "";
       std::string named = japanese ? "tamiro: " + list.string() + " は" + after_particle +
                                          "一覧のテキストには大きすぎます（上限 1 MiB）。\n"
                                    : "tamiro: " + list.string() + " is larger than 1 MiB, far more than any list text\n";

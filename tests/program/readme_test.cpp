@@ -2,9 +2,12 @@
 // terminal, and each scripted command run by the shell against the sample.
 // Shown text and real output are compared with tabs expanded to the columns
 // a terminal gives them and trailing blanks dropped, as a page shows them.
+#include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "program/program_test.h"
+#include "shift_jis/columns.h"
 #include "support/pty_session.h"
 
 #ifndef TAMIRO_README
@@ -25,17 +28,12 @@ std::string block_after(const std::string& text, const std::string& marker) {
   return text.substr(body, close - body + 1);
 }
 
-// Columns of one UTF-8 character starting at `at`, and its length in bytes.
+// Columns of one UTF-8 character starting at `at`, and its length in bytes,
+// counted as every fitted line of the program is.
 std::pair<int, std::size_t> character_at(const std::string& text, std::size_t at) {
-  unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {1, 1};
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  unsigned code = lead & (0x3F >> (length - 1));
-  for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  }
-  bool narrow = code < 0x1100 || (code >= 0xFF61 && code <= 0xFF9F);
-  return {narrow ? 1 : 2, length};
+  std::string_view rest = std::string_view(text).substr(at);
+  std::size_t length = std::max<std::size_t>(utf8::character_length(rest), 1);
+  return {static_cast<int>(character_columns(rest.substr(0, length), false)), length};
 }
 
 std::string as_shown(const std::string& text) {

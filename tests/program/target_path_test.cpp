@@ -1,6 +1,7 @@
 // Which file is the target: kx.exe in the current folder, found by ASCII case
 // where only a DOS-era name such as KX.EXE is there, or the file or folder a
 // path names. The file is loaded and saved under the name the folder lists.
+#include <cstdlib>
 #include <filesystem>
 
 #include "program/program_test.h"
@@ -194,6 +195,62 @@ TEST(TargetPath, LongMissingNameStandsOnALineOfItsOwn) {
   EXPECT_EQ(after_banner(result), expect::load_open + expect::sj("\t\tファイル：\n\t\t") + path + "\n" +
                                       expect::load_reason("見つかりません"));
   EXPECT_EQ(result.status, 1);
+}
+
+// The dialogue's lines that end in a name, through the program, byte for
+// byte as they were before its fitting and that of tamiro's own texts became
+// one rule: the file line with names of 20, 53 and 54 (79 and 80 columns with
+// the line's heading), 60 and 100 columns, and double-byte names across 79
+// and 80; then a leftover's removal line across 79 and 80.
+TEST(TargetPath, DialogueLinesThatEndInANameBreakAsBefore) {
+  const std::string open_failed = expect::sj("ＫＸ．ＥＸＥのオープンに失敗しました。\n");
+  const std::string not_found = expect::sj("\t\t理由：見つかりません。\n");
+  const std::string file = expect::sj("\t\tファイル：");
+  std::string kanji_26;
+  for (int count = 0; count < 26; ++count) kanji_26 += "会";
+  struct Row {
+    std::string path;  // UTF-8
+    std::string after_banner;
+  };
+  const Row rows[] = {
+      {std::string(20, 'b'), open_failed + file + std::string(20, 'b') + "\n" + not_found},
+      {std::string(53, 'b'), open_failed + file + std::string(53, 'b') + "\n" + not_found},
+      {std::string(54, 'b'), open_failed + file + "\n\t\t" + std::string(54, 'b') + "\n" + not_found},
+      {std::string(60, 'b'), open_failed + file + "\n\t\t" + std::string(60, 'b') + "\n" + not_found},
+      {std::string(100, 'b'), open_failed + file + "\n\t\t" + std::string(100, 'b') + "\n" + not_found},
+      {kanji_26 + "x", open_failed + file + expect::sj(kanji_26) + "x\n" + not_found},
+      {kanji_26 + "xy", open_failed + file + "\n\t\t" + expect::sj(kanji_26) + "xy\n" + not_found},
+  };
+  for (const Row& row : rows) {
+    Sandbox sandbox;
+    RunOptions options = with_path(row.path);
+    options.environment = {"LC_ALL=C.UTF-8"};
+    RunResult result = sandbox.run("q\nY", options);
+    EXPECT_EQ(after_banner(result), row.after_banner) << row.path;
+    EXPECT_EQ(result.out, "") << row.path;
+    EXPECT_EQ(result.status, 1) << row.path;
+  }
+  // 42 columns of heading, then rm -- 'FOLDER/.kx.exe.tamiro-1-0' of 27 and
+  // the folder's.
+  Bytes target = small_target();
+  for (std::size_t folder_width : {10u, 11u}) {
+    Sandbox sandbox;
+    std::string folder(folder_width, 'f');
+    fs::create_directory(sandbox.work() / folder);
+    write_bytes(sandbox.work() / folder / "kx.exe", target);
+    fs::path leftover = sandbox.work() / folder / ".kx.exe.tamiro-1-0";
+    write_file(leftover, "partial");
+    ASSERT_EQ(std::system(("touch -d '2026-01-02 03:04:00Z' '" + leftover.string() + "'").c_str()), 0);
+    RunOptions options = with_path(folder + "/kx.exe");
+    options.environment = {"LC_ALL=C.UTF-8", "TZ=UTC"};
+    RunResult result = sandbox.run("q\nY", options);
+    std::string command = "rm -- '" + folder + "/.kx.exe.tamiro-1-0'";
+    std::string removal = expect::sj("\t\t不要なら削除してください：") + (folder_width == 11 ? "\n\t\t" : "") + command + "\n";
+    EXPECT_EQ(result.err.substr(0, result.err.find(removal) + removal.size()),
+              expect::banner + expect::sj("保存途中の一時ファイルがあります（7 バイト、2026-01-02 03:04）。\n") + removal)
+        << folder_width;
+    EXPECT_EQ(read_file(leftover), Bytes({'p', 'a', 'r', 't', 'i', 'a', 'l'})) << "the leftover is left";
+  }
 }
 
 }  // namespace

@@ -1033,7 +1033,7 @@ TEST_F(OnWindows, KilledSaveWithoutTargetIsNamedWithTheCommandsThatPutItBack) {
                                  "\t\tkx.exe に戻すには：\n") +
                       "\t\tcmd.exe:    " + old_image_from_cmd + "\n\t\tPowerShell: " + old_image_from_powershell + "\n" +
                       expect::sj("保存途中の一時ファイルがあります（0 バイト、2026-01-02 03:04）。\n"
-                                 "\t\tWine の ReplaceFileW のファイルで、保存前の内容のことがあります：\n"
+                                 "\t\tWine が残したファイルで、保存前の内容のことがあります：\n"
                                  "\t\trf1A2B.tmp\n"
                                  "\t\t不要なら削除してください：cmd.exe:    del /a \"rf1A2B.tmp\"\n") +
                       "\t\tPowerShell: Remove-Item -Force -LiteralPath 'rf1A2B.tmp'\n" + expect::load_open +

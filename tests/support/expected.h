@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixtures/sjis.h"
+#include "shift_jis/columns.h"
 
 namespace expect {
 
@@ -127,23 +128,10 @@ inline std::string with_names_joined(std::string err) {
   return err;
 }
 
-// Columns of a UTF-8 line whose characters beyond ASCII are all wide.
-inline std::size_t wide_columns(std::string_view line) {
-  std::size_t columns = 0;
-  for (unsigned char byte : line) {
-    if (byte < 0x80) {
-      ++columns;
-    } else if (byte >= 0xC0) {
-      columns += 2;
-    }
-  }
-  return columns;
-}
-
 // A list text's problem as it is reported: on the line of its FILE:LINE:
 // where the two fit 79 columns, else under it, indented.
 inline std::string diagnostic(const std::string& where, const std::string& message) {
-  if (wide_columns(where + " " + message) <= 79) return where + " " + message + "\n";
+  if (columns_of(where + " " + message, false) <= 79) return where + " " + message + "\n";
   return where + "\n    " + message + "\n";
 }
 }  // namespace expect

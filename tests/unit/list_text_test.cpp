@@ -8,6 +8,7 @@
 #include "list_text/dump.h"
 #include "list_text/parse.h"
 #include "list_text/shown_line.h"
+#include "shift_jis/columns.h"
 #include "support/expected.h"
 
 namespace {
@@ -42,9 +43,7 @@ TEST_F(ListText, DumpIsOneEntryALine) {
             header + "nickname\tTARO\ndefinition\t雑談\tCHAT.TXT\ndefinition\tプログラミング\tPROG.TXT\n");
 }
 
-// Every line of the dump's header fits a 79-column line, in both encodings:
-// its characters beyond ASCII are wide, as many bytes as columns in
-// Shift_JIS and three bytes for two columns in UTF-8.
+// Every line of the dump's header fits a 79-column line, in both encodings.
 TEST_F(ListText, HeaderLinesFit79Columns) {
   for (TextEncoding encoding : {TextEncoding::utf8, TextEncoding::shift_jis}) {
     std::string dump = dump_list({"TARO", {}}, 40, encoding, codec);
@@ -52,10 +51,7 @@ TEST_F(ListText, HeaderLinesFit79Columns) {
     for (std::size_t end; (end = dump.find('\n', at)) != std::string::npos && dump.compare(at, 1, "#") == 0;
          at = end + 1) {
       std::string line = dump.substr(at, end - at);
-      std::size_t wide_bytes = 0;
-      for (unsigned char c : line) wide_bytes += c >= 0x80;
-      std::size_t columns = line.size() - (encoding == TextEncoding::utf8 ? wide_bytes / 3 : 0);
-      EXPECT_LE(columns, 79u) << line;
+      EXPECT_LE(columns_of(line, encoding == TextEncoding::shift_jis), 79u) << line;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "console/help.h"
 #include "console/own_text.h"
 #include "console/startup.h"
+#include "shift_jis/columns.h"
 #include "support/expected.h"
 #include "support/memory_console.h"
 
@@ -50,13 +51,13 @@ TEST(Messages, HelpAndBannerArePrintedWhole) {
 
 namespace {
 
-// Columns at a terminal: in Shift_JIS a byte is a column, as a double-byte
-// character takes two.
+// Columns at a terminal, of the widest line of a Shift_JIS text (an English
+// one is ASCII): tabs to the next multiple of 8.
 std::size_t widest_line(std::string_view text) {
   std::size_t widest = 0;
   while (!text.empty()) {
     std::size_t end = std::min(text.find('\n'), text.size());
-    widest = std::max(widest, end);
+    widest = std::max(widest, columns_of(text.substr(0, end), true));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return widest;

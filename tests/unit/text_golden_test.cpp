@@ -166,6 +166,11 @@ void add_dialogue_texts(TextList& list) {
     list.add(named("candidate_line", suffix), text::candidate_line(sample_names[index]));
     list.add(named("file_line", suffix), text::file_line(sample_names[index]));
   }
+  // The file line beside names of 20 columns, of 53 and 54 (79 and 80 with
+  // its heading), 60 and 100: past 79 the name goes under the heading.
+  for (std::size_t width : {20u, 53u, 54u, 60u, 100u}) {
+    list.add(named("file_line.width_", std::to_string(width)), text::file_line(std::string(width, 'b')));
+  }
   for (auto [fault, name] : faults) list.add(named("load_reason.", name), text::load_reason(fault));
   list.add("key_to_close", text::key_to_close);
   list.add("script_has_bom", text::script_has_bom);
