@@ -14,6 +14,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "console/fault_words.h"
 #include "console/fitted_lines.h"
 #include "shift_jis/literal.h"
 
@@ -158,44 +159,15 @@ const char* const save_unconfirmed =
     "ＫＸ．ＥＸＥを書き換えましたが、ディスクへの書き込みを確認できませんでした。\n"
     "\t\tクラッシュや電源断、アンマウントで失われるおそれがあります。\n"_sjis;
 
-const char* save_reason(FileFault fault) {
-  switch (fault) {
-    case FileFault::locked:
-      return "\t\t理由：ほかのプログラムがファイルをロックしています。\n"_sjis;
-    case FileFault::read_only:
-      return "\t\t理由：ファイルが読み取り専用です。\n"_sjis;
-    case FileFault::denied:
-      return "\t\t理由：アクセス権限がありません。\n"_sjis;
-    case FileFault::in_use:
-      return "\t\t理由：ほかのプログラムがファイルを使用中です。\n"_sjis;
-    case FileFault::no_space:
-      return "\t\t理由：ディスクの空き容量が不足しています。\n"_sjis;
-    case FileFault::too_large:
-      return "\t\t理由：ファイルサイズの上限を超えます。\n"_sjis;
-    case FileFault::io_error:
-      return "\t\t理由：入出力エラーが発生しました。\n"_sjis;
-    case FileFault::immutable:
-      return "\t\t理由：ファイルに変更不可の属性が設定されています。\n"_sjis;
-    case FileFault::folder_gone:
-      return "\t\t理由：ファイルのあったディレクトリが削除されています。\n"_sjis;
-    case FileFault::owned_by_another:
-      return "\t\t理由：ほかのユーザーの setuid/setgid ファイルです。\n"_sjis;
-    case FileFault::group_not_joined:
-      return "\t\t理由：ファイルの setgid グループに所属していません。\n"_sjis;
-    case FileFault::capability_held:
-      return "\t\t理由：ケーパビリティは root しか設定し直せません。\n"_sjis;
-    case FileFault::path_not_found:
-      return "\t\t理由：パスの途中のフォルダーが見つかりません。\n"_sjis;
-    case FileFault::a_folder:
-      return "\t\t理由：ファイルではなくフォルダーです。\n"_sjis;
-    case FileFault::mode_not_kept:
-      return "\t\t理由：ファイルシステムがパーミッションを保持しません。\n"_sjis;
-    case FileFault::a_device:
-      return "\t\t理由：ファイルではなくデバイスです。\n"_sjis;
-    default:
-      return nullptr;
-  }
+namespace {
+// A reason on a line of its own under a message's file line, as the
+// dialogue says it after a load and after a save.
+std::string reason_line(std::string_view words) {
+  return words.empty() ? std::string() : "\t\t理由："_sjis + std::string(words) + "。\n"_sjis;
 }
+}  // namespace
+
+std::string save_reason(FileFault fault) { return reason_line(fault_words(fault, ReasonVoice::dialogue)); }
 
 std::string lock_holder_line(long process) {
   return joined({"\t\tロックしているプロセス：ID "_sjis, format("%ld", process), "\n"});
@@ -634,61 +606,17 @@ OwnText more_problems(int count) {
 }
 
 namespace {
-// Why a file could not be opened, read or written, in a few words; empty
-// where the host gave no reason a user can act on.
+// The own texts' reason for a fault, in both languages; empty where the
+// host gave none a user can act on.
 OwnText file_reason(FileFault fault) {
-  switch (fault) {
-    case FileFault::not_found:
-      return {"not found", "見つかりません"_sjis};
-    case FileFault::denied:
-      return {"permission denied", "アクセス権限がありません"_sjis};
-    case FileFault::not_a_file:
-      return {"not a regular file", "通常のファイルではありません"_sjis};
-    case FileFault::read_only:
-      return {"read-only", "読み取り専用です"_sjis};
-    case FileFault::in_use:
-      return {"in use by another program", "ほかのプログラムが使用中です"_sjis};
-    case FileFault::locked:
-      return {"locked by another program", "ロックされています"_sjis};
-    case FileFault::no_space:
-      return {"no space left on the disk", "ディスクに空きがありません"_sjis};
-    case FileFault::too_large:
-      return {"past the file-size limit", "サイズの上限を超えます"_sjis};
-    case FileFault::io_error:
-      return {"an I/O error", "入出力エラーが発生しました"_sjis};
-    case FileFault::immutable:
-      return {"the file is immutable", "変更不可の属性があります"_sjis};
-    case FileFault::folder_gone:
-      return {"its directory was removed", "ディレクトリが削除されました"_sjis};
-    case FileFault::owned_by_another:
-      return {"another user's set-id file", "ほかのユーザーの setuid/setgid ファイルです"_sjis};
-    case FileFault::group_not_joined:
-      return {"not in its set-id group", "setgid グループに属しません"_sjis};
-    case FileFault::capability_held:
-      return {"its capability needs root", "ケーパビリティは root しか設定し直せません"_sjis};
-    case FileFault::path_not_found:
-      return {"no such folder on the path", "フォルダーが見つかりません"_sjis};
-    case FileFault::a_folder:
-      return {"a folder, not a file", "フォルダーです"_sjis};
-    case FileFault::mode_not_kept:
-      return {"permissions are not kept", "パーミッションを保持しません"_sjis};
-    case FileFault::a_device:
-      return {"a device, not a file", "ファイルではなくデバイスです"_sjis};
-    case FileFault::percent_in_path:
-      return {"a % that cmd.exe expands", "% は cmd.exe が展開します"_sjis};
-    default:
-      return {};
-  }
+  return {std::string(fault_words(fault, ReasonVoice::english)),
+          std::string(fault_words(fault, ReasonVoice::japanese))};
 }
 
 // A message of the dialogue's, then the path, then the reason's line where
 // there is one: as the dialogue words it for a save.
-std::string with_path(std::string_view message, const std::string& reason_line = {}) {
-  return std::string(message) + file_line("\x01") + reason_line;
-}
-std::string save_reason_line(FileFault fault) {
-  const char* line = save_reason(fault);
-  return line != nullptr ? line : "";
+std::string with_path(std::string_view message, const std::string& reason = {}) {
+  return std::string(message) + file_line("\x01") + reason;
 }
 // "MESSAGE: REASON", or the message alone where there is no reason.
 std::string english_with_reason(const char* message, FileFault fault) {
@@ -712,10 +640,8 @@ std::string dialogue_line(std::string_view heading, std::string_view shown_name)
   return beside_or_under(heading, "", {shown_name}, dialogue_fit) + "\n";
 }
 std::string file_line(std::string_view shown_name) { return dialogue_line("\t\tファイル："_sjis, shown_name); }
-std::string load_reason(FileFault fault) {
-  OwnText reason = file_reason(fault);
-  return reason.japanese.empty() ? std::string() : "\t\t理由："_sjis + reason.japanese + "。\n"_sjis;
-}
+// The dialogue words a fault one way, whether a load or a save met it.
+std::string load_reason(FileFault fault) { return reason_line(fault_words(fault, ReasonVoice::dialogue)); }
 
 OwnText unreadable_file(FileFault fault) {
   std::string reason = file_reason(fault).japanese;
@@ -784,7 +710,7 @@ OwnText block_count_wrong() {
 }
 OwnText save_unopened(FileFault fault) {
   return {english_with_reason("tamiro: cannot open \x01 to save it", fault),
-          with_path(save_open_failed, save_reason_line(fault))};
+          with_path(save_open_failed, save_reason(fault))};
 }
 OwnText save_refused_as_changed() {
   return {"tamiro: \x01 changed after it was loaded; nothing is written\n",
@@ -848,7 +774,7 @@ OwnText leftover_restored_with() {
 OwnText text_is_at() { return {"tamiro: the text is in \x01\n", "tamiro: テキストの場所：\x01\n"_sjis}; }
 OwnText save_failed(FileFault fault) {
   return {english_with_reason("tamiro: cannot save \x01", fault),
-          with_path(save_write_failed, save_reason_line(fault))};
+          with_path(save_write_failed, save_reason(fault))};
 }
 OwnText save_lock_holder(long process) {
   return {format("tamiro: process %ld holds the lock\n", process), lock_holder_line(process)};

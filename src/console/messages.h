@@ -73,8 +73,8 @@ std::string leftover_restore_more(std::string_view shown_command);
 // The file holds the new bytes, but the disk did not confirm them.
 extern const char* const save_unconfirmed;
 // The line after a save's message that says why, where the host said;
-// null where there is nothing to add.
-const char* save_reason(FileFault fault);
+// empty where there is nothing to add.
+std::string save_reason(FileFault fault);
 // After the lock's reason: the process that holds the lock.
 std::string lock_holder_line(long process);
 

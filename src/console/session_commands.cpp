@@ -31,7 +31,8 @@ SaveError save_target(Dialogue& dialogue, FileSystem& files, TargetImage& image,
   }
   if (save_wrote(error) && image.last_save_without_lock()) dialogue.to_errors(text::saved_without_lock);
   if (error != SaveError::none) {
-    if (const char* reason = text::save_reason(image.last_save_fault())) dialogue.to_errors(reason);
+    std::string reason = text::save_reason(image.last_save_fault());
+    if (!reason.empty()) dialogue.to_errors(reason);
     if (image.last_save_lock_holder() > 0) dialogue.to_errors(text::lock_holder_line(image.last_save_lock_holder()));
   }
   return error;

@@ -1,8 +1,12 @@
-// The names tamiro's temporary files and folders take, and the loop that
-// tries them: "<front><process>-<attempt><back>", unique to this process,
-// the next attempt where a name is taken. The sibling beside the target and
-// the Windows host's private folder and kept text all take their names here;
-// the host gives only the call that makes a file or folder exclusively.
+// The names tamiro's temporary files and folders take, and the loops that
+// try them, the next attempt where a name is taken. Numbered names,
+// "<front><process>-<attempt><back>", unique to this process, for a folder
+// that is the user's alone: the sibling beside the target, and the Windows
+// host's private folder and kept text (%TEMP% is the user's own). Lettered
+// names, "<front><six random letters><back>", for a folder that other users
+// may write in (/tmp), where a name another user could guess could be taken
+// before us, a hundred times over. The host gives only the call that makes
+// a file or folder exclusively, and for lettered names its random numbers.
 #pragma once
 
 #include <charconv>
@@ -43,6 +47,37 @@ std::basic_string<Char> try_numbered_names(std::basic_string_view<Char> front, s
                                            unsigned long process, Try try_name) {
   for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
     std::basic_string<Char> candidate = numbered_name(front, process, attempt, back);
+    switch (try_name(candidate)) {
+      case NameTry::done:
+        return candidate;
+      case NameTry::taken:
+        continue;
+      case NameTry::too_long:
+      case NameTry::failed:
+        return {};
+    }
+  }
+  return {};
+}
+
+// Six letters and digits, from the low bits of `value` on.
+template <typename Char>
+std::basic_string<Char> lettered_name(std::basic_string_view<Char> front, unsigned long long value,
+                                      std::basic_string_view<Char> back) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr unsigned long long count = sizeof letters - 1;
+  std::basic_string<Char> name(front);
+  for (int at = 0; at < 6; ++at, value /= count) name += static_cast<Char>(letters[value % count]);
+  name += back;
+  return name;
+}
+
+// As try_numbered_names, each attempt's letters from a new random number.
+template <typename Char, typename Random, typename Try>
+std::basic_string<Char> try_lettered_names(std::basic_string_view<Char> front, std::basic_string_view<Char> back,
+                                           Random random, Try try_name) {
+  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
+    std::basic_string<Char> candidate = lettered_name(front, random(), back);
     switch (try_name(candidate)) {
       case NameTry::done:
         return candidate;

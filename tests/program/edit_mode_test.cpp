@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <pty.h>
@@ -872,5 +873,89 @@ TEST_F(EditMode, TerminalSettingsComeBackAfterTheEditor) {
   EXPECT_NE(after.c_lflag & ICANON, 0u);
   EXPECT_NE(session.screen().find("tamiro: saved; 1 entry changed\n"), std::string::npos) << session.screen();
 }
+
+}  // namespace
+
+namespace {
+
+// A save of --edit cut short, by a failure or a signal, from within the
+// program (strace acts on tamiro's own calls, not the editor's).
+struct SaveCutShort {
+  const char* name;
+  const char* injection;  // strace's -e inject= argument
+  int signal;             // what ends the run, or 0
+  bool saved;             // the target has the edited text
+  bool kept;              // the text is kept in HOME, and said so
+  bool left_in_the_folder;  // the private folder stays with the text, unsaid
+};
+
+void PrintTo(const SaveCutShort& row, std::ostream* out) { *out << row.name; }
+
+const SaveCutShort saves_cut_short[] = {
+    {"save_fails", "renameat,renameat2:error=EIO", 0, false, true, false},
+    {"signal_during_the_save", "fsync:signal=TERM:when=1", SIGTERM, true, false, false},
+    {"signal_during_a_save_that_fails", "renameat,renameat2:error=EIO:signal=TERM", SIGTERM, false, true, false},
+    // A fault cannot wait for the text to be kept: the sibling goes, and the
+    // text stays where the editor left it.
+    {"fault_during_the_save", "fsync:signal=SEGV:when=1", SIGSEGV, false, false, true},
+};
+
+class EditSaveCutShort : public EditMode, public testing::WithParamInterface<SaveCutShort> {};
+
+// However the save stops, no temporary file of the run stays behind: the
+// work folder holds the target alone, TMPDIR nothing but what the user's
+// text needs, and a kept text is where the message says.
+TEST_P(EditSaveCutShort, LeavesNoTemporaryFileAndTheTextWhereItIsSaid) {
+  const SaveCutShort& row = GetParam();
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
+#ifdef __SANITIZE_ADDRESS__
+  if (row.signal == SIGSEGV) GTEST_SKIP() << "the sanitizer takes the fault's signal";
+#endif
+  Bytes target = sandbox.write_target(small_spec());
+  fs::path witness = sandbox.work().parent_path() / "witness";
+  RunOptions options;
+  options.program = Program::named_sibling_only;
+  options.arguments = {"--edit"};
+  options.environment = {"LC_ALL=C.UTF-8", "VISUAL=",
+                         "EDITOR=" + script("changes.sh", "sed -i s/TARO/JIRO/ \"$1\"\ncp \"$1\" '" +
+                                                              witness.string() + "'\n"),
+                         "TMPDIR=" + temporary().string(), "HOME=" + home().string()};
+  fs::path log = sandbox.work().parent_path() / "strace.log";
+  options.wrapper = {"strace", "-qq", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                     std::string("inject=") + row.injection};
+  RunResult result = sandbox.run("", options);
+  std::string record = read_text(log);
+  EXPECT_NE(record.find(row.signal != 0 ? "+++ killed by SIG" : "(INJECTED)"), std::string::npos)
+      << "the fault never came\n" << record;
+  EXPECT_EQ(result.signal, row.signal) << result.err;
+  TargetSpec renamed = small_spec();
+  renamed.nickname = "JIRO";
+  EXPECT_EQ(sandbox.target(), row.saved ? build_target(renamed).bytes : target);
+  EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"}) << "no sibling left behind";
+  std::string said = expect::with_names_joined(result.err);
+  if (row.kept) {
+    ASSERT_EQ(kept().size(), 1u) << result.err;
+    EXPECT_EQ(read_file(kept().front()), read_file(witness));
+    EXPECT_NE(said.find("tamiro: your text is kept in " + kept().front().string() + "\n"), std::string::npos)
+        << result.err;
+    std::string name = kept().front().filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("tamiro-kept-[A-Za-z0-9]{6}\\.txt"))) << name;
+  } else {
+    EXPECT_TRUE(kept().empty()) << result.err;
+  }
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(temporary())) left.push_back(entry.path());
+  if (!row.left_in_the_folder) {
+    EXPECT_TRUE(left.empty()) << "the private folder is gone";
+    return;
+  }
+  ASSERT_EQ(left.size(), 1u);
+  std::string name = left.front().filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex("tamiro-[A-Za-z0-9]{6}"))) << name;
+  EXPECT_EQ(read_file(left.front() / "kx.txt"), read_file(witness)) << "the text the user typed stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditSaveCutShort, testing::ValuesIn(saves_cut_short),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST_F(EditTexts, SignalWhileThePrivateFolderIsMadeLeavesNothing) {
   if (!strace_available()) GTEST_SKIP() << "needs strace that can inject faults";
   RunOptions options;
   options.arguments = {"--edit"};
-  options.wrapper = {"strace", "-o", "/dev/null", "-e", "trace=mkdir", "-e", "inject=mkdir:signal=SIGTERM"};
+  options.wrapper = {"strace", "-o", "/dev/null", "-e", "trace=mkdir,mkdirat", "-e",
+                     "inject=mkdir,mkdirat:signal=SIGTERM"};
   options.environment = {"LC_ALL=C.UTF-8", "VISUAL=", "EDITOR=true",
                          "TMPDIR=" + (base() / "tmp").string(), "HOME=" + (base() / "home").string()};
   RunResult result = sandbox.run("", options);

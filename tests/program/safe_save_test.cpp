@@ -332,6 +332,8 @@ TEST(ChangedSinceLoad, AnUnchangedFileIsSavedAfterTheWait) {
 // build only.
 bool injection_hits_the_sanitizer(const std::string& injection) {
 #ifdef __SANITIZE_ADDRESS__
+  // Its own handler takes a fault's signal, and the program's is never set.
+  if (injection.find("signal=SEGV") != std::string::npos || injection.find("signal=BUS") != std::string::npos) return true;
   return injection.starts_with("write:") || injection.starts_with("access:");
 #else
   (void)injection;
@@ -438,6 +440,10 @@ const FaultCase fault_cases[] = {
     {"user_signal_at_flush_waits_for_the_save", "fsync:signal=USR1:when=1", Outcome::new_bytes, Report::none},
     {"profiling_alarm_at_mode_waits_for_the_save", "fchmod:signal=PROF", Outcome::new_bytes, Report::none},
     {"virtual_alarm_at_write_waits_for_the_save", "write:signal=VTALRM:when=1", Outcome::new_bytes, Report::none},
+    // A fault cannot wait: the sibling goes as the program ends. An abort waits.
+    {"fault_at_flush_removes_the_sibling", "fsync:signal=SEGV:when=1", Outcome::old_bytes, Report::none},
+    {"bus_error_at_mode_removes_the_sibling", "fchmod:signal=BUS", Outcome::old_bytes, Report::none},
+    {"abort_at_rename_waits_for_the_save", "renameat,renameat2:signal=ABRT", Outcome::new_bytes, Report::none},
 };
 
 // An unnamed sibling is linked in under a name of its own before the
@@ -446,6 +452,7 @@ const FaultCase fault_cases[] = {
 const FaultCase unnamed_naming_cases[] = {
     {"kill_at_naming", "linkat:signal=KILL", Outcome::old_bytes, Report::none},
     {"naming_fails", "linkat:error=ENOSPC", Outcome::old_bytes, Report::write_failed_no_space},
+    {"fault_at_naming_removes_the_name", "linkat:signal=SEGV", Outcome::old_bytes, Report::none},
 };
 
 class InjectedFault : public testing::TestWithParam<std::tuple<Strategy, FaultCase>> {};
@@ -501,6 +508,27 @@ INSTANTIATE_TEST_SUITE_P(NamingFaults, InjectedFault,
                            return std::string(strategy_name(std::get<0>(info.param))) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A fault just after the swap: the sibling's name holds the old file now,
+// which is not the sibling, and an ending never removes it. The target has
+// the new bytes, the old file stays whole at that name.
+TEST(InjectedFault, FaultAfterTheSwapLeavesTheOldFileWhereTheSiblingWas) {
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
+  SKIP_IN_THE_PORTABLE_BUILD("has no swap on Linux: its rename leaves no name behind");
+  const std::string injection = "renameat2:signal=SEGV";
+  if (injection_hits_the_sanitizer(injection)) GTEST_SKIP() << "the sanitizer takes the fault's signal";
+  Sandbox sandbox;
+  Bytes old_bytes = large_target();
+  sandbox.write_target(old_bytes);
+  RunResult result = sandbox.run(delete_and_save, under_strace(injection, strace_log(sandbox)));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << "the fault never came";
+  EXPECT_EQ(result.signal, SIGSEGV);
+  EXPECT_EQ(sandbox.target(), saved_bytes(old_bytes, delete_and_save));
+  std::vector<std::string> entries = sandbox.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries.front().starts_with(".kx.exe.tamiro-")) << entries.front();
+  EXPECT_EQ(read_file(sandbox.work() / entries.front()), old_bytes);
+}
 
 // --- file systems that refuse a step ------------------------------------------
 

@@ -65,6 +65,9 @@ void open_as(int fd, const fs::path& path, int flags) {
   // The test runner may have inherited SIGXFSZ ignored; a user's shell leaves it at its default.
   signal(SIGXFSZ, options.size_signal_ignored ? SIG_IGN : SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
+  // A row that ends the program by a fault compares the folder afterwards.
+  rlimit no_core{0, 0};
+  if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(126);
   if (options.file_size_limit) {
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

@@ -70,4 +70,24 @@ TEST(TemporaryNames, TakenNamesAreSkippedAndAnyOtherFaultStops) {
   }
 }
 
+// Six letters or digits from the random number, the same number the same
+// name; a taken one gets the next number's.
+TEST(TemporaryNames, LetteredNamesTakeSixLettersFromEachNumber) {
+  EXPECT_EQ(lettered_name<char>("tamiro-", 0, {}), "tamiro-aaaaaa");
+  EXPECT_EQ(lettered_name<char>("tamiro-kept-", 1 + 62 * 61, ".txt"), "tamiro-kept-b9aaaa.txt");
+  EXPECT_EQ(lettered_name<wchar_t>(L"t-", 61, L""), L"t-9aaaaa");
+  unsigned long long next = 0;
+  auto counting = [&] { return next++; };
+  Folder folder{{"t-aaaaaa", "t-baaaaa"}, NameTry::done, {}};
+  EXPECT_EQ(try_lettered_names<char>("t-", {}, counting, [&](const std::string& name) { return folder(name); }),
+            "t-caaaaa");
+  EXPECT_EQ(folder.tried.size(), 3u);
+  Folder failing{{"t-daaaaa"}, NameTry::failed, {}};
+  EXPECT_EQ(try_lettered_names<char>("t-", {}, counting, [&](const std::string& name) { return failing(name); }), "");
+  EXPECT_EQ(failing.tried.size(), 2u) << "a fault other than a taken name stops";
+  Folder full{{}, NameTry::taken, {}};
+  EXPECT_EQ(try_lettered_names<char>("t-", {}, counting, [&](const std::string& name) { return full(name); }), "");
+  EXPECT_EQ(full.tried.size(), static_cast<std::size_t>(most_name_attempts));
+}
+
 }  // namespace

@@ -69,6 +69,10 @@ class TextList {
  public:
   void add(std::string name, const char* text) { texts_.push_back({std::move(name), quoted(text)}); }
   void add(std::string name, const std::string& text) { add(std::move(name), text.c_str()); }
+  // A line that a text adds only where it has one: null where it adds none.
+  void add_line_or_null(std::string name, const std::string& line) {
+    add(std::move(name), line.empty() ? nullptr : line.c_str());
+  }
   void add(const std::string& name, const OwnText& text) {
     add(name + ".english", text.english);
     add(name + ".japanese", text.japanese);
@@ -124,7 +128,7 @@ void add_dialogue_texts(TextList& list) {
   list.add("others_file_moved", text::others_file_moved);
   list.add("others_file_line", text::others_file_line(".kx.exe.tamiro-4194304-99"));
   list.add("old_copy_left", text::old_copy_left);
-  for (auto [fault, name] : faults) list.add(named("save_reason.", name), text::save_reason(fault));
+  for (auto [fault, name] : faults) list.add_line_or_null(named("save_reason.", name), text::save_reason(fault));
   list.add("no_signature", text::no_signature);
   list.add("no_end_marker", text::no_end_marker);
   LocatedBlock located;

@@ -35,6 +35,7 @@
 #include "host/posix/program_question.h"
 #include "host/posix/stamp.h"
 #include "host/posix/streams.h"
+#include "target/temporary_names.h"
 #include "host/posix/no_linux.h"
 
 extern char** environ;
@@ -337,24 +338,33 @@ std::optional<pid_t> start_editor(const std::string& program, const std::vector<
   return child;
 }
 
+// A name of its own in `folder`, which others may write in (/tmp): random
+// letters after `front`, made by `make` exclusively, never through a link.
+template <typename Make>
+std::string own_name_in(int folder, std::string_view front, std::string_view back, Make make) {
+  return try_lettered_names<char>(front, back, random_for_a_name, [&](const std::string& name) {
+    return make(folder, name.c_str()) ? NameTry::done : posix_errors.name_try_of(errno);
+  });
+}
+
+bool made_folder(int folder, const char* name) { return ::mkdirat(folder, name, 0700) == 0; }
+
 // The private folder, held by its descriptor from its creation to its
 // removal, and everything in it reached through that descriptor. Only the
 // editor gets a path, an absolute one.
 class PosixEditSession final : public EditSession {
  public:
   PosixEditSession(Descriptor parent, std::string name, Descriptor folder, std::string path,
-                   PosixTerminalMode& terminal)
+                   PosixTerminalMode& terminal, PosixTemporaryFiles& temporaries,
+                   PosixTemporaryFiles::Slot slot)
       : parent_(std::move(parent)), name_(std::move(name)), folder_(std::move(folder)),
-        file_(path + "/" + text_name), terminal_(terminal) {}
+        file_(path + "/" + text_name), terminal_(terminal), temporaries_(temporaries), slot_(slot) {}
+  // Only while the name still leads to the folder this session made.
   ~PosixEditSession() override {
     if (stays_) return;  // kept or left in place, with all it holds
     std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
     empty_folder(folder_.get());
-    // Only while the name still leads to the folder this session made.
-    struct stat own;
-    if (name_leads_to(parent_.get(), name_.c_str(), folder_.get(), own)) {
-      ::unlinkat(parent_.get(), name_.c_str(), AT_REMOVEDIR);
-    }
+    temporaries_.remove(slot_);
   }
 
   FileFault write(std::string_view text) override {
@@ -391,7 +401,7 @@ class PosixEditSession final : public EditSession {
   std::optional<std::string> keep(const std::vector<std::string>& folders) override;
   std::optional<std::string> keep_folder(const std::vector<std::string>& folders) override;
   std::string text_path() const override { return file_; }
-  void leave_in_place() override { stays_ = true; }
+  void leave_in_place() override { stay(); }
   int ending_signal() const override { return EndingCaught::received(); }
 
  private:
@@ -408,6 +418,11 @@ class PosixEditSession final : public EditSession {
   EditorEnd spawn_and_wait(const std::string& program, std::vector<std::string> words, bool through_shell,
                            const std::function<void()>& started);
   EditorEnd wait_for(pid_t child, EditorTerminal& terminal);
+  // The folder is the user's now, with all it holds.
+  void stay() {
+    stays_ = true;
+    temporaries_.keep(slot_);
+  }
 
   EndingCaught caught_;  // first: caught until the folder is gone
   Descriptor parent_;
@@ -415,6 +430,8 @@ class PosixEditSession final : public EditSession {
   Descriptor folder_;
   std::string file_;  // the text's absolute path, for the editor
   PosixTerminalMode& terminal_;
+  PosixTemporaryFiles& temporaries_;
+  PosixTemporaryFiles::Slot slot_;  // the private folder's
   bool stays_ = false;  // the folder went to the user's folder whole, or is left in place
 };
 
@@ -489,16 +506,27 @@ EditorEnd PosixEditSession::wait_for(pid_t child, EditorTerminal& terminal) {
 std::optional<std::string> PosixEditSession::keep_folder(const std::vector<std::string>& folders) {
   std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
   for (const std::string& base : folders) {
-    std::string kept = base + "/tamiro-kept-XXXXXX";
-    if (::mkdtemp(kept.data()) == nullptr) continue;
-    if (::renameat(parent_.get(), name_.c_str(), AT_FDCWD, kept.c_str()) == 0) {
-      stays_ = true;
-      return kept;
+    Descriptor at(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string name = at.valid() ? own_name_in(at.get(), "tamiro-kept-", "", made_folder) : std::string();
+    if (name.empty()) continue;
+    Descriptor into(::openat(at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!into.valid()) {
+      ::unlinkat(at.get(), name.c_str(), AT_REMOVEDIR);  // the empty folder just made, unopened
+      continue;
     }
-    Descriptor into(::open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (into.valid() && copy_folder(folder_.get(), into.get())) return kept;
-    if (into.valid()) empty_folder(into.get());
-    ::rmdir(kept.c_str());
+    PosixTemporaryFiles::Slot kept =
+        temporaries_.add(at.get(), name, TemporaryKind::folder, OnEnding::removed, identity_of_open(into.get()));
+    if (::renameat(parent_.get(), name_.c_str(), at.get(), name.c_str()) == 0) {
+      temporaries_.hand_on(kept);  // the session's own folder has the name
+      stay();
+      return base + "/" + name;
+    }
+    if (copy_folder(folder_.get(), into.get())) {
+      temporaries_.keep(kept);
+      return base + "/" + name;
+    }
+    empty_folder(into.get());
+    temporaries_.remove(kept);
   }
   return std::nullopt;
 }
@@ -510,12 +538,21 @@ std::optional<std::string> PosixEditSession::keep(const std::vector<std::string>
   if (!text.valid()) return std::nullopt;
   std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
   for (const std::string& base : folders) {
-    std::string pattern = base + "/tamiro-kept-XXXXXX.txt";
-    int fd = make_unique_file(pattern, 4);
-    if (fd < 0) continue;
-    Descriptor kept(fd);
-    if (copy_contents(text.get(), kept.get())) return pattern;
-    ::unlink(pattern.c_str());
+    Descriptor at(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor kept;
+    auto made_file = [&](int folder, const char* name) {
+      kept = Descriptor(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+      return kept.valid();
+    };
+    std::string name = at.valid() ? own_name_in(at.get(), "tamiro-kept-", ".txt", made_file) : std::string();
+    if (name.empty()) continue;
+    PosixTemporaryFiles::Slot slot =
+        temporaries_.add(at.get(), name, TemporaryKind::file, OnEnding::removed, identity_of_open(kept.get()));
+    if (copy_contents(text.get(), kept.get())) {
+      temporaries_.keep(slot);  // the user's now, and said so
+      return base + "/" + name;
+    }
+    temporaries_.remove(slot);
   }
   return std::nullopt;
 }
@@ -586,22 +623,20 @@ std::optional<FolderSafety> posix_folder_safety(const std::string& folder) {
   return safety;
 }
 
-// Made with a name of its own (mkdtemp, mode 0700), then held: the folder
-// that holds it by one descriptor, itself by another, checked to be what
-// was made.
+// Made with a name of its own (mode 0700), then held: the folder that holds
+// it by one descriptor, itself by another, checked to be what was made.
 std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_path, PosixTerminalMode& terminal,
-                                                     FileFault& fault) {
+                                                     PosixTemporaryFiles& temporaries, FileFault& fault) {
   // Until the session catches them: a signal between the folder's making and
   // the session would leave it behind.
   std::unique_ptr<EndingHeld> held = hold_posix_ending_signals();
   std::string absolute = posix_absolute_path(parent_path);
   Descriptor parent(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::string pattern = absolute + "/tamiro-XXXXXX";
-  if (!parent.valid() || ::mkdtemp(pattern.data()) == nullptr) {
+  std::string name = parent.valid() ? own_name_in(parent.get(), "tamiro-", "", made_folder) : std::string();
+  if (name.empty()) {
     fault = file_fault_of(errno);
     return nullptr;
   }
-  std::string name = pattern.substr(pattern.rfind('/') + 1);
   Descriptor folder(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status;
   if (!folder.valid() || ::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid() ||
@@ -609,5 +644,8 @@ std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent_p
     fault = FileFault::taken;
     return nullptr;
   }
-  return std::make_unique<PosixEditSession>(std::move(parent), name, std::move(folder), pattern, terminal);
+  PosixTemporaryFiles::Slot slot = temporaries.add(parent.get(), name, TemporaryKind::folder,
+                                                   OnEnding::left_to_its_owner, identity_of_open(folder.get()));
+  return std::make_unique<PosixEditSession>(std::move(parent), name, std::move(folder), absolute + "/" + name,
+                                            terminal, temporaries, slot);
 }

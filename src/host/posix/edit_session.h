@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "host/host.h"
+#include "host/posix/temporary_files.h"
 #include "host/posix/terminal_mode.h"
 
-// Null when no private folder can be made, with `fault` telling why.
+// Null when no private folder can be made, with `fault` telling why. The
+// folder, and a kept text while it is copied, are registered in `temporaries`.
 std::unique_ptr<EditSession> open_posix_edit_session(const std::string& parent, PosixTerminalMode& terminal,
-                                                     FileFault& fault);
+                                                     PosixTemporaryFiles& temporaries, FileFault& fault);
 // $TMPDIR where it is set, then /tmp.
 std::vector<std::string> posix_temporary_folders();
 // Empty where the folder is not there.

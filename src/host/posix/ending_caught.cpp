@@ -1,5 +1,6 @@
 #include "host/posix/ending_caught.h"
 #include "host/posix/file_fault.h"
+#include "host/posix/temporary_files.h"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -72,6 +73,7 @@ void raise_by_default(int signal) {
 }
 
 void end_by_signal(int signal) {
+  remove_temporaries_cut_short();
   raise_by_default(signal);
   ::_exit(128 + signal);
 }

@@ -33,5 +33,6 @@ class EndingCaught {
 // Gives `signal` its default action, unblocks it and raises it; safe in a
 // signal handler.
 void raise_by_default(int signal);
-// Ends the program by `signal`, as if it had never been caught.
+// Ends the program by `signal`, as if it had never been caught, once the
+// temporary files that an ending removes are gone.
 [[noreturn]] void end_by_signal(int signal);

@@ -154,7 +154,3 @@ bool set_flags_before_data(int fd, const InodeFlags& flags);
 // not take.
 bool set_flags_after_data(int fd, const InodeFlags& flags);
 
-// A new file at `pattern`, whose last `suffix_length` characters follow six
-// X's that are replaced to make the name unique (mkstemps; else mkstemp's
-// way with O_EXCL). The descriptor, or -1.
-int make_unique_file(std::string& pattern, int suffix_length);

@@ -93,7 +93,8 @@ std::vector<Leftover> leftovers_beside(const PosixPlace& place) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(SiblingNaming naming) : naming_(naming) {}
+  PosixFileSystem(SiblingNaming naming, PosixTemporaryFiles& temporaries)
+      : naming_(naming), temporaries_(temporaries) {}
 
   TargetSearch find_target(std::string_view path) override { return find_posix_target(path); }
 
@@ -111,7 +112,7 @@ class PosixFileSystem final : public FileSystem {
 
   SaveTargetStart open_for_saving(const TargetPlace& place) override {
     const PosixPlace& at = posix_place(place);
-    return open_posix_save_target(at.folder.get(), at.name, at.link, naming_);
+    return open_posix_save_target(at.folder.get(), at.name, at.link, naming_, temporaries_);
   }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
@@ -131,10 +132,11 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   SiblingNaming naming_;
+  PosixTemporaryFiles& temporaries_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> open_posix_file_system(SiblingNaming naming) {
-  return std::make_unique<PosixFileSystem>(naming);
+std::unique_ptr<FileSystem> open_posix_file_system(SiblingNaming naming, PosixTemporaryFiles& temporaries) {
+  return std::make_unique<PosixFileSystem>(naming, temporaries);
 }

@@ -6,4 +6,4 @@
 #include "host/posix/replacement.h"
 #include "target/file_system.h"
 
-std::unique_ptr<FileSystem> open_posix_file_system(SiblingNaming naming);
+std::unique_ptr<FileSystem> open_posix_file_system(SiblingNaming naming, PosixTemporaryFiles& temporaries);

@@ -17,6 +17,7 @@
 #include "host/posix/iconv_transcoder.h"
 #include "host/posix/locale.h"
 #include "host/posix/streams.h"
+#include "host/posix/temporary_files.h"
 #include "host/posix/terminal_mode.h"
 
 namespace {
@@ -68,7 +69,7 @@ class PosixHost final : public Host {
         errors_terminal_(streams.errors.terminal),
         open_bridge_(open_bridge),
         charsets_(open_charsets(input_terminal_, streams.output.terminal || errors_terminal_, open_bridge)),
-        files_(open_posix_file_system(naming)),
+        files_(open_posix_file_system(naming, temporaries_.files())),
         terminal_mode_(input_terminal_ ? 0 : -1),
         console_(ConsoleEnds{input_source_, output_sink_, errors_sink_, streams.output.terminal, errors_terminal_,
                              charsets_.for_display.get(), charsets_.from_typing.get(), keys_maker()}) {}
@@ -89,7 +90,7 @@ class PosixHost final : public Host {
     return open_bridge_(charset.c_str(), BridgeDirection::to_terminal);
   }
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
-    return open_posix_edit_session(parent, terminal_mode_, fault);
+    return open_posix_edit_session(parent, terminal_mode_, temporaries_.files(), fault);
   }
   std::vector<std::string> temporary_folders() const override { return posix_temporary_folders(); }
   std::optional<FolderSafety> folder_safety(const std::string& folder) const override {
@@ -135,6 +136,7 @@ class PosixHost final : public Host {
   bool errors_terminal_;
   BridgeOpener open_bridge_;
   Charsets charsets_;
+  PosixTemporaries temporaries_;  // before all that makes temporary files
   std::unique_ptr<FileSystem> files_;
   PosixTerminalMode terminal_mode_;  // line input set up from the start, for the whole run
   Console console_;

@@ -294,4 +294,3 @@ bool takes_no_change(int folder, const char* name) {
   return file.valid() && (flags_of(file.get()) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
-int make_unique_file(std::string& pattern, int suffix_length) { return ::mkstemps(pattern.data(), suffix_length); }

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
@@ -76,29 +75,6 @@ int lock_open_file(int) {
 }
 
 long record_lock_holder(int) { return 0; }
-
-// mkstemp's way, with a suffix after the X's: names tried with O_EXCL until
-// one is free.
-int make_unique_file(std::string& pattern, int suffix_length) {
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::size_t end = pattern.size() - static_cast<std::size_t>(suffix_length);
-  if (end < 6 || pattern.compare(end - 6, 6, "XXXXXX") != 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  unsigned long seed = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(std::time(nullptr));
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    unsigned long value = seed + static_cast<unsigned long>(attempt) * 7919;
-    for (std::size_t at = end - 6; at < end; ++at) {
-      pattern[at] = letters[value % (sizeof letters - 1)];
-      value /= sizeof letters - 1;
-    }
-    int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || !posix_errors.name_taken(errno)) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 std::vector<std::string> entry_names(int folder) {
   std::vector<std::string> names;

@@ -94,14 +94,19 @@ class PosixSibling final : public Sibling {
  public:
   // `folder` and `target` are the target's, held open by it for as long as
   // the sibling lives; `old` is the target's status as read for the twin.
-  PosixSibling(int folder, std::string base, int target, const struct stat& old, Descriptor file, std::string name)
+  PosixSibling(int folder, std::string base, int target, const struct stat& old, Descriptor file, std::string name,
+               PosixTemporaryFiles& temporaries)
       : folder_(folder), base_(std::move(base)), target_(target), old_(old), file_(std::move(file)),
-        name_(std::move(name)), flags_(copyable_flags(target)) {}
+        flags_(copyable_flags(target)), temporaries_(temporaries) {
+    if (!name.empty()) take_name(std::move(name));
+  }
 
   // Flags that btrfs takes only on an empty file: false when they did not take.
   bool take_flags_before_data() { return set_flags_before_data(file_.get(), flags_); }
+  // Only while its name still leads to this file: after a swap that was not
+  // undone, another program's file may have it.
   ~PosixSibling() override {
-    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    if (!name_.empty()) temporaries_.remove(slot_);
   }
   PosixSibling(const PosixSibling&) = delete;
   PosixSibling& operator=(const PosixSibling&) = delete;
@@ -155,7 +160,7 @@ class PosixSibling final : public Sibling {
       if (posix_errors.beyond_rename(errno)) return {CommitOutcome::rewrite_in_place};
       return {CommitOutcome::failed, last_fault()};
     }
-    name_.clear();  // it is the target now
+    give_up_name();  // it is the target now
     renamed_ = true;
     return {CommitOutcome::done};
   }
@@ -166,7 +171,7 @@ class PosixSibling final : public Sibling {
       // The old file, checked to be the one loaded; kept at its name when
       // it cannot be removed, and said.
       left_behind = ::unlinkat(folder_, name_.c_str(), 0) != 0;
-      name_.clear();
+      give_up_name();
       renamed_ = true;
     }
     Committed settled{CommitOutcome::done};
@@ -175,7 +180,7 @@ class PosixSibling final : public Sibling {
     return settled;
   }
 
-  void leave_own_name() override { name_.clear(); }
+  void leave_own_name() override { give_up_name(); }
 
   std::optional<FileStamp> stamp_in_place() const override {
     struct stat status;
@@ -225,11 +230,32 @@ class PosixSibling final : public Sibling {
     return CommitOutcome::failed;
   }
 
+  // Each name is registered before the link, so that an ending that comes
+  // with it finds the name; where the name was another's, its identity
+  // keeps it from removal.
   bool link_name() {
-    name_ = name_beside(base_, [&](const std::string& name) {
-      return link_unnamed_file(file_.get(), folder_, name.c_str()) == 0 ? NameTry::done : posix_errors.name_try_of(errno);
+    FileIdentity own = identity_of_open(file_.get());
+    std::string name = name_beside(base_, [&](const std::string& candidate) {
+      slot_ = temporaries_.add(folder_, candidate, TemporaryKind::file, OnEnding::removed, own);
+      if (link_unnamed_file(file_.get(), folder_, candidate.c_str()) == 0) return NameTry::done;
+      temporaries_.hand_on(slot_);
+      return posix_errors.name_try_of(errno);
     });
+    name_ = name;
     return !name_.empty();
+  }
+
+  // The sibling's own name, registered to go wherever the save stops.
+  void take_name(std::string name) {
+    name_ = std::move(name);
+    slot_ = temporaries_.add(folder_, name_, TemporaryKind::file, OnEnding::removed, identity_of_open(file_.get()));
+  }
+
+  // The name no longer holds the sibling: renamed over the target, or given
+  // to the old file or another program's by a swap.
+  void give_up_name() {
+    temporaries_.hand_on(slot_);
+    name_.clear();
   }
 
   int folder_;
@@ -241,6 +267,8 @@ class PosixSibling final : public Sibling {
   InodeFlags flags_;  // the target's inode flags that the sibling must carry
   bool renamed_ = false;
   bool swapped_ = false;  // the names are swapped: the sibling's own holds the old file
+  PosixTemporaryFiles& temporaries_;
+  PosixTemporaryFiles::Slot slot_ = PosixTemporaryFiles::none;
 };
 
 // True when the effective user is in the group.
@@ -255,8 +283,9 @@ bool in_group(gid_t group) {
 // The target, opened for the save, and the folder that holds it.
 class PosixSaveTarget final : public SaveTarget {
  public:
-  PosixSaveTarget(Resolved at, Descriptor target, bool readable, SiblingNaming naming)
-      : naming_(naming), folder_(std::move(at.folder)), base_(std::move(at.base)), target_(std::move(target)),
+  PosixSaveTarget(Resolved at, Descriptor target, bool readable, SiblingNaming naming,
+                  PosixTemporaryFiles& temporaries)
+      : naming_(naming), temporaries_(temporaries), folder_(std::move(at.folder)), base_(std::move(at.base)), target_(std::move(target)),
         readable_(readable) {}
 
   // flock, which other sessions and flock(1) take, and where the host has
@@ -332,6 +361,7 @@ class PosixSaveTarget final : public SaveTarget {
 
  private:
   SiblingNaming naming_;
+  PosixTemporaryFiles& temporaries_;
   Descriptor folder_;
   std::string base_;  // the target's name in its folder
   Descriptor target_;
@@ -376,7 +406,8 @@ SiblingStart PosixSaveTarget::make_sibling() {
     return {nullptr, refused ? SiblingOutcome::rewrite_in_place : SiblingOutcome::failed, last_fault()};
   }
   auto sibling =
-      std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name));
+      std::make_unique<PosixSibling>(folder_.get(), base_, target_.get(), status_, std::move(file), std::move(name),
+                                     temporaries_);
   if (!sibling->take_flags_before_data()) return {nullptr, SiblingOutcome::rewrite_in_place};
   return {std::move(sibling), SiblingOutcome::made};
 }
@@ -397,7 +428,7 @@ FileFault open_fault(int folder, const std::string& base) {
 }  // namespace
 
 SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool through_link,
-                                       SiblingNaming naming) {
+                                       SiblingNaming naming, PosixTemporaryFiles& temporaries) {
   // A name that was the file itself at load and is a link now is a change:
   // the save makes nothing outside the folder held since.
   std::optional<Resolved> resolved = resolve(folder, name, through_link);
@@ -413,5 +444,5 @@ SaveTargetStart open_posix_save_target(int folder, const std::string& name, bool
   if (!target.valid() && posix_errors.denied(errno)) target = Descriptor(::openat(resolved->folder.get(), base, O_WRONLY | flags));
   if (!target.valid()) return {nullptr, open_fault(resolved->folder.get(), resolved->base)};
   ::fcntl(target.get(), F_SETFL, ::fcntl(target.get(), F_GETFL) & ~O_NONBLOCK);
-  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming)};
+  return {std::make_unique<PosixSaveTarget>(std::move(*resolved), std::move(target), readable, naming, temporaries)};
 }

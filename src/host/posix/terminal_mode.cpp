@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "host/posix/ending_caught.h"
+#include "host/posix/temporary_files.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void apply(int mode) {
 
 void on_ending_signal(int signal_number) {
   if (saved.current != user_mode) apply(user_mode);
+  remove_temporaries_cut_short();
   raise_by_default(signal_number);
 }
 
