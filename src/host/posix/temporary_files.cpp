@@ -64,9 +64,8 @@ PosixTemporaries::PosixTemporaries() {
     sigaction(abrupt_signals[at], nullptr, &current);
     previous_abrupt[at] = current;
     if (current.sa_handler != SIG_DFL) continue;
-    struct sigaction removing {};
+    struct sigaction removing {};  // all bits clear: an empty sa_mask on every host we know, no sigemptyset to bind
     removing.sa_handler = on_abrupt_ending;
-    sigemptyset(&removing.sa_mask);
     removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
     sigaction(abrupt_signals[at], &removing, nullptr);
   }
