@@ -25,6 +25,10 @@ struct FileIdentity {
 
 enum class TemporaryKind : unsigned char { file, folder };
 
+// A folder as a host holds it, opaque here: a descriptor, or a handle,
+// which may be as wide as a pointer.
+using TemporaryFolder = std::intptr_t;
+
 // What an ending that cuts the work short does with an entry.
 enum class OnEnding : unsigned char {
   removed,             // the sibling, a copy being made: nothing of the user's
@@ -40,13 +44,13 @@ class TemporaryCalls {
  public:
   // The folder held apart for as long as an entry in it is registered, so
   // that an owner may let its own go; negative where it cannot be.
-  virtual long hold_folder(long folder) = 0;
-  virtual void let_go_folder(long held) = 0;
+  virtual TemporaryFolder hold_folder(TemporaryFolder folder) = 0;
+  virtual void let_go_folder(TemporaryFolder held) = 0;
   // What the name leads to now, where it is an entry of that kind.
-  virtual std::optional<FileIdentity> identity_of(long folder, const Char* name, TemporaryKind kind) = 0;
-  virtual bool remove_file(long folder, const Char* name) = 0;
+  virtual std::optional<FileIdentity> identity_of(TemporaryFolder folder, const Char* name, TemporaryKind kind) = 0;
+  virtual bool remove_file(TemporaryFolder folder, const Char* name) = 0;
   // An empty folder.
-  virtual bool remove_folder(long folder, const Char* name) = 0;
+  virtual bool remove_folder(TemporaryFolder folder, const Char* name) = 0;
 
  protected:
   ~TemporaryCalls() = default;
@@ -67,13 +71,13 @@ class TemporaryFiles {
 
   // Registers what was just made at `name` in `folder`; `none` where the
   // name is too long or the table full, which the owner then removes itself.
-  Slot add(long folder, std::basic_string_view<Char> name, TemporaryKind kind, OnEnding on_ending,
+  Slot add(TemporaryFolder folder, std::basic_string_view<Char> name, TemporaryKind kind, OnEnding on_ending,
            FileIdentity identity) {
     if (name.size() > Longest) return none;
     for (Slot slot = 0; slot < static_cast<Slot>(Capacity); ++slot) {
       Entry& entry = entries_[slot];
       if (entry.used) continue;
-      long held = calls_.hold_folder(folder);
+      TemporaryFolder held = calls_.hold_folder(folder);
       if (held < 0) return none;
       std::copy(name.begin(), name.end(), entry.name);
       entry.name[name.size()] = Char();
@@ -129,7 +133,7 @@ class TemporaryFiles {
  private:
   struct Entry {
     volatile int used = 0;
-    long folder = -1;
+    TemporaryFolder folder = -1;
     Char name[Longest + 1]{};
     TemporaryKind kind = TemporaryKind::file;
     OnEnding on_ending = OnEnding::removed;

@@ -201,14 +201,14 @@ TEST_F(OnWindows, MissingFolderAndAFolderInThePlaceOfTheFileSayWhy) {
   dump.environment.push_back("LC_ALL=ja_JP.UTF-8");
   RunResult result = sandbox.run("", dump);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：" + missing +
-                                  "\n\t\t理由：フォルダーが見つかりません。\n"));
+                                  "\n\t\t理由：パスの途中のフォルダーが見つかりません。\n"));
   EXPECT_EQ(result.status, 1);
   fs::create_directory(sandbox.target_path());
   RunOptions here = under_wine_with({"--dump"});
   here.environment.push_back("LC_ALL=ja_JP.UTF-8");
   result = sandbox.run("", here);
   EXPECT_EQ(result.err, with_crlf("ＫＸ．ＥＸＥのオープンに失敗しました。\n\t\tファイル：kx.exe\n"
-                                  "\t\t理由：フォルダーです。\n"));
+                                  "\t\t理由：ファイルではなくフォルダーです。\n"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(sandbox.entries(), std::vector<std::string>{"kx.exe"});
 }
@@ -506,15 +506,20 @@ fs::path unix_path_of(std::string windows) {
 }
 
 // A changed text that a failing editor left is kept whole in the user's
-// profile folder, and the command that saves it names it.
+// profile folder, and the command that saves it names it. Either way the
+// private folder the text was edited in is gone.
 TEST_F(OnWindows, EditSavesWhatTheEditorChanged) {
   if (!fs::exists(windows_program().parent_path() / "tests" / "test_editor.exe")) GTEST_SKIP() << "no test editor";
   for (bool failing : {false, true}) {
     Sandbox sandbox;
     Bytes target = sandbox.write_target(small_spec());
     RunOptions options = under_wine_with({"--edit"});
-    options.environment.push_back("EDITOR=" + test_editor() + (failing ? " --fail" : ""));
+    options.environment.push_back("EDITOR=" + test_editor() + " --tell" + (failing ? " --fail" : ""));
     RunResult result = sandbox.run("", options);
+    fs::path edited = unix_path_of(read_text(sandbox.work() / "edited-path.txt"));
+    ASSERT_FALSE(edited.empty()) << "the text was edited on drive C, in %TEMP%";
+    EXPECT_TRUE(fs::is_directory(edited.parent_path().parent_path())) << edited;
+    EXPECT_FALSE(fs::exists(edited.parent_path())) << "the private folder is gone: " << edited;
     TargetSpec renamed = small_spec();
     renamed.nickname = "JIRO";
     EXPECT_EQ(result.status, failing ? 1 : 0) << result.err;

@@ -1,6 +1,8 @@
 // An editor of the tests' own for tamiro.exe --edit under Wine, where no
 // Notepad can be driven: it replaces every TARO in the file with JIRO, and
-// fails with status 3 when asked to by its first argument. A copy under
+// fails with status 3 when asked to by --fail. With --tell it writes the
+// path of the file it edited to edited-path.txt in the current folder, so
+// that a test may look at that folder afterwards. A copy under
 // another name (a notepad.exe planted beside kx.exe) also leaves a marker
 // in the current folder, so that a test sees that it ran.
 #include <fstream>
@@ -19,5 +21,11 @@ int main(int argc, char** argv) {
   std::string edited = text.str();
   for (std::size_t at; (at = edited.find("TARO")) != std::string::npos;) edited.replace(at, 4, "JIRO");
   std::ofstream(file, std::ios::binary) << edited;
-  return argc > 2 && std::string(argv[1]) == "--fail" ? 3 : 0;
+  bool fail = false;
+  for (int at = 1; at < argc - 1; ++at) {
+    std::string flag = argv[at];
+    if (flag == "--fail") fail = true;
+    if (flag == "--tell") std::ofstream("edited-path.txt", std::ios::binary) << file;
+  }
+  return fail ? 3 : 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,44 +22,44 @@ class FakeFolders final : public TemporaryCalls<char> {
     FileIdentity identity;
   };
 
-  FileIdentity make(long folder, const std::string& name, TemporaryKind kind) {
+  FileIdentity make(TemporaryFolder folder, const std::string& name, TemporaryKind kind) {
     FileIdentity identity{1, ++made_};
     entries[{folder, name}] = {kind, identity};
     return identity;
   }
-  bool holds(long folder, const std::string& name) const { return entries.contains({folder, name}); }
+  bool holds(TemporaryFolder folder, const std::string& name) const { return entries.contains({folder, name}); }
 
   // The same folder under another number, as a descriptor's copy is.
-  long hold_folder(long folder) override {
+  TemporaryFolder hold_folder(TemporaryFolder folder) override {
     ++held[folder + copy];
     return folder + copy;
   }
-  void let_go_folder(long folder) override { --held[folder]; }
+  void let_go_folder(TemporaryFolder folder) override { --held[folder]; }
   bool all_let_go() const {
     return std::all_of(held.begin(), held.end(), [](const auto& folder) { return folder.second == 0; });
   }
 
-  std::optional<FileIdentity> identity_of(long folder, const char* name, TemporaryKind kind) override {
+  std::optional<FileIdentity> identity_of(TemporaryFolder folder, const char* name, TemporaryKind kind) override {
     folder -= copy;
     auto found = entries.find({folder, name});
     if (found == entries.end() || found->second.kind != kind) return std::nullopt;
     return found->second.identity;
   }
-  bool remove_file(long folder, const char* name) override {
+  bool remove_file(TemporaryFolder folder, const char* name) override {
     return removed(folder - copy, name, TemporaryKind::file);
   }
-  bool remove_folder(long folder, const char* name) override {
+  bool remove_folder(TemporaryFolder folder, const char* name) override {
     return removed(folder - copy, name, TemporaryKind::folder);
   }
 
-  std::map<std::pair<long, std::string>, Entry> entries;
+  std::map<std::pair<TemporaryFolder, std::string>, Entry> entries;
   std::vector<std::string> removals;
   bool refuse = false;  // as a folder that holds more than it did, or a read-only one
-  std::map<long, int> held;  // each folder's copies not yet let go
-  static constexpr long copy = 100;
+  std::map<TemporaryFolder, int> held;  // each folder's copies not yet let go
+  static constexpr TemporaryFolder copy = 100;
 
  private:
-  bool removed(long folder, const char* name, TemporaryKind kind) {
+  bool removed(TemporaryFolder folder, const char* name, TemporaryKind kind) {
     auto found = entries.find({folder, name});
     if (refuse || found == entries.end() || found->second.kind != kind) return false;
     entries.erase(found);
@@ -172,6 +173,32 @@ TEST(TemporaryFiles, WhatCannotBeHeldOrRemovedIsSaidSo) {
   EXPECT_EQ(registry.remove(last), Removal::failed);
   EXPECT_EQ(registry.count(), 3u);
   EXPECT_TRUE(folders.holds(3, "d"));
+}
+
+// A held folder is the host's value whole, as wide as a pointer (a Windows
+// handle on a 64-bit host, where a long has 32 bits).
+TEST(TemporaryFiles, AHeldFolderComesBackWhole) {
+  struct WideFolders final : TemporaryCalls<char> {
+    TemporaryFolder hold_folder(TemporaryFolder folder) override { return folder; }
+    void let_go_folder(TemporaryFolder folder) override { let_go.push_back(folder); }
+    std::optional<FileIdentity> identity_of(TemporaryFolder folder, const char*, TemporaryKind) override {
+      asked.push_back(folder);
+      return FileIdentity{1, 1};
+    }
+    bool remove_file(TemporaryFolder folder, const char*) override {
+      asked.push_back(folder);
+      return true;
+    }
+    bool remove_folder(TemporaryFolder, const char*) override { return false; }
+    std::vector<TemporaryFolder> asked;
+    std::vector<TemporaryFolder> let_go;
+  } folders;
+  const TemporaryFolder wide = static_cast<TemporaryFolder>(UINTPTR_MAX >> 2);
+  Registry registry(folders);
+  registry.add(wide, "s", TemporaryKind::file, OnEnding::removed, FileIdentity{1, 1});
+  registry.end_cut_short();
+  EXPECT_EQ(folders.asked, (std::vector<TemporaryFolder>{wide, wide}));
+  EXPECT_EQ(folders.let_go, std::vector<TemporaryFolder>{wide});
 }
 
 }  // namespace

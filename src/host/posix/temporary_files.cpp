@@ -34,13 +34,14 @@ FileIdentity identity_of_open(int fd) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-long PosixTemporaries::Calls::hold_folder(long folder) {
+TemporaryFolder PosixTemporaries::Calls::hold_folder(TemporaryFolder folder) {
   return ::fcntl(static_cast<int>(folder), F_DUPFD_CLOEXEC, 3);
 }
 
-void PosixTemporaries::Calls::let_go_folder(long held) { ::close(static_cast<int>(held)); }
+void PosixTemporaries::Calls::let_go_folder(TemporaryFolder held) { ::close(static_cast<int>(held)); }
 
-std::optional<FileIdentity> PosixTemporaries::Calls::identity_of(long folder, const char* name, TemporaryKind kind) {
+std::optional<FileIdentity> PosixTemporaries::Calls::identity_of(TemporaryFolder folder, const char* name,
+                                                                 TemporaryKind kind) {
   struct stat status;
   if (::fstatat(static_cast<int>(folder), name, &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   bool right_kind = kind == TemporaryKind::file ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode);
@@ -48,11 +49,11 @@ std::optional<FileIdentity> PosixTemporaries::Calls::identity_of(long folder, co
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-bool PosixTemporaries::Calls::remove_file(long folder, const char* name) {
+bool PosixTemporaries::Calls::remove_file(TemporaryFolder folder, const char* name) {
   return ::unlinkat(static_cast<int>(folder), name, 0) == 0;
 }
 
-bool PosixTemporaries::Calls::remove_folder(long folder, const char* name) {
+bool PosixTemporaries::Calls::remove_folder(TemporaryFolder folder, const char* name) {
   return ::unlinkat(static_cast<int>(folder), name, AT_REMOVEDIR) == 0;
 }
 

@@ -26,11 +26,11 @@ class PosixTemporaries {
  private:
   class Calls final : public TemporaryCalls<char> {
    public:
-    long hold_folder(long folder) override;
-    void let_go_folder(long held) override;
-    std::optional<FileIdentity> identity_of(long folder, const char* name, TemporaryKind kind) override;
-    bool remove_file(long folder, const char* name) override;
-    bool remove_folder(long folder, const char* name) override;
+    TemporaryFolder hold_folder(TemporaryFolder folder) override;
+    void let_go_folder(TemporaryFolder held) override;
+    std::optional<FileIdentity> identity_of(TemporaryFolder folder, const char* name, TemporaryKind kind) override;
+    bool remove_file(TemporaryFolder folder, const char* name) override;
+    bool remove_folder(TemporaryFolder folder, const char* name) override;
   };
   Calls calls_;
   PosixTemporaryFiles files_{calls_};

@@ -15,6 +15,7 @@
 #include "host/windows/file_system.h"
 #include "host/windows/program_search.h"
 #include "host/windows/replacement.h"
+#include "host/windows/temporary_files.h"
 #include "host/wtf8.h"
 #include "target/temporary_names.h"
 
@@ -101,6 +102,21 @@ bool names_an_exe(const std::wstring& program) {
          CompareStringOrdinal(tail.c_str(), 4, L".com", 4, TRUE) == CSTR_EQUAL;
 }
 
+// The whole of the file at `from`, however large, written to `to`.
+bool copy_contents(const std::wstring& from, HANDLE to) {
+  Handle source(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!source.valid()) return false;
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+    if (got == 0) return FlushFileBuffers(to);
+    DWORD written = 0;
+    if (!WriteFile(to, buffer.data(), got, &written, nullptr) || written != got) return false;
+  }
+}
+
 bool write_new(const std::wstring& path, std::string_view bytes, DWORD disposition) {
   Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
@@ -110,11 +126,21 @@ bool write_new(const std::wstring& path, std::string_view bytes, DWORD dispositi
 
 class WindowsEditSession final : public EditSession {
  public:
-  explicit WindowsEditSession(std::wstring folder) : folder_(std::move(folder)), file_(folder_ + L"\\kx.txt") {}
+  // The folder is registered in `temporaries` under `slot`, left to the
+  // session whatever ends the run: it may hold what the user typed.
+  WindowsEditSession(std::wstring folder, WindowsTemporaryFiles& temporaries, WindowsTemporaryFiles::Slot slot)
+      : folder_(std::move(folder)), file_(folder_ + L"\\kx.txt"), temporaries_(temporaries), slot_(slot) {}
+  // All the folder holds goes first, then the empty folder, while its name
+  // still leads to the one made.
   ~WindowsEditSession() override {
     if (stays_) return;
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    std::vector<std::filesystem::path> held;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder_), ignored)) {
+      held.push_back(entry.path());
+    }
+    for (const std::filesystem::path& entry : held) std::filesystem::remove_all(entry, ignored);
+    temporaries_.remove(slot_);
   }
 
   FileFault write(std::string_view text) override {
@@ -138,7 +164,10 @@ class WindowsEditSession final : public EditSession {
   std::optional<std::string> ask_program(const std::vector<std::string>&) override { return std::nullopt; }
   std::optional<std::string> keep_folder(const std::vector<std::string>&) override { return std::nullopt; }
   std::string text_path() const override { return to_wtf8(file_); }
-  void leave_in_place() override { stays_ = true; }
+  void leave_in_place() override {
+    stays_ = true;
+    temporaries_.keep(slot_);
+  }
 
   bool text_is_a_file() override {
     DWORD attributes = GetFileAttributesW(file_.c_str());
@@ -194,19 +223,37 @@ class WindowsEditSession final : public EditSession {
     return end;
   }
 
-  // A copy of the whole file, however large; one that did not finish goes.
+  // A copy of the whole file, however large, made under a name of its own
+  // and registered while it is written: one that did not finish goes, and
+  // one that did is the user's before it is named.
   std::optional<std::string> keep(const std::vector<std::string>& folders) override {
     if (!text_is_a_file()) return std::nullopt;
     for (const std::string& folder : folders) {
-      std::wstring front = from_wtf8(folder) + L"\\tamiro-kept-";
-      auto copy_to = [&](const std::wstring& name) {
-        if (CopyFileW(file_.c_str(), name.c_str(), TRUE)) return NameTry::done;
-        if (name_taken(GetLastError())) return NameTry::taken;
-        DeleteFileW(name.c_str());
-        return NameTry::failed;
+      std::wstring wide = from_wtf8(folder);
+      Handle at(open_folder_to_hold(wide));
+      if (!at.valid()) continue;
+      Handle kept;
+      auto make = [&](const std::wstring& name) {
+        kept = Handle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (kept.valid()) return NameTry::done;
+        return name_taken(GetLastError()) ? NameTry::taken : NameTry::failed;
       };
-      std::wstring path = try_numbered_names<wchar_t>(front, L".txt", GetCurrentProcessId(), copy_to);
-      if (!path.empty()) return to_wtf8(path);
+      std::wstring front = L"tamiro-kept-";
+      std::wstring into = wide + (wide.ends_with(L'\\') ? L"" : L"\\");
+      auto make_in_folder = [&](const std::wstring& candidate) { return make(into + candidate); };
+      std::wstring name = try_numbered_names<wchar_t>(front, L".txt", GetCurrentProcessId(), make_in_folder);
+      if (name.empty()) continue;
+      WindowsTemporaryFiles::Slot slot = temporaries_.add(reinterpret_cast<TemporaryFolder>(at.get()), name,
+                                                          TemporaryKind::file, OnEnding::removed,
+                                                          identity_of_open(kept.get()));
+      bool copied = copy_contents(file_, kept.get());
+      kept.reset();
+      if (copied) {
+        temporaries_.keep(slot);  // the user's now, and said so
+        return to_wtf8(into + name);
+      }
+      temporaries_.remove(slot);
     }
     return std::nullopt;
   }
@@ -215,6 +262,8 @@ class WindowsEditSession final : public EditSession {
   ConsoleClosing closing_;  // first: held until the folder is gone
   std::wstring folder_;
   std::wstring file_;
+  WindowsTemporaryFiles& temporaries_;
+  WindowsTemporaryFiles::Slot slot_;  // the folder's
   bool stays_ = false;  // left in place, with all it holds
 };
 
@@ -265,14 +314,23 @@ bool create_private_folder(const std::wstring& folder) {
 }
 }  // namespace
 
-std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent) {
+std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent,
+                                                       WindowsTemporaryFiles& temporaries) {
   std::wstring base = parent;
   if (!base.empty() && base.back() != L'\\') base += L'\\';
-  auto make = [](const std::wstring& name) {
-    if (create_private_folder(name)) return NameTry::done;
+  Handle at(open_folder_to_hold(base));
+  if (!at.valid()) return nullptr;
+  auto make = [&](const std::wstring& name) {
+    if (create_private_folder(base + name)) return NameTry::done;
     return name_taken(GetLastError()) ? NameTry::taken : NameTry::failed;
   };
-  std::wstring folder = try_numbered_names<wchar_t>(base + L"tamiro-", {}, GetCurrentProcessId(), make);
-  if (folder.empty()) return nullptr;
-  return std::make_unique<WindowsEditSession>(folder);
+  std::wstring name = try_numbered_names<wchar_t>(L"tamiro-", {}, GetCurrentProcessId(), make);
+  if (name.empty()) return nullptr;
+  Handle made(CreateFileW((base + name).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  WindowsTemporaryFiles::Slot slot =
+      temporaries.add(reinterpret_cast<TemporaryFolder>(at.get()), name, TemporaryKind::folder,
+                      OnEnding::left_to_its_owner, made.valid() ? identity_of_open(made.get()) : FileIdentity{});
+  return std::make_unique<WindowsEditSession>(base + name, temporaries, slot);
 }

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/host.h"
+#include "host/windows/temporary_files.h"
 
-std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent);
+// The folder, and a kept text while it is copied, are registered in `temporaries`.
+std::unique_ptr<EditSession> open_windows_edit_session(const std::wstring& parent,
+                                                       WindowsTemporaryFiles& temporaries);
 // The user's temporary folder (GetTempPathW); empty when it cannot be had.
 std::wstring windows_temporary_folder();
 // A variable of the environment; empty when not set.

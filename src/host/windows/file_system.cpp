@@ -204,6 +204,8 @@ std::vector<Leftover> leftovers_beside(const std::wstring& target) {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  explicit WindowsFileSystem(WindowsTemporaryFiles& temporaries) : temporaries_(temporaries) {}
+
   // Names ignore case here, so kx.exe is KX.EXE without a search. A path is
   // made full as Windows makes it: C:kx.exe in drive C's current folder, Z:
   // that drive's current folder, not its root.
@@ -238,10 +240,12 @@ class WindowsFileSystem final : public FileSystem {
     return {text, text ? FileFault::none : file_fault_of(GetLastError())};
   }
 
-  SaveTargetStart open_for_saving(const TargetPlace& place) override { return open_windows_save_target(path_of(place)); }
+  SaveTargetStart open_for_saving(const TargetPlace& place) override {
+    return open_windows_save_target(path_of(place), temporaries_);
+  }
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
-    return make_windows_new_file(path_of(place), way);
+    return make_windows_new_file(path_of(place), way, temporaries_);
   }
 
   std::vector<Leftover> leftovers(const TargetPlace& place) override { return leftovers_beside(path_of(place)); }
@@ -249,6 +253,9 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<EndingHeld> hold_ending_signals() override { return hold_windows_console_events(); }
 
   void pause_before_retry() override { Sleep(50); }
+
+ private:
+  WindowsTemporaryFiles& temporaries_;
 };
 
 }  // namespace
@@ -294,7 +301,6 @@ bool stamp_of(HANDLE file, FileStamp& stamp, DWORD* links, DWORD* attributes) {
   return true;
 }
 
-FileSystem& windows_file_system() {
-  static WindowsFileSystem files;
-  return files;
+std::unique_ptr<FileSystem> open_windows_file_system(WindowsTemporaryFiles& temporaries) {
+  return std::make_unique<WindowsFileSystem>(temporaries);
 }

@@ -3,12 +3,15 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/windows/temporary_files.h"
 #include "target/file_system.h"
 
-FileSystem& windows_file_system();
+// The sibling and a new file's hidden name are registered in `temporaries`.
+std::unique_ptr<FileSystem> open_windows_file_system(WindowsTemporaryFiles& temporaries);
 
 // The path as the wide API takes it past MAX_PATH: absolute, with the
 // long-path prefix; a shorter path as it is.

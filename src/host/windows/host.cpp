@@ -16,6 +16,7 @@
 #include "host/windows/locale.h"
 #include "host/windows/program_search.h"
 #include "host/windows/streams.h"
+#include "host/windows/temporary_files.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ std::unique_ptr<Base> stream_for(HANDLE handle, bool console) {
 class WindowsHost final : public Host {
  public:
   WindowsHost()
-      : input_handle_(GetStdHandle(STD_INPUT_HANDLE)),
+      : files_(open_windows_file_system(temporaries_.files())),
+        input_handle_(GetStdHandle(STD_INPUT_HANDLE)),
         input_console_(is_console(input_handle_)),
         output_console_(is_console(GetStdHandle(STD_OUTPUT_HANDLE))),
         errors_console_(is_console(GetStdHandle(STD_ERROR_HANDLE))),
@@ -43,7 +45,7 @@ class WindowsHost final : public Host {
                              for_display_.get(), from_typing_.get(), keys_maker(), utf8_for_display_.get()}) {}
 
   Console& console() override { return console_; }
-  FileSystem& files() override { return windows_file_system(); }
+  FileSystem& files() override { return *files_; }
   bool japanese_messages() const override { return ::japanese_messages(); }
 
   // The command line as UTF-16, never the ANSI argv, which loses what the
@@ -66,7 +68,7 @@ class WindowsHost final : public Host {
   std::optional<std::unique_ptr<Transcoder>> open_own_text_bridge() const override { return std::nullopt; }
 
   std::unique_ptr<EditSession> open_edit_session(const std::string& parent, FileFault& fault) override {
-    std::unique_ptr<EditSession> session = open_windows_edit_session(from_wtf8(parent));
+    std::unique_ptr<EditSession> session = open_windows_edit_session(from_wtf8(parent), temporaries_.files());
     if (!session) fault = FileFault::failed;
     return session;
   }
@@ -113,6 +115,7 @@ class WindowsHost final : public Host {
   }
   // A console program ends as Ctrl-C would end it.
   [[noreturn]] void end_by_signal(int) override {
+    remove_temporaries_cut_short();
     console_.flush();
     ExitProcess(STATUS_CONTROL_C_EXIT);
   }
@@ -134,6 +137,8 @@ class WindowsHost final : public Host {
     return [input](InputStream&) { return std::make_unique<ConsoleKeys>(input); };
   }
 
+  WindowsTemporaries temporaries_;  // before all that makes temporary files
+  std::unique_ptr<FileSystem> files_;
   HANDLE input_handle_;
   bool input_console_;
   bool output_console_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/windows/file_system.h"
+#include "host/windows/temporary_files.h"
 #include "target/replacement.h"
 
 namespace {
@@ -88,7 +89,9 @@ class ConsoleEventsHeld final : public EndingHeld {
     SetConsoleCtrlHandler(&hold, FALSE);
     CloseHandle(saving_);
     saving_ = nullptr;
-    if (interrupted_) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (!interrupted_) return;
+    remove_temporaries_cut_short();
+    ExitProcess(STATUS_CONTROL_C_EXIT);
   }
   ConsoleEventsHeld(const ConsoleEventsHeld&) = delete;
   ConsoleEventsHeld& operator=(const ConsoleEventsHeld&) = delete;
@@ -135,13 +138,22 @@ FileFault replacing_fault(const std::wstring& path) {
 std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\') + 1); }
 std::wstring base_of(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
+// The file just made at `path`, open as `file`, registered to go wherever
+// the work stops; `none` where its folder cannot be held.
+WindowsTemporaryFiles::Slot registered(WindowsTemporaryFiles& temporaries, const std::wstring& path, HANDLE file) {
+  Handle folder(open_folder_to_hold(folder_of(path)));
+  if (!folder.valid()) return WindowsTemporaryFiles::none;
+  return temporaries.add(reinterpret_cast<TemporaryFolder>(folder.get()), base_of(path), TemporaryKind::file,
+                         OnEnding::removed, identity_of_open(file));
+}
+
 // A hidden file beside `path`, made exclusively: its full name in `name`.
 Handle create_hidden(const std::wstring& path, std::wstring& name, bool& folder_refuses) {
   std::wstring folder = folder_of(path);
   Handle file;
   name = try_sibling_names<wchar_t>(base_of(path), GetCurrentProcessId(), [&](const std::wstring& candidate) {
-    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr));
+    file = Handle(CreateFileW((folder + candidate).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (file.valid()) return NameTry::done;
     DWORD error = GetLastError();
     folder_refuses = access_denied(error);
@@ -164,25 +176,32 @@ bool rename_open_file(HANDLE file, const std::wstring& to) {
 }
 
 // The old file, set aside under `backup` by ReplaceFileW or by the
-// fallback, removed by that name once it is seen to lead to the file held
-// (Wine deletes nothing through a handle whose file another call renamed).
-// What cannot be removed stays, and the next start names it.
-void remove_set_aside(Handle& old, const std::wstring& backup) {
-  if (old.valid() && !path_leads_to(backup, old.get())) return;
+// fallback, removed by that name while it leads to the old file, whose
+// identity was taken while the target was held (Wine deletes nothing
+// through a handle whose file another call renamed). What cannot be removed
+// stays, and the next start names it.
+void remove_set_aside(Handle& old, const std::wstring& backup, WindowsTemporaryFiles& temporaries,
+                      FileIdentity old_identity) {
   old.reset();
-  DeleteFileW(backup.c_str());
+  Handle folder(open_folder_to_hold(folder_of(backup)));
+  if (!folder.valid()) return;
+  temporaries.remove(temporaries.add(reinterpret_cast<TemporaryFolder>(folder.get()), base_of(backup),
+                                     TemporaryKind::file, OnEnding::removed, old_identity));
 }
 
 class WindowsSibling final : public Sibling {
  public:
   // `target` is closed before the replace, which the lock on it would
   // stop; the old file stays held only by a handle that shares everything.
-  WindowsSibling(Handle file, std::wstring name, Handle& target, std::wstring real_name, DWORD attributes)
+  // The sibling's name is registered to go wherever the save stops, only
+  // while it leads to the sibling.
+  WindowsSibling(Handle file, std::wstring name, Handle& target, std::wstring real_name, DWORD attributes,
+                 WindowsTemporaryFiles& temporaries)
       : file_(std::move(file)), name_(std::move(name)), target_(target), real_name_(std::move(real_name)),
-        attributes_(attributes) {}
+        attributes_(attributes), temporaries_(temporaries), slot_(registered(temporaries, name_, file_.get())) {}
   ~WindowsSibling() override {
     file_.reset();
-    if (!replaced_) DeleteFileW(name_.c_str());
+    if (!replaced_) temporaries_.remove(slot_);
   }
   WindowsSibling(const WindowsSibling&) = delete;
   WindowsSibling& operator=(const WindowsSibling&) = delete;
@@ -215,32 +234,39 @@ class WindowsSibling final : public Sibling {
   Committed rename_over() override {
     file_.reset();
     Handle loaded(ReOpenFile(target_.get(), DELETE | SYNCHRONIZE, share_all, 0));
+    FileIdentity old_identity = identity_of_open(target_.get());
     target_.reset();
     SetFileAttributesW(name_.c_str(), settable_attributes(attributes_));
     std::wstring backup = name_ + backup_suffix;
     if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) return {CommitOutcome::failed, FileFault::taken};
     if (ReplaceFileW(real_name_.c_str(), name_.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr)) {
-      replaced_ = true;
-      remove_set_aside(loaded, backup);
+      name_replaced();
+      remove_set_aside(loaded, backup, temporaries_, old_identity);
       return {CommitOutcome::done};
     }
     FileFault fault = replacing_fault(real_name_);
     if (!loaded.valid()) return {CommitOutcome::failed, fault};
-    replaced_ = move_in_beside(loaded.get(), backup);
-    if (!replaced_) return {CommitOutcome::failed, fault};
-    remove_set_aside(loaded, backup);
+    if (!move_in_beside(loaded.get(), backup)) return {CommitOutcome::failed, fault};
+    name_replaced();
+    remove_set_aside(loaded, backup, temporaries_, old_identity);
     return {CommitOutcome::done};
   }
 
   // MOVEFILE_WRITE_THROUGH made the new name durable.
   Committed settle() override { return {CommitOutcome::done}; }
-  void leave_own_name() override { replaced_ = true; }
+  void leave_own_name() override { name_replaced(); }
 
   // Once replaced, nothing is left to fail.
   std::optional<FileStamp> stamp_in_place() const override { return std::nullopt; }
 
  private:
+  // The sibling's name holds it no longer: it has the target's.
+  void name_replaced() {
+    replaced_ = true;
+    temporaries_.hand_on(slot_);
+  }
+
   // Where ReplaceFileW failed: the old file renamed aside to `backup`
   // (unless ReplaceFileW left it there), the sibling given the name only
   // while nothing has it, and the old file renamed back on any failure.
@@ -256,13 +282,16 @@ class WindowsSibling final : public Sibling {
   Handle& target_;
   std::wstring real_name_;
   DWORD attributes_;
+  WindowsTemporaryFiles& temporaries_;
+  WindowsTemporaryFiles::Slot slot_;
   std::uint64_t offset_ = 0;
   bool replaced_ = false;
 };
 
 class WindowsSaveTarget final : public SaveTarget {
  public:
-  WindowsSaveTarget(Handle target, std::wstring path) : target_(std::move(target)), path_(std::move(path)) {}
+  WindowsSaveTarget(Handle target, std::wstring path, WindowsTemporaryFiles& temporaries)
+      : target_(std::move(target)), path_(std::move(path)), temporaries_(temporaries) {}
 
   // An exclusive lock on one byte far past the end of the file, so that
   // other programs may still read its data.
@@ -342,7 +371,8 @@ class WindowsSaveTarget final : public SaveTarget {
     Handle file = create_hidden(real_name_, name, folder_refuses);
     if (folder_refuses) return {nullptr, SiblingOutcome::rewrite_in_place};
     if (name.empty()) return {nullptr, SiblingOutcome::failed, last_fault()};
-    return {std::make_unique<WindowsSibling>(std::move(file), std::move(name), target_, real_name_, attributes_),
+    return {std::make_unique<WindowsSibling>(std::move(file), std::move(name), target_, real_name_, attributes_,
+                                             temporaries_),
             SiblingOutcome::made};
   }
 
@@ -351,6 +381,7 @@ class WindowsSaveTarget final : public SaveTarget {
   std::wstring path_;
   std::wstring real_name_;
   DWORD attributes_ = 0;
+  WindowsTemporaryFiles& temporaries_;
 };
 
 // A removed target made again: under a hidden name, then moved to the path
@@ -358,13 +389,19 @@ class WindowsSaveTarget final : public SaveTarget {
 // the name, it removes what it made.
 class WindowsNewFile final : public NewFile {
  public:
-  WindowsNewFile(Handle file, std::wstring path, std::wstring hidden)
-      : file_(std::move(file)), path_(std::move(path)), hidden_(std::move(hidden)) {}
+  // A hidden name is registered to go wherever the work stops.
+  WindowsNewFile(Handle file, std::wstring path, std::wstring hidden, WindowsTemporaryFiles& temporaries)
+      : file_(std::move(file)), path_(std::move(path)), hidden_(std::move(hidden)), temporaries_(temporaries),
+        slot_(hidden_.empty() ? WindowsTemporaryFiles::none : registered(temporaries, hidden_, file_.get())) {}
   ~WindowsNewFile() override {
     if (named_) return;
     if (hidden_.empty() && !path_leads_to(path_, file_.get())) return;  // someone else's file has the name now
     file_.reset();
-    DeleteFileW(hidden_.empty() ? path_.c_str() : hidden_.c_str());
+    if (hidden_.empty()) {
+      DeleteFileW(path_.c_str());
+    } else {
+      temporaries_.remove(slot_);
+    }
   }
   WindowsNewFile(const WindowsNewFile&) = delete;
   WindowsNewFile& operator=(const WindowsNewFile&) = delete;
@@ -380,6 +417,7 @@ class WindowsNewFile final : public NewFile {
       file_.reset();
       SetFileAttributesW(hidden_.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!MoveFileExW(hidden_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH)) return last_fault();
+      temporaries_.hand_on(slot_);
       file_ = Handle(CreateFileW(path_.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     named_ = true;
@@ -398,17 +436,19 @@ class WindowsNewFile final : public NewFile {
   Handle file_;
   std::wstring path_;
   std::wstring hidden_;  // empty: made at the path
+  WindowsTemporaryFiles& temporaries_;
+  WindowsTemporaryFiles::Slot slot_;
   std::uint64_t offset_ = 0;
   bool named_ = false;
 };
 
 }  // namespace
 
-SaveTargetStart open_windows_save_target(const std::wstring& path) {
+SaveTargetStart open_windows_save_target(const std::wstring& path, WindowsTemporaryFiles& temporaries) {
   // Opening for writing does not truncate; it proves the file takes writing.
   Handle target(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (target.valid()) return {std::make_unique<WindowsSaveTarget>(std::move(target), path)};
+  if (target.valid()) return {std::make_unique<WindowsSaveTarget>(std::move(target), path, temporaries)};
   FileFault fault = last_fault();
   if (fault == FileFault::denied) {
     // A folder in the file's place is denied too; a read-only file says so.
@@ -419,7 +459,7 @@ SaveTargetStart open_windows_save_target(const std::wstring& path) {
   return {nullptr, fault};
 }
 
-NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way) {
+NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way, WindowsTemporaryFiles& temporaries) {
   switch (way) {
     case NewFileWay::unnamed_then_linked:
     case NewFileWay::hidden_then_linked:
@@ -429,7 +469,8 @@ NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way) {
       bool folder_refuses = false;
       Handle file = create_hidden(path, hidden, folder_refuses);
       if (hidden.empty()) return {nullptr, last_fault()};
-      return {std::make_unique<WindowsNewFile>(std::move(file), path, std::move(hidden)), FileFault::none};
+      return {std::make_unique<WindowsNewFile>(std::move(file), path, std::move(hidden), temporaries),
+              FileFault::none};
     }
     case NewFileWay::at_the_name:
       break;
@@ -437,7 +478,7 @@ NewFileStart make_windows_new_file(const std::wstring& path, NewFileWay way) {
   Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return {nullptr, last_fault()};
-  return {std::make_unique<WindowsNewFile>(std::move(file), path, std::wstring()), FileFault::none};
+  return {std::make_unique<WindowsNewFile>(std::move(file), path, std::wstring(), temporaries), FileFault::none};
 }
 
 std::unique_ptr<EndingHeld> hold_windows_console_events() { return std::make_unique<ConsoleEventsHeld>(); }
