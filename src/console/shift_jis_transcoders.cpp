@@ -1,6 +1,7 @@
 #include "console/shift_jis_transcoders.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,48 @@ std::size_t bytes_before(std::uint64_t marks) {
   return static_cast<std::size_t>(bits) / 8;
 }
 
+#if defined(__GNUC__)
+// Sixteen bytes in one vector register where the compiler has them (GCC and
+// clang, SSE2 on any x86-64, NEON on arm64): half the steps of words.
+using Sixteen = unsigned char __attribute__((vector_size(16)));
+
+// 0xFF in each of the sixteen bytes that a terminal does not take as it is,
+// as not_shown_as_is judges them; 0 elsewhere.
+Sixteen not_shown_as_is(Sixteen bytes) {
+  const Sixteen space = Sixteen{} + 0x20;
+  const Sixteen printable_span = Sixteen{} + (0x7F - 0x20);  // space to tilde
+  auto printable = (bytes - space) < printable_span;  // below the space wraps round, high
+  auto shown = printable | (bytes == '\t') | (bytes == '\n');
+  return reinterpret_cast<Sixteen>(~shown);
+}
+#endif
+
+// How many leading bytes of `from` a terminal takes as they are, at most
+// `available` rounded down to whole words: copied to `to` a word or two at a
+// time, the bytes past that count along with them.
+std::size_t copy_shown_as_is(const char* from, char* to, std::size_t available) {
+  std::size_t done = 0;
+#if defined(__GNUC__)
+  for (; done + sizeof(Sixteen) <= available; done += sizeof(Sixteen)) {
+    Sixteen bytes;
+    std::memcpy(&bytes, from + done, sizeof bytes);
+    std::memcpy(to + done, &bytes, sizeof bytes);
+    std::uint64_t stops[2];
+    static_assert(sizeof stops == sizeof(Sixteen));
+    Sixteen marks = not_shown_as_is(bytes);
+    std::memcpy(stops, &marks, sizeof stops);
+    if ((stops[0] | stops[1]) != 0) return done + (stops[0] != 0 ? bytes_before(stops[0]) : 8 + bytes_before(stops[1]));
+  }
+#endif
+  for (; done + sizeof(std::uint64_t) <= available; done += sizeof(std::uint64_t)) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from + done, sizeof eight);
+    std::memcpy(to + done, &eight, sizeof eight);
+    if (std::uint64_t stops = not_shown_as_is(eight); stops != 0) return done + bytes_before(stops);
+  }
+  return done;
+}
+
 // A character of the BMP but a surrogate, as its two or three bytes of UTF-8
 // (a double-byte code's character is never ASCII).
 char* put_bmp_utf8(char16_t code_point, char* out) {
@@ -85,10 +128,23 @@ char* put_bmp_utf8(char16_t code_point, char* out) {
   return out + 3;
 }
 
+// Each byte's part in a double-byte code, looked up rather than compared
+// range by range: a listing shows two such characters a line.
+constexpr std::uint8_t lead_part = 1;
+constexpr std::uint8_t trail_part = 2;
+constexpr std::array<std::uint8_t, 256> pair_parts = [] {
+  std::array<std::uint8_t, 256> parts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    parts[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>((shift_jis::is_lead(byte) ? lead_part : 0) |
+                                                                      (shift_jis::is_trail(byte) ? trail_part : 0));
+  }
+  return parts;
+}();
+
 // True when the text at `at` starts with a lead byte and a trail byte.
 bool is_pair(const char* at, const char* end) {
-  return end - at >= 2 && shift_jis::is_lead(static_cast<unsigned char>(at[0])) &&
-         shift_jis::is_trail(static_cast<unsigned char>(at[1]));
+  return end - at >= 2 && (pair_parts[static_cast<unsigned char>(at[0])] & lead_part) != 0 &&
+         (pair_parts[static_cast<unsigned char>(at[1])] & trail_part) != 0;
 }
 
 char* put(char* out, const std::string& mark) {
@@ -138,26 +194,11 @@ class FromShiftJis final : public Transcoder {
       // Whole words while the text and the room hold one, and the next byte
       // still finds its room behind it.
       std::size_t room_for_words = static_cast<std::size_t>(room_end - put_at) - shown_room_per_byte;
-      std::size_t words = std::min(static_cast<std::size_t>(end - at), room_for_words) / 8;
-      std::size_t stop = 8;
-      for (; words > 0; --words) {
-        std::uint64_t eight;
-        std::memcpy(&eight, at, sizeof eight);
-        std::memcpy(put_at, at, sizeof eight);  // of which the bytes before a stop count
-        std::uint64_t stops = not_shown_as_is(eight);
-        if (stops != 0) {
-          stop = bytes_before(stops);
-          break;
-        }
-        at += sizeof eight;
-        put_at += sizeof eight;
-      }
-      if (stop < 8) {
-        at += stop;
-        put_at += stop;
-      } else if (at == end) {
-        break;
-      }
+      std::size_t as_is = copy_shown_as_is(at, put_at, std::min(static_cast<std::size_t>(end - at), room_for_words));
+      at += as_is;
+      put_at += as_is;
+      if (at == end) break;
+      // A byte that stopped the words, or one behind them.
       auto byte = static_cast<unsigned char>(*at);
       if (byte < 0x80) {
         *put_at++ = shift_jis::is_control(byte) && byte != '\t' && byte != '\n' ? '?' : static_cast<char>(byte);

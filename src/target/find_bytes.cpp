@@ -1,18 +1,20 @@
 #include "target/find_bytes.h"
 
-#include <algorithm>
-#include <functional>
+std::optional<std::size_t> BytePattern::find_in(std::span<const std::uint8_t> range) const {
+  const std::size_t length = pattern_.size();
+  if (length > range.size()) return std::nullopt;
+  if (length == 0) return 0;
+  const std::size_t last = length - 1;
+  for (std::size_t start = 0; start + length <= range.size(); start += skip_[range[start + last]]) {
+    // From the pattern's end, where the window's last byte already chose the skip.
+    for (std::size_t scan = last; range[start + scan] == pattern_[scan]; --scan) {
+      if (scan == 0) return start;
+    }
+  }
+  return std::nullopt;
+}
 
-// Boyer-Moore-Horspool from the standard library: it skips ahead by up to the
-// pattern's length at each mismatch, so images full of near-matches stay
-// cheap, and it needs nothing of the host. Its worst case is the length of
-// the range times that of the pattern, which the 38-byte signature bounds.
 std::optional<std::size_t> find_bytes(std::span<const std::uint8_t> range,
                                       std::span<const std::uint8_t> pattern) {
-  if (pattern.size() > range.size()) return std::nullopt;
-  if (pattern.empty()) return 0;
-  std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
-  auto hit = std::search(range.begin(), range.end(), searcher);
-  if (hit == range.end()) return std::nullopt;
-  return static_cast<std::size_t>(hit - range.begin());
+  return BytePattern(pattern).find_in(range);
 }

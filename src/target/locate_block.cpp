@@ -1,13 +1,24 @@
 #include "target/locate_block.h"
 
+#include <array>
 #include <cstring>
 
 #include "target/find_bytes.h"
 
 namespace {
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+template <std::size_t size>
+constexpr std::array<std::uint8_t, size> bytes_of(std::string_view text) {
+  std::array<std::uint8_t, size> bytes{};
+  for (std::size_t at = 0; at < size; ++at) bytes[at] = static_cast<std::uint8_t>(text[at]);
+  return bytes;
 }
+
+// Both searches are ready when the program is built: their skip tables
+// cost more to fill than the search of a block at 4096.
+constexpr auto signature_bytes = bytes_of<layout::signature.size()>(layout::signature);
+constexpr auto end_marker_bytes = bytes_of<layout::end_marker.size()>(layout::end_marker);
+constexpr BytePattern signature_search{std::span<const std::uint8_t>(signature_bytes)};
+constexpr BytePattern end_marker_search{std::span<const std::uint8_t>(end_marker_bytes)};
 
 bool holds_default_nickname(std::span<const std::uint8_t> image, std::size_t base) {
   std::size_t at = base + layout::nickname_offset;
@@ -19,12 +30,12 @@ bool holds_default_nickname(std::span<const std::uint8_t> image, std::size_t bas
 
 LocatedBlock locate_block(std::span<std::uint8_t> image, FaultHook hook) {
   LocatedBlock located;
-  std::optional<std::size_t> base = find_bytes(image, bytes_of(layout::signature));
+  std::optional<std::size_t> base = signature_search.find_in(image);
   if (!base) {
     located.error = LocateError::no_signature;
     return located;
   }
-  std::optional<std::size_t> marker = find_bytes(image.subspan(*base), bytes_of(layout::end_marker));
+  std::optional<std::size_t> marker = end_marker_search.find_in(image.subspan(*base));
   if (!marker) {
     located.error = LocateError::no_end_marker;
     return located;

@@ -294,7 +294,7 @@ class Save {
   }
 
   bool same_as_checked(const std::uint8_t* bytes) const {
-    return std::equal(bytes, bytes + image_.size(), on_disk_.get());
+    return same_bytes({bytes, image_.size()}, on_disk());  // memcmp's speed with libc++ and musl too
   }
 
   // After a swap: none when what came out is the file checked, in the state

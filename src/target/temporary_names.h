@@ -9,6 +9,9 @@
 // a file or folder exclusively, and for lettered names its random numbers.
 #pragma once
 
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,13 +20,23 @@ enum class NameTry { taken, done, too_long, failed };
 
 inline constexpr int most_name_attempts = 100;
 
+// The numbers go through to_chars into a buffer of their own: to_string
+// would fill a string first, and call memset for it.
 template <typename Char>
 std::basic_string<Char> numbered_name(std::basic_string_view<Char> front, unsigned long process, int attempt,
                                       std::basic_string_view<Char> back) {
-  std::string number = std::to_string(process) + "-" + std::to_string(attempt);
-  std::basic_string<Char> name(front);
-  name.append(number.begin(), number.end());
-  name += back;
+  char process_digits[std::numeric_limits<unsigned long>::digits10 + 1];
+  char attempt_digits[std::numeric_limits<int>::digits10 + 2];  // and a sign
+  char* process_end = std::to_chars(std::begin(process_digits), std::end(process_digits), process).ptr;
+  char* attempt_end = std::to_chars(std::begin(attempt_digits), std::end(attempt_digits), attempt).ptr;
+  std::basic_string<Char> name;
+  name.reserve(front.size() + static_cast<std::size_t>(process_end - process_digits) + 1 +
+               static_cast<std::size_t>(attempt_end - attempt_digits) + back.size());
+  name.append(front);
+  name.append(process_digits, process_end);
+  name.push_back('-');
+  name.append(attempt_digits, attempt_end);
+  name.append(back);
   return name;
 }
 

@@ -60,4 +60,41 @@ TEST(SlotLine, FieldWithoutNulIsShownToItsWidth) {
   EXPECT_EQ(slot_line(block, 0), by_printf(0, std::string(31, 'Z'), std::string(13, 'Z')));
 }
 
+// Each piece of a line is copied at its field's whole width and the next
+// piece written over what lies past its end: lines of full fields, of empty
+// ones and of both in turn stay whole, up to the most lines built on the
+// stack and one past them.
+TEST(SlotLine, FullAndEmptyFieldsInTurnStayWholeOnTheStackAndOffIt) {
+  TargetSpec spec;
+  spec.capacity = 130;
+  for (int n = 0; n < 130; ++n) {
+    if (n % 2 == 0) {
+      spec.definitions.push_back({std::string(30, 'C'), std::string(12, 'F')});
+    } else {
+      spec.definitions.push_back({"", ""});
+    }
+  }
+  BuiltTarget target = build_target(spec);
+  ConfigBlock block(target.bytes, target.block_offset);
+  for (auto [first, end] : {std::pair{0, 64}, std::pair{0, 65}, std::pair{1, 65}, std::pair{0, 130}}) {
+    std::string expected;
+    for (int n = first; n < end; ++n) {
+      expected += n % 2 == 0 ? by_printf(n, std::string(30, 'C'), std::string(12, 'F')) : by_printf(n, "", "");
+    }
+    EXPECT_EQ(slot_lines(block, first, end), expected) << first << " to " << end;
+  }
+}
+
+TEST(SlotLine, FieldsWithoutNulOnEveryLine) {
+  TargetSpec spec;
+  spec.capacity = 70;
+  spec.count = 70;
+  spec.slot_filler = 'Z';
+  BuiltTarget target = build_target(spec);
+  ConfigBlock block(target.bytes, target.block_offset);
+  std::string expected;
+  for (int n = 0; n < 70; ++n) expected += by_printf(n, std::string(31, 'Z'), std::string(13, 'Z'));
+  EXPECT_EQ(slot_lines(block, 0, 70), expected);
+}
+
 }  // namespace

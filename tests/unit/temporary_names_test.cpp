@@ -25,6 +25,11 @@ TEST(TemporaryNames, EachKindHasItsPattern) {
     EXPECT_EQ(c.name, c.expected);
   }
   EXPECT_EQ(sibling_name<char>("kx.exe", 55, 3), ".kx.exe.tamiro-55-3");
+  // The widest numbers, each to its last digit.
+  EXPECT_EQ(numbered_name<char>("t-", 4294967295UL, 2147483647, ".txt"), "t-4294967295-2147483647.txt");
+  if constexpr (sizeof(unsigned long) == 8) {
+    EXPECT_EQ(numbered_name<char>("", 18446744073709551615UL, 100, {}), "18446744073709551615-100");
+  }
 }
 
 // A folder where some names are taken, and one answer for a name that is

@@ -139,7 +139,7 @@ TEST_F(FromUtf8, DisplayTakesEachByteBetweenAsciiByItself) {
 // The one-pass showing at a terminal against the two steps it replaces: each
 // control but tab and newline as "?", then converted for display. Texts of
 // every byte, runs of ASCII of every length around them (the pass goes over
-// eight bytes at a time), and rooms that cut the text anywhere.
+// sixteen or eight bytes at a time), and rooms that cut the text anywhere.
 class ShownAtTerminal : public testing::Test {
  protected:
   static std::string two_steps(const Transcoder& transcoder, std::string text) {
@@ -165,7 +165,7 @@ class ShownAtTerminal : public testing::Test {
 TEST_F(ShownAtTerminal, OnePassShowsAsTheTwoSteps) {
   for (int byte = 0; byte < 256; ++byte) {
     for (const char* after : {"", "A", "\x40", "\x7F", "\x81\x40", "\n"}) {
-      for (std::size_t ascii : {0, 3, 7, 8, 9, 15}) {
+      for (std::size_t ascii : {0, 3, 7, 8, 9, 15, 16, 17, 24, 31}) {
         std::string text = std::string(ascii, 'x') + static_cast<char>(byte) + after + std::string(ascii, 'y');
         for (std::size_t room : {3, 4, 11, 12, 64}) {
           ASSERT_EQ(one_pass(*to_utf8_, text, room), two_steps(*to_utf8_, text))

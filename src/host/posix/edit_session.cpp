@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -605,9 +604,15 @@ class PosixPathLooks final : public PathLooks {
 
 }  // namespace
 
+// getcwd rather than std::filesystem::current_path, which would link the C++
+// library's file system, stream and locale parts and their start-up work
+// into every run. Where the current folder cannot be named, the path stays
+// as given: it still names the file from here.
 std::string posix_absolute_path(std::string_view path) {
   if (path.starts_with('/')) return std::string(path);
-  std::string current = std::filesystem::current_path().string();
+  std::string current(PATH_MAX, '\0');
+  if (::getcwd(current.data(), current.size()) == nullptr) return std::string(path);
+  current.resize(current.find('\0'));
   if (path.empty() || path == ".") return current;
   return current + (current.ends_with('/') ? "" : "/") + std::string(path);
 }

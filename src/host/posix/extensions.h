@@ -95,6 +95,13 @@ struct FileRights {
 };
 FileRights effective_file_rights();
 
+// True when `fd` is a terminal, told by its terminal settings; else false,
+// with errno EBADF for a closed descriptor. On Linux through the ioctl
+// beneath tcgetattr, which the save's flag reads call anyway: each libc
+// function costs the dynamic linker hundreds of instructions at its first
+// call.
+bool terminal_settings_readable(int fd);
+
 // The names in a folder but for . and .., read through a descriptor of its
 // own; empty when the folder cannot be listed.
 std::vector<std::string> entry_names(int folder);

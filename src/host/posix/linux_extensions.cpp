@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <termios.h>
 #include <unistd.h>
 #include <sys/syscall.h>
 #if !TAMIRO_HAS_RENAMEAT2 || !TAMIRO_HAS_STATX
@@ -16,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -35,29 +37,42 @@ std::optional<StatusHold> StatusHold::open(int folder, const std::string& name) 
   return StatusHold(std::move(fd), folder, name);
 }
 
+namespace {
+// access(2) through syscall, which the listing has bound already: the same
+// system call as the libc's access makes.
+int may_search(const char* path) {
+#ifdef SYS_access
+  return static_cast<int>(::syscall(SYS_access, path, X_OK));
+#else
+  return static_cast<int>(::syscall(SYS_faccessat, AT_FDCWD, path, X_OK));
+#endif
+}
+}  // namespace
+
 Descriptor create_unnamed_file(int folder, mode_t mode) {
   // An unnamed file gets its name through /proc, which must be there.
-  if (::access("/proc/self/fd", X_OK) != 0) {
+  if (may_search("/proc/self/fd") != 0) {
     errno = EOPNOTSUPP;
     return Descriptor();
   }
   return Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
 }
 
+// The number through to_chars: to_string would fill its string through
+// memset first, one more libc function to bind.
 int link_unnamed_file(int fd, int folder, const char* name) {
-  std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, proc_path.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+  char proc_path[32] = "/proc/self/fd/";
+  constexpr std::size_t prefix = sizeof "/proc/self/fd/" - 1;
+  *std::to_chars(proc_path + prefix, proc_path + sizeof proc_path - 1, fd).ptr = '\0';
+  return ::linkat(AT_FDCWD, proc_path, folder, name, AT_SYMLINK_FOLLOW);
 }
 
 namespace {
-// renameat2 within one folder; through its system call where the libc
-// declares no wrapper (musl).
+// renameat2 within one folder, through its system call: musl declares no
+// wrapper, and glibc's would be one more function to bind, and one more
+// symbol version to check, at start.
 int rename_in_folder(int folder, const char* from, const char* to, unsigned int flags) {
-#if TAMIRO_HAS_RENAMEAT2
-  return ::renameat2(folder, from, folder, to, flags);
-#else
   return static_cast<int>(::syscall(SYS_renameat2, folder, from, folder, to, flags));
-#endif
 }
 }  // namespace
 
@@ -103,17 +118,14 @@ int flush_to_disk(int fd) { return ::fsync(fd); }
 
 int flush_file_system(int fd) { return ::syncfs(fd); }
 
-// Where statx is refused (an old kernel, a filter), the name's status
-// alone, with no word of a mount.
+// Through syscall, which the listing has bound already, rather than the
+// libc's statx (musl before 1.2.5 has none), whose symbol version would be
+// checked at start too. Where statx is refused (an old kernel, a filter),
+// the name's status alone, with no word of a mount.
 int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mount_root) {
 #ifdef STATX_ATTR_MOUNT_ROOT
   struct statx status;
-#if TAMIRO_HAS_STATX
-  int looked = ::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status);
-#else
-  int looked = static_cast<int>(::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status));
-#endif
-  if (looked == 0) {
+  if (::syscall(SYS_statx, folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0) {
     identity = {static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)), status.stx_ino};
     mount_root = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return 0;
@@ -124,6 +136,11 @@ int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mou
   identity = identity_of(named);
   mount_root = false;
   return 0;
+}
+
+bool terminal_settings_readable(int fd) {
+  termios settings{};  // what the ioctl fills, as tcgetattr passes it on Linux
+  return ::ioctl(fd, TCGETS, &settings) == 0;
 }
 
 namespace {

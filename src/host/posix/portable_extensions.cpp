@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,11 @@ int look_at_name(int folder, const char* name, FileIdentity& identity, bool& mou
   identity = identity_of(named);
   mount_root = false;
   return 0;
+}
+
+bool terminal_settings_readable(int fd) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0;
 }
 
 FileRights effective_file_rights() {

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/select.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "host/posix/ending_caught.h"
+#include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
 #include "host/posix/io.h"
 
@@ -46,18 +46,14 @@ bool FdStream::write(const std::uint8_t* bytes, std::size_t count) {
   return false;
 }
 
-bool is_terminal(int fd) {
-  termios settings{};
-  return ::tcgetattr(fd, &settings) == 0;
-}
+bool is_terminal(int fd) { return terminal_settings_readable(fd); }
 
 namespace {
 // One question of the descriptor: its terminal settings, which a terminal
 // alone has and a closed descriptor answers with EBADF. A closed one now
 // holds /dev/null.
 StandardStream look_at(int fd) {
-  termios settings{};
-  if (::tcgetattr(fd, &settings) == 0) return {false, true};
+  if (terminal_settings_readable(fd)) return {false, true};
   if (!posix_errors.not_open(errno)) return {};
   int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
   if (opened >= 0 && opened != fd) {

@@ -62,9 +62,8 @@ bool PosixTemporaries::Calls::remove_folder(TemporaryFolder folder, const char* 
 // put back at once.
 PosixTemporaries::PosixTemporaries() {
   registry_of_the_run = &files_;
-  struct sigaction removing {};
+  struct sigaction removing {};  // all bits clear: an empty sa_mask on every host we know, no sigemptyset to bind
   removing.sa_handler = on_abrupt_ending;
-  sigemptyset(&removing.sa_mask);
   removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
   for (std::size_t at = 0; at < std::size(abrupt_signals); ++at) {
     sigaction(abrupt_signals[at], &removing, &previous_abrupt[at]);
