@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <iterator>
 
 #include "host/posix/ending_caught.h"
 #include "host/posix/no_linux.h"
@@ -19,7 +18,6 @@ PosixTemporaryFiles* volatile registry_of_the_run = nullptr;
 // The signals that end the program without warning, and which nothing else
 // here catches: faults, and an abort (a failed assertion, a watchdog's kill -6).
 constexpr int abrupt_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-struct sigaction previous_abrupt[std::size(abrupt_signals)];
 
 void on_abrupt_ending(int signal) {
   remove_temporaries_cut_short();
@@ -65,22 +63,19 @@ PosixTemporaries::PosixTemporaries() {
   struct sigaction removing {};  // all bits clear: an empty sa_mask on every host we know, no sigemptyset to bind
   removing.sa_handler = on_abrupt_ending;
   removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
-  for (std::size_t at = 0; at < std::size(abrupt_signals); ++at) {
-    sigaction(abrupt_signals[at], &removing, &previous_abrupt[at]);
-    if (previous_abrupt[at].sa_handler != SIG_DFL) sigaction(abrupt_signals[at], &previous_abrupt[at], nullptr);
+  for (int signal : abrupt_signals) {
+    struct sigaction previous {};
+    sigaction(signal, &removing, &previous);
+    if (previous.sa_handler != SIG_DFL) sigaction(signal, &previous, nullptr);
   }
 }
 
-// What an owner left registered at the run's end goes too. The handler
-// before is swapped back with one call; one that replaced ours since is
-// put back.
+// What an owner left registered at the run's end goes too. The handlers
+// stay: with no registry they remove nothing and end the program as the
+// default would, and the run is over, so putting the ones before back
+// would only cost a call each.
 PosixTemporaries::~PosixTemporaries() {
   files_.end_cut_short();
-  for (std::size_t at = 0; at < std::size(abrupt_signals); ++at) {
-    struct sigaction current {};
-    sigaction(abrupt_signals[at], &previous_abrupt[at], &current);
-    if (current.sa_handler != on_abrupt_ending) sigaction(abrupt_signals[at], &current, nullptr);
-  }
   registry_of_the_run = nullptr;
 }
 
