@@ -40,13 +40,13 @@ std::basic_string<Char> numbered_name(std::basic_string_view<Char> front, unsign
   return name;
 }
 
-// Tries the numbered names in turn until one is made; a name taken moves to
-// the next attempt, anything else stops. The name that was made, or empty.
-template <typename Char, typename Try>
-std::basic_string<Char> try_numbered_names(std::basic_string_view<Char> front, std::basic_string_view<Char> back,
-                                           unsigned long process, Try try_name) {
+// Tries the names that `name_for(attempt)` makes, in turn, until one is
+// made; a name taken moves to the next attempt, anything else stops. The
+// name that was made, or empty.
+template <typename Char, typename NameFor, typename Try>
+std::basic_string<Char> try_names(NameFor name_for, Try try_name) {
   for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
-    std::basic_string<Char> candidate = numbered_name(front, process, attempt, back);
+    std::basic_string<Char> candidate = name_for(attempt);
     switch (try_name(candidate)) {
       case NameTry::done:
         return candidate;
@@ -58,6 +58,13 @@ std::basic_string<Char> try_numbered_names(std::basic_string_view<Char> front, s
     }
   }
   return {};
+}
+
+// The numbered names in turn, as try_names.
+template <typename Char, typename Try>
+std::basic_string<Char> try_numbered_names(std::basic_string_view<Char> front, std::basic_string_view<Char> back,
+                                           unsigned long process, Try try_name) {
+  return try_names<Char>([&](int attempt) { return numbered_name(front, process, attempt, back); }, try_name);
 }
 
 // Six letters and digits, from the low bits of `value` on.
@@ -76,17 +83,5 @@ std::basic_string<Char> lettered_name(std::basic_string_view<Char> front, unsign
 template <typename Char, typename Random, typename Try>
 std::basic_string<Char> try_lettered_names(std::basic_string_view<Char> front, std::basic_string_view<Char> back,
                                            Random random, Try try_name) {
-  for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
-    std::basic_string<Char> candidate = lettered_name(front, random(), back);
-    switch (try_name(candidate)) {
-      case NameTry::done:
-        return candidate;
-      case NameTry::taken:
-        continue;
-      case NameTry::too_long:
-      case NameTry::failed:
-        return {};
-    }
-  }
-  return {};
+  return try_names<Char>([&](int) { return lettered_name(front, random(), back); }, try_name);
 }
