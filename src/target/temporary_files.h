@@ -43,7 +43,8 @@ template <typename Char>
 class TemporaryCalls {
  public:
   // The folder held apart for as long as an entry in it is registered, so
-  // that an owner may let its own go; negative where it cannot be.
+  // that an owner may let its own go; negative where it cannot be (the
+  // entry then uses the owner's).
   virtual TemporaryFolder hold_folder(TemporaryFolder folder) = 0;
   virtual void let_go_folder(TemporaryFolder held) = 0;
   // What the name leads to now, where it is an entry of that kind.
@@ -70,18 +71,21 @@ class TemporaryFiles {
   TemporaryFiles& operator=(const TemporaryFiles&) = delete;
 
   // Registers what was just made at `name` in `folder`; `none` where the
-  // name is too long or the table full, which the owner then removes itself.
+  // name is too long or the table full.
   Slot add(TemporaryFolder folder, std::basic_string_view<Char> name, TemporaryKind kind, OnEnding on_ending,
            FileIdentity identity) {
     if (name.size() > Longest) return none;
     for (Slot slot = 0; slot < static_cast<Slot>(Capacity); ++slot) {
       Entry& entry = entries_[slot];
       if (entry.used) continue;
+      // Where no copy can be had (no descriptor left), the owner's own
+      // folder serves: its owner's removal must not be lost, and a number
+      // reused after the owner let it go leads to no file of this identity.
       TemporaryFolder held = calls_.hold_folder(folder);
-      if (held < 0) return none;
+      entry.own_copy = held >= 0;
       std::copy(name.begin(), name.end(), entry.name);
       entry.name[name.size()] = Char();
-      entry.folder = held;
+      entry.folder = entry.own_copy ? held : folder;
       entry.kind = kind;
       entry.on_ending = on_ending;
       entry.identity = identity;
@@ -134,6 +138,7 @@ class TemporaryFiles {
   struct Entry {
     volatile int used = 0;
     TemporaryFolder folder = -1;
+    bool own_copy = false;  // the folder held apart, let go at release
     Char name[Longest + 1]{};
     TemporaryKind kind = TemporaryKind::file;
     OnEnding on_ending = OnEnding::removed;
@@ -144,7 +149,7 @@ class TemporaryFiles {
   void release(Slot slot) {
     if (!registered(slot)) return;
     entries_[slot].used = 0;
-    calls_.let_go_folder(entries_[slot].folder);
+    if (entries_[slot].own_copy) calls_.let_go_folder(entries_[slot].folder);
   }
 
   Removal removed(const Entry& entry) {

@@ -31,6 +31,7 @@ class FakeFolders final : public TemporaryCalls<char> {
 
   // The same folder under another number, as a descriptor's copy is.
   TemporaryFolder hold_folder(TemporaryFolder folder) override {
+    if (no_copies) return -1;
     ++held[folder + copy];
     return folder + copy;
   }
@@ -40,25 +41,27 @@ class FakeFolders final : public TemporaryCalls<char> {
   }
 
   std::optional<FileIdentity> identity_of(TemporaryFolder folder, const char* name, TemporaryKind kind) override {
-    folder -= copy;
+    folder = own_folder(folder);
     auto found = entries.find({folder, name});
     if (found == entries.end() || found->second.kind != kind) return std::nullopt;
     return found->second.identity;
   }
   bool remove_file(TemporaryFolder folder, const char* name) override {
-    return removed(folder - copy, name, TemporaryKind::file);
+    return removed(own_folder(folder), name, TemporaryKind::file);
   }
   bool remove_folder(TemporaryFolder folder, const char* name) override {
-    return removed(folder - copy, name, TemporaryKind::folder);
+    return removed(own_folder(folder), name, TemporaryKind::folder);
   }
 
   std::map<std::pair<TemporaryFolder, std::string>, Entry> entries;
   std::vector<std::string> removals;
   bool refuse = false;  // as a folder that holds more than it did, or a read-only one
+  bool no_copies = false;  // as a process that has no descriptor left
   std::map<TemporaryFolder, int> held;  // each folder's copies not yet let go
   static constexpr TemporaryFolder copy = 100;
 
  private:
+  static TemporaryFolder own_folder(TemporaryFolder folder) { return folder >= copy ? folder - copy : folder; }
   bool removed(TemporaryFolder folder, const char* name, TemporaryKind kind) {
     auto found = entries.find({folder, name});
     if (refuse || found == entries.end() || found->second.kind != kind) return false;
@@ -173,6 +176,21 @@ TEST(TemporaryFiles, WhatCannotBeHeldOrRemovedIsSaidSo) {
   EXPECT_EQ(registry.remove(last), Removal::failed);
   EXPECT_EQ(registry.count(), 3u);
   EXPECT_TRUE(folders.holds(3, "d"));
+}
+
+// Where no copy of the folder can be had, the entry uses the owner's: the
+// owner's removal and an ending still find the name, and no copy is let go.
+TEST(TemporaryFiles, WithoutACopyOfTheFolderTheOwnersServes) {
+  FakeFolders folders;
+  folders.no_copies = true;
+  Registry registry(folders);
+  Registry::Slot sibling = made(registry, folders, 3, ".kx.exe.tamiro-7-0", TemporaryKind::file);
+  made(registry, folders, 3, "tamiro-kept-b", TemporaryKind::folder);
+  ASSERT_NE(sibling, Registry::none);
+  EXPECT_EQ(registry.remove(sibling), Removal::removed);
+  registry.end_cut_short();
+  EXPECT_EQ(folders.removals, (std::vector<std::string>{".kx.exe.tamiro-7-0", "tamiro-kept-b"}));
+  EXPECT_TRUE(folders.held.empty()) << "nothing was held, so nothing is let go";
 }
 
 // A held folder is the host's value whole, as wide as a pointer (a Windows
