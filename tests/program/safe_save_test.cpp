@@ -537,6 +537,22 @@ TEST(InjectedFault, FaultAfterTheSwapLeavesTheOldFileWhereTheSiblingWas) {
   EXPECT_EQ(read_file(sandbox.work() / entries.front()), old_bytes);
 }
 
+// A fault while a removed kx.exe is made again under a hidden name: the
+// hidden name goes as the program ends, and nothing is left where the user
+// removed the file.
+TEST(InjectedFault, FaultWhileARemovedFileIsMadeAgainLeavesNoHiddenName) {
+  if (!strace_available()) GTEST_SKIP() << strace_unavailable();
+  const std::string injection = "fsync:signal=SEGV:when=1";
+  if (injection_hits_the_sanitizer(injection)) GTEST_SKIP() << "the sanitizer takes the fault's signal";
+  Sandbox sandbox;
+  sandbox.write_target(large_target());
+  RunResult result = sandbox.run_after([&] { fs::remove(sandbox.target_path()); }, delete_and_save,
+                                       under_strace(injection, strace_log(sandbox), Program::named_sibling_only));
+  EXPECT_TRUE(fault_fired(strace_log(sandbox), injection)) << "the fault never came";
+  EXPECT_EQ(result.signal, SIGSEGV);
+  EXPECT_TRUE(sandbox.entries().empty()) << "left: " << (sandbox.entries().empty() ? "" : sandbox.entries().front());
+}
+
 // --- file systems that refuse a step ------------------------------------------
 
 // A step that the file system refuses whatever the file (an immutable folder,

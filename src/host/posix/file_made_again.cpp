@@ -11,21 +11,30 @@
 #include "host/posix/flush.h"
 #include "host/posix/io.h"
 #include "host/posix/stamp.h"
+#include "host/posix/temporary_files.h"
 #include "host/posix/no_linux.h"
 
 namespace {
 
 FileFault fault_unless(bool done) { return done ? FileFault::none : last_fault(); }
 
-// The file, and its hidden name while it has one. Dropped before it took the
-// target's name, it removes what it made: a file made at the name itself
-// only while the name still leads to it.
+// The file, and its hidden name while it has one, registered to go wherever
+// the work stops. Dropped before it took the target's name, it removes what
+// it made: a file made at the name itself only while the name still leads
+// to it.
 class PosixNewFile final : public NewFile {
  public:
-  PosixNewFile(int folder, std::string name, NewFileWay way, Descriptor file, std::string hidden)
-      : folder_(folder), name_(std::move(name)), way_(way), file_(std::move(file)), hidden_(std::move(hidden)) {}
+  PosixNewFile(int folder, std::string name, NewFileWay way, Descriptor file, std::string hidden,
+               PosixTemporaryFiles& temporaries)
+      : folder_(folder), name_(std::move(name)), way_(way), file_(std::move(file)), hidden_(std::move(hidden)),
+        temporaries_(temporaries) {
+    if (!hidden_.empty()) {
+      hidden_slot_ = temporaries_.add(folder_, hidden_, TemporaryKind::file, OnEnding::removed,
+                                      identity_of_open(file_.get()));
+    }
+  }
   ~PosixNewFile() override {
-    if (!hidden_.empty()) ::unlinkat(folder_, hidden_.c_str(), 0);
+    if (!hidden_.empty()) temporaries_.remove(hidden_slot_);
     if (way_ == NewFileWay::at_the_name && !named_ && still_ours()) ::unlinkat(folder_, name_.c_str(), 0);
   }
   PosixNewFile(const PosixNewFile&) = delete;
@@ -61,7 +70,7 @@ class PosixNewFile final : public NewFile {
         break;
       case NewFileWay::hidden_then_renamed:
         result = rename_if_free(folder_, hidden_.c_str(), name_.c_str());
-        if (result == 0) hidden_.clear();
+        if (result == 0) give_up_hidden_name();
         break;
       case NewFileWay::at_the_name:
         break;
@@ -80,6 +89,11 @@ class PosixNewFile final : public NewFile {
   }
 
  private:
+  // The hidden name now leads to the target's file.
+  void give_up_hidden_name() {
+    temporaries_.hand_on(hidden_slot_);
+    hidden_.clear();
+  }
   bool still_ours() const {
     struct stat own;
     return name_leads_to(folder_, name_.c_str(), file_.get(), own);
@@ -90,6 +104,8 @@ class PosixNewFile final : public NewFile {
   NewFileWay way_;
   Descriptor file_;
   std::string hidden_;
+  PosixTemporaryFiles& temporaries_;
+  PosixTemporaryFiles::Slot hidden_slot_ = PosixTemporaryFiles::none;
   bool named_ = false;
 };
 
@@ -109,7 +125,8 @@ Descriptor create_for(int folder, const std::string& name, NewFileWay way, Sibli
 
 }  // namespace
 
-NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay way, SiblingNaming naming) {
+NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay way, SiblingNaming naming,
+                                 PosixTemporaryFiles& temporaries) {
   std::string hidden;
   Descriptor file = create_for(folder, name, way, naming, hidden);
   if (!file.valid()) {
@@ -119,5 +136,6 @@ NewFileStart make_posix_new_file(int folder, const std::string& name, NewFileWay
     if (!none_here && ::fstat(folder, &status) == 0 && status.st_nlink == 0) fault = FileFault::folder_gone;
     return {nullptr, fault};
   }
-  return {std::make_unique<PosixNewFile>(folder, name, way, std::move(file), std::move(hidden)), FileFault::none};
+  return {std::make_unique<PosixNewFile>(folder, name, way, std::move(file), std::move(hidden), temporaries),
+          FileFault::none};
 }

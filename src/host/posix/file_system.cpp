@@ -150,7 +150,7 @@ class PosixFileSystem final : public FileSystem {
 
   NewFileStart make_new_file(const TargetPlace& place, NewFileWay way) override {
     const PosixPlace& at = posix_place(place);
-    return make_posix_new_file(at.folder.get(), at.name, way, naming_);
+    return make_posix_new_file(at.folder.get(), at.name, way, naming_, temporaries_);
   }
 
   std::vector<Leftover> leftovers(const TargetPlace& place) override { return leftovers_beside(posix_place(place)); }
