@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/posix/bsd_flags.h"
+#include "host/posix/bsd_flag_steps.h"
 #include "host/posix/darwin_calls.h"
 #include "host/posix/extensions.h"
 #include "host/posix/file_fault.h"
@@ -126,6 +126,8 @@ std::optional<unsigned long> flags_of(int fd) {
   return flags;
 }
 
+int set_flags(int fd, unsigned long flags) { return ::fchflags(fd, static_cast<unsigned int>(flags)); }
+
 // The entries of the file's extended ACL, without the text's heading; empty
 // where it has none or the file system keeps none.
 std::optional<std::string> acl_entries(int fd) {
@@ -217,28 +219,13 @@ bool takes_no_change(int folder, const char* name) {
   return file_flags_at(folder, name, flags) == 0 && bsd_flags::takes_no_change(flags);
 }
 
-bool no_sibling_keeps_flags(int fd) {
-  std::optional<unsigned long> flags = flags_of(fd);
-  return !flags || bsd_flags::no_sibling_keeps(*flags);
-}
+bool no_sibling_keeps_flags(int fd) { return bsd_flags::no_sibling_keeps_flags(fd, flags_of); }
 
-InodeFlags copyable_flags(int fd) {
-  InodeFlags flags;
-  flags.flags = flags_of(fd).value_or(0) & bsd_flags::kept;
-  return flags;
-}
+InodeFlags copyable_flags(int fd) { return bsd_flags::copyable_flags(fd, flags_of); }
 
 // No flag of these needs an empty file.
 bool set_flags_before_data(int, const InodeFlags&, FlagsSeen&) { return true; }
 
 bool set_flags_after_data(int fd, const InodeFlags& wanted, FlagsSeen&) {
-  if (wanted.flags == 0) return true;
-  std::optional<unsigned long> now = flags_of(fd);
-  if (!now) return false;
-  if ((*now & bsd_flags::kept) != wanted.flags &&
-      ::fchflags(fd, static_cast<unsigned int>((*now & ~bsd_flags::kept) | wanted.flags)) != 0) {
-    return false;
-  }
-  now = flags_of(fd);
-  return now && (*now & bsd_flags::kept) == wanted.flags;
+  return bsd_flags::set_kept_flags(fd, wanted, flags_of, set_flags);
 }

@@ -11,7 +11,7 @@
 #include "host/posix/extensions.h"
 #include "host/posix/no_linux.h"
 #ifdef UF_SETTABLE
-#include "host/posix/bsd_flags.h"
+#include "host/posix/bsd_flag_steps.h"
 #endif
 
 int rename_if_free(int, const char*, const char*) {
@@ -38,6 +38,8 @@ std::optional<unsigned long> flags_of(int fd) {
   if (::fstat(fd, &status) != 0) return std::nullopt;
   return static_cast<unsigned long>(status.st_flags);
 }
+
+int set_flags(int fd, unsigned long flags) { return ::fchflags(fd, static_cast<unsigned long>(flags)); }
 }  // namespace
 
 bool takes_no_change(int folder, const char* name) {
@@ -46,30 +48,15 @@ bool takes_no_change(int folder, const char* name) {
   return bsd_flags::takes_no_change(static_cast<unsigned long>(status.st_flags));
 }
 
-bool no_sibling_keeps_flags(int fd) {
-  std::optional<unsigned long> flags = flags_of(fd);
-  return !flags || bsd_flags::no_sibling_keeps(*flags);
-}
+bool no_sibling_keeps_flags(int fd) { return bsd_flags::no_sibling_keeps_flags(fd, flags_of); }
 
-InodeFlags copyable_flags(int fd) {
-  InodeFlags flags;
-  flags.flags = flags_of(fd).value_or(0) & bsd_flags::kept;
-  return flags;
-}
+InodeFlags copyable_flags(int fd) { return bsd_flags::copyable_flags(fd, flags_of); }
 
 // No flag of these needs an empty file.
 bool set_flags_before_data(int, const InodeFlags&, FlagsSeen&) { return true; }
 
 bool set_flags_after_data(int fd, const InodeFlags& wanted, FlagsSeen&) {
-  if (wanted.flags == 0) return true;
-  std::optional<unsigned long> now = flags_of(fd);
-  if (!now) return false;
-  if ((*now & bsd_flags::kept) != wanted.flags &&
-      ::fchflags(fd, static_cast<unsigned long>((*now & ~bsd_flags::kept) | wanted.flags)) != 0) {
-    return false;
-  }
-  now = flags_of(fd);
-  return now && (*now & bsd_flags::kept) == wanted.flags;
+  return bsd_flags::set_kept_flags(fd, wanted, flags_of, set_flags);
 }
 #else
 bool takes_no_change(int, const char*) { return false; }
