@@ -24,6 +24,20 @@ void on_abrupt_ending(int signal) {
   raise_by_default(signal);
 }
 
+// A handler that a sanitizer or the caller set stays theirs. Each is
+// swapped in with one call, which gives the one before, and another's is
+// put back at once.
+void put_abrupt_handlers_in_place() {
+  struct sigaction removing {};  // all bits clear: an empty sa_mask on every host we know, no sigemptyset to bind
+  removing.sa_handler = on_abrupt_ending;
+  removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
+  for (int signal : abrupt_signals) {
+    struct sigaction previous {};
+    sigaction(signal, &removing, &previous);
+    if (previous.sa_handler != SIG_DFL) sigaction(signal, &previous, nullptr);
+  }
+}
+
 }  // namespace
 
 FileIdentity identity_of_open(int fd) {
@@ -32,7 +46,13 @@ FileIdentity identity_of_open(int fd) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// Every entry's folder is held here first, so the first entry puts the
+// handlers in place: before it, a fault has nothing to remove.
 TemporaryFolder PosixTemporaries::Calls::hold_folder(TemporaryFolder folder) {
+  if (!handlers_in_place_) {
+    put_abrupt_handlers_in_place();
+    handlers_in_place_ = true;
+  }
   return ::fcntl(static_cast<int>(folder), F_DUPFD_CLOEXEC, 3);
 }
 
@@ -55,20 +75,7 @@ bool PosixTemporaries::Calls::remove_folder(TemporaryFolder folder, const char* 
   return ::unlinkat(static_cast<int>(folder), name, AT_REMOVEDIR) == 0;
 }
 
-// A handler that a sanitizer or the caller set stays theirs. Each is
-// swapped in with one call, which gives the one before, and another's is
-// put back at once.
-PosixTemporaries::PosixTemporaries() {
-  registry_of_the_run = &files_;
-  struct sigaction removing {};  // all bits clear: an empty sa_mask on every host we know, no sigemptyset to bind
-  removing.sa_handler = on_abrupt_ending;
-  removing.sa_flags = SA_RESETHAND;  // a fault in the removal itself ends the program at once
-  for (int signal : abrupt_signals) {
-    struct sigaction previous {};
-    sigaction(signal, &removing, &previous);
-    if (previous.sa_handler != SIG_DFL) sigaction(signal, &previous, nullptr);
-  }
-}
+PosixTemporaries::PosixTemporaries() { registry_of_the_run = &files_; }
 
 // What an owner left registered at the run's end goes too. The handlers
 // stay: with no registry they remove nothing and end the program as the

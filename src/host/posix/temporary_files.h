@@ -11,7 +11,9 @@ using PosixTemporaryFiles = TemporaryFiles<char>;
 FileIdentity identity_of_open(int fd);
 
 // The registry of one run. While it lives, a fault or an abort that ends the
-// program first removes what the registry holds; so does an ending signal
+// program first removes what the registry holds (the handlers are put in
+// place with the first entry: a run that makes no temporary file pays no
+// call for them); so does an ending signal
 // that the program lets take its course (end_by_signal and the terminal's
 // handler call remove_temporaries_cut_short), and so does the run's end.
 class PosixTemporaries {
@@ -31,6 +33,9 @@ class PosixTemporaries {
     std::optional<FileIdentity> identity_of(TemporaryFolder folder, const char* name, TemporaryKind kind) override;
     bool remove_file(TemporaryFolder folder, const char* name) override;
     bool remove_folder(TemporaryFolder folder, const char* name) override;
+
+   private:
+    bool handlers_in_place_ = false;
   };
   Calls calls_;
   PosixTemporaryFiles files_{calls_};
