@@ -9,14 +9,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <thread>
 
 #include "program/program_test.h"
 #include "support/mounts.h"
+#include "support/save_begun.h"
 
 namespace fs = std::filesystem;
 
@@ -101,40 +98,6 @@ TEST(OtherPrograms, LockOfEveryKindKeepsTheSaveOut) {
 }
 
 // --- acts during the save ----------------------------------------------------------
-
-// True once a lock on the file of inode `inode` shows in /proc/locks.
-bool locked_now(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  std::string needle = ":" + std::to_string(inode) + " ";
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find(needle) != std::string::npos) return true;
-  }
-  return false;
-}
-
-ino_t inode_of(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-// Runs `act` on a thread of its own once the save holds the target's lock
-// and a moment later, when it is held in the call the row delays.
-class WhenTheSaveHasBegun {
- public:
-  WhenTheSaveHasBegun(const fs::path& target, std::function<void()> act)
-      : thread_([inode = inode_of(target), act = std::move(act)] {
-          auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-          while (!locked_now(inode) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          act();
-        }) {}
-  ~WhenTheSaveHasBegun() { thread_.join(); }
-
- private:
-  std::thread thread_;
-};
 
 enum class Act { same_size_write, chmod, chown, attribute, record_lock };
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "program/program_test.h"
+#include "support/save_begun.h"
 
 namespace fs = std::filesystem;
 
@@ -44,43 +45,6 @@ class Meanwhile {
           act();
         }) {}
   ~Meanwhile() { thread_.join(); }
-
- private:
-  std::thread thread_;
-};
-
-ino_t inode_of(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-// True once a lock on the file of inode `inode` shows in /proc/locks: the
-// save has begun (it locks first). Reading the list takes no lock, so the
-// save's own is never refused.
-bool locked_now(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  std::string needle = ":" + std::to_string(inode) + " ";
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find(needle) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Runs `act` on a thread of its own once the save holds the target's lock,
-// and a moment later, so that the save is past the checks it makes first and
-// into the call the test holds; after 20 s it acts anyway.
-class WhenTheSaveHasBegun {
- public:
-  WhenTheSaveHasBegun(const fs::path& target, std::function<void()> act)
-      : thread_([inode = inode_of(target), act = std::move(act)] {
-          auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-          while (!locked_now(inode) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          act();
-        }) {}
-  ~WhenTheSaveHasBegun() { thread_.join(); }
 
  private:
   std::thread thread_;
